@@ -1,0 +1,31 @@
+// The code workspace's commands on project folders, files and shell commands.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "code/code_state.hpp"
+#include "host/app.hpp"
+#include "lib/commands.hpp"
+
+namespace vebo {
+
+// Answered on the command lane.
+Result<json> code_list_dir(App& app, CodeState& state, const std::string& root, const std::string& path);
+Result<json> code_read_file(App& app, CodeState& state, const std::string& root, const std::string& path);
+Result<Bytes> code_read_bytes(App& app, CodeState& state, const std::string& root, const std::string& path);
+Result<json> code_write_file(App& app, CodeState& state, const std::string& root, const std::string& path,
+                             const std::string& contents);
+Result<json> code_project_approved(App& app, CodeState& state, const std::string& root);
+Result<json> code_forget_project(App& app, CodeState& state, const std::string& root);
+Result<json> code_cancel_command(CodeState& state, const std::string& run_id);
+Result<json> code_computer_info();
+
+// Run on a pool thread.
+Result<json> code_pick_project(App& app, CodeState& state, const Caller& caller,
+                               const std::optional<std::string>& suggested);
+Result<json> code_run_command(App& app, CodeState& state, const std::string& root, const std::string& command,
+                              const std::optional<std::string>& run_id, std::optional<std::uint64_t> timeout_ms);
+
+}  // namespace vebo

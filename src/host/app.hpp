@@ -1,0 +1,74 @@
+// The application handle: what a desktop framework would hand to command bodies. It holds
+// the typed state registry, the runtime, the settings and a few host operations that
+// the GTK layer fills in (tests fill them with fakes). No GTK header is needed to use it.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include "host/result.hpp"
+#include "host/runtime.hpp"
+
+namespace vebo {
+
+// Build settings compiled in from config/settings.json.
+struct Settings {
+    std::string service_origin;
+    std::string identifier;
+    std::string updater_pubkey;
+};
+
+const Settings& build_settings();
+
+class App {
+public:
+    explicit App(Settings settings = build_settings(), Runtime::MainPoster poster = {});
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Registers the one instance of T for the process; a second registration of the
+    // same type is refused (returns false) and leaves the first in place.
+    template <class T>
+    bool manage(std::shared_ptr<T> state) {
+        std::lock_guard lock(states_mu_);
+        return states_.emplace(std::type_index(typeid(T)), std::move(state)).second;
+    }
+    template <class T>
+    T* try_state() {
+        std::lock_guard lock(states_mu_);
+        auto it = states_.find(std::type_index(typeid(T)));
+        return it == states_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    // The registered T; registration happens at start-up before any command runs.
+    template <class T>
+    T& state() {
+        T* s = try_state<T>();
+        if (!s) throw std::logic_error(std::string("state not managed: ") + typeid(T).name());
+        return *s;
+    }
+
+    Runtime& runtime() { return runtime_; }
+    const Settings& settings() const { return settings_; }
+
+    // $XDG_DATA_HOME/<identifier>, not created here.
+    Result<std::filesystem::path> data_dir() const;
+    void set_data_dir(std::filesystem::path dir) { data_dir_override_ = std::move(dir); }
+
+    // Host operations, set by the GTK layer at start-up.
+    std::function<void(int)> exit;  // ends the main loop with this exit code
+    std::function<void()> restart;  // ends the loop and starts the program again
+
+private:
+    Settings settings_;
+    Runtime runtime_;
+    std::mutex states_mu_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+    std::filesystem::path data_dir_override_;
+};
+
+}  // namespace vebo

@@ -1,0 +1,1 @@
+// GTK application shell (in progress).

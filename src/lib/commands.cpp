@@ -1,0 +1,329 @@
+#include "lib/commands.hpp"
+
+#include <array>
+#include <exception>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "code/code_commands.hpp"
+#include "lib/window_chrome.hpp"
+#include "pagina/pagina_commands.hpp"
+#include "token/token_commands.hpp"
+#include "vebowork/work_commands.hpp"
+
+namespace vebo {
+
+Responder::~Responder() {
+    if (!done_.load()) answer(Err{"the command ended without an answer"});
+}
+
+bool Responder::answer(Result<Reply> outcome) {
+    if (done_.exchange(true)) return false;
+    if (sink_) sink_(std::move(outcome));
+    return true;
+}
+
+std::string command_not_found(const std::string& name) { return "command " + name + " not found"; }
+
+namespace {
+
+// Reads arguments by key in the order a body takes them. The first failure is kept and
+// every later read is skipped, so the call fails naming the first bad key.
+class Args {
+public:
+    Args(const CommandCall& call) : call_(call) {}
+
+    std::string str(const char* key) {
+        const json* v = find(key);
+        if (!v) return missing(key), std::string();
+        if (!v->is_string()) return wrong(key, "a string"), std::string();
+        return v->get<std::string>();
+    }
+    std::optional<std::string> opt_str(const char* key) {
+        const json* v = find(key);
+        if (!v || v->is_null()) return std::nullopt;
+        if (!v->is_string()) return wrong(key, "a string"), std::nullopt;
+        return v->get<std::string>();
+    }
+    std::uint64_t uint(const char* key) {
+        const json* v = find(key);
+        if (!v) return missing(key), 0;
+        return read_uint(key, *v).value_or(0);
+    }
+    std::optional<std::uint64_t> opt_uint(const char* key) {
+        const json* v = find(key);
+        if (!v || v->is_null()) return std::nullopt;
+        return read_uint(key, *v);
+    }
+    bool boolean(const char* key) {
+        const json* v = find(key);
+        if (!v) return missing(key), false;
+        if (!v->is_boolean()) return wrong(key, "a boolean"), false;
+        return v->get<bool>();
+    }
+    std::vector<std::string> str_list(const char* key) {
+        const json* v = find(key);
+        if (!v) return missing(key), std::vector<std::string>{};
+        std::vector<std::string> out;
+        if (v->is_array()) {
+            for (const auto& item : *v) {
+                if (!item.is_string()) break;
+                out.push_back(item.get<std::string>());
+            }
+            if (out.size() == v->size()) return out;
+        }
+        wrong(key, "a list of strings");
+        return {};
+    }
+    Channel channel(const char* key) {
+        const json* v = find(key);
+        if (!v) return missing(key), Channel();
+        const json* id = v->is_object() && v->contains("__channel") ? &(*v)["__channel"] : nullptr;
+        if (!id || !id->is_number_unsigned() || !call_.open_channel) return wrong(key, "a channel"), Channel();
+        return call_.open_channel(id->get<std::uint64_t>());
+    }
+
+    bool failed() const { return error_.has_value(); }
+    Err error() const { return *error_; }
+
+private:
+    const json* find(const char* key) {
+        if (failed() || !call_.args.is_object()) {
+            if (!failed() && !call_.args.is_object()) fail(key, "the arguments are not an object");
+            return nullptr;
+        }
+        auto it = call_.args.find(key);
+        return it == call_.args.end() ? nullptr : &*it;
+    }
+    std::optional<std::uint64_t> read_uint(const char* key, const json& v) {
+        // Only whole numbers as written: 5.0, 1e3, -1 and "5" are refused.
+        if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+        if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v.get<std::int64_t>());
+        wrong(key, "an unsigned integer");
+        return std::nullopt;
+    }
+    void missing(const char* key) { fail(key, "command " + call_.name + " missing required key " + key); }
+    void wrong(const char* key, const std::string& expected) {
+        if (!failed()) fail(key, "invalid type: expected " + expected);
+    }
+    void fail(const char* key, const std::string& reason) {
+        if (!failed()) error_ = Err{"invalid args `" + std::string(key) + "` for command `" + call_.name + "`: " + reason};
+    }
+
+    const CommandCall& call_;
+    std::optional<Err> error_;
+};
+
+enum class Mode { Sync, Async };
+
+using Body = Result<Reply> (*)(App&, const CommandCall&, Args&);
+
+struct Command {
+    std::string_view name;
+    Mode mode;
+    Body body;
+};
+
+// Lifts a JSON result into a reply.
+Result<Reply> reply(Result<json> r) {
+    if (!r) return Err{r.error()};
+    return Reply(std::move(*r));
+}
+
+#define ARGS_OR_FAIL \
+    if (a.failed()) return a.error()
+
+const std::array<Command, 24> kRegistry = {{
+    {"token_get", Mode::Async, [](App& app, const CommandCall&, Args&) { return reply(token_get(app)); }},
+    {"token_set", Mode::Async,
+     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+         auto token = a.str("token");
+         ARGS_OR_FAIL;
+         return reply(token_set(app, token));
+     }},
+    {"token_clear", Mode::Async, [](App& app, const CommandCall&, Args&) { return reply(token_clear(app)); }},
+    {"sync_window_chrome", Mode::Sync,
+     [](App& app, const CommandCall& c, Args&) { return reply(sync_window_chrome(app, c.caller)); }},
+    {"code_list_dir", Mode::Sync,
+     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+         auto root = a.str("root");
+         auto path = a.str("path");
+         ARGS_OR_FAIL;
+         return reply(code_list_dir(app, app.state<CodeState>(), root, path));
+     }},
+    {"code_read_file", Mode::Sync,
+     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+         auto root = a.str("root");
+         auto path = a.str("path");
+         ARGS_OR_FAIL;
+         return reply(code_read_file(app, app.state<CodeState>(), root, path));
+     }},
+    {"code_read_bytes", Mode::Sync,
+     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+         auto root = a.str("root");
+         auto path = a.str("path");
+         ARGS_OR_FAIL;
+         auto r = code_read_bytes(app, app.state<CodeState>(), root, path);
+         if (!r) return Err{r.error()};
+         return Reply(std::move(*r));
+     }},
+    {"code_write_file", Mode::Sync,
+     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+         auto root = a.str("root");
+         auto path = a.str("path");
+         auto contents = a.str("contents");
+         ARGS_OR_FAIL;
+         return reply(code_write_file(app, app.state<CodeState>(), root, path, contents));
+     }},
+    {"code_project_approved", Mode::Sync,
+     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+         auto root = a.str("root");
+         ARGS_OR_FAIL;
+         return reply(code_project_approved(app, app.state<CodeState>(), root));
+     }},
+    {"code_forget_project", Mode::Sync,
+     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+         auto root = a.str("root");
+         ARGS_OR_FAIL;
+         return reply(code_forget_project(app, app.state<CodeState>(), root));
+     }},
+    {"code_pick_project", Mode::Async,
+     [](App& app, const CommandCall& c, Args& a) -> Result<Reply> {
+         auto suggested = a.opt_str("suggested");
+         ARGS_OR_FAIL;
+         return reply(code_pick_project(app, app.state<CodeState>(), c.caller, suggested));
+     }},
+    {"code_run_command", Mode::Async,
+     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+         auto root = a.str("root");
+         auto command = a.str("command");
+         auto run_id = a.opt_str("runId");
+         auto timeout = a.opt_uint("timeoutMs");
+         ARGS_OR_FAIL;
+         return reply(code_run_command(app, app.state<CodeState>(), root, command, run_id, timeout));
+     }},
+    {"code_cancel_command", Mode::Sync,
+     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+         auto run_id = a.str("runId");
+         ARGS_OR_FAIL;
+         return reply(code_cancel_command(app.state<CodeState>(), run_id));
+     }},
+    {"code_computer_info", Mode::Sync, [](App&, const CommandCall&, Args&) { return reply(code_computer_info()); }},
+    {"code_environment", Mode::Sync, [](App&, const CommandCall&, Args&) { return Result<Reply>(Reply(json(true))); }},
+    {"code_browser_open", Mode::Sync,
+     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+         auto channel = a.channel("onMessage");
+         ARGS_OR_FAIL;
+         return reply(code_browser_open(app.state<BrowserState>(), std::move(channel)));
+     }},
+    {"code_browser_send", Mode::Sync,
+     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+         auto id = a.str("id");
+         auto message = a.str("message");
+         ARGS_OR_FAIL;
+         return reply(code_browser_send(app.state<BrowserState>(), id, message));
+     }},
+    {"code_browser_close", Mode::Sync,
+     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+         auto id = a.str("id");
+         ARGS_OR_FAIL;
+         return reply(code_browser_close(app.state<BrowserState>(), id));
+     }},
+    {"work_start", Mode::Async,
+     [](App& app, const CommandCall& c, Args& a) -> Result<Reply> {
+         auto url = a.str("url");
+         auto sites = a.str_list("sites");
+         ARGS_OR_FAIL;
+         return reply(work_start(app, c.caller, url, sites));
+     }},
+    {"work_observe", Mode::Async,
+     [](App& app, const CommandCall& c, Args& a) -> Result<Reply> {
+         auto id = a.str("id");
+         ARGS_OR_FAIL;
+         return reply(work_observe(app, c.caller, id));
+     }},
+    {"work_navigate", Mode::Async,
+     [](App& app, const CommandCall& c, Args& a) -> Result<Reply> {
+         auto id = a.str("id");
+         auto kind = a.str("kind");
+         ARGS_OR_FAIL;
+         return reply(work_navigate(app, c.caller, id, kind));
+     }},
+    {"work_prepare", Mode::Async,
+     [](App& app, const CommandCall& c, Args& a) -> Result<Reply> {
+         auto id = a.str("id");
+         auto action = a.str("action");
+         auto target = a.uint("target");
+         auto value = a.opt_str("value");
+         ARGS_OR_FAIL;
+         return reply(work_prepare(app, c.caller, id, action, target, value));
+     }},
+    {"work_decide", Mode::Async,
+     [](App& app, const CommandCall& c, Args& a) -> Result<Reply> {
+         auto id = a.str("id");
+         auto ticket = a.uint("ticket");
+         auto approve = a.boolean("approve");
+         ARGS_OR_FAIL;
+         return reply(work_decide(app, c.caller, id, ticket, approve));
+     }},
+    {"work_stop", Mode::Async,
+     [](App& app, const CommandCall& c, Args& a) -> Result<Reply> {
+         auto id = a.opt_str("id");
+         ARGS_OR_FAIL;
+         return reply(work_stop(app, c.caller, id));
+     }},
+}};
+
+#undef ARGS_OR_FAIL
+
+const Command* find_command(std::string_view name) {
+    for (const auto& cmd : kRegistry) {
+        if (cmd.name.size() == name.size() && cmd.name == name) return &cmd;
+    }
+    return nullptr;
+}
+
+// Runs the body and answers; a body that throws is still answered, with the error's text.
+void run_body(App& app, const Command& cmd, const CommandCall& call) {
+    Result<Reply> outcome = Err{""};
+    try {
+        Args args(call);
+        outcome = cmd.body(app, call, args);
+    } catch (const std::exception& e) {
+        outcome = Err{std::string("task failed: ") + e.what()};
+    } catch (...) {
+        outcome = Err{"task failed"};
+    }
+    call.responder->answer(std::move(outcome));
+}
+
+}  // namespace
+
+bool invoke_guard(App& app, CommandCall call) {
+    if (call.caller.label.size() >= 5 && call.caller.label.compare(0, 5, "work-") == 0) {
+        call.responder->answer(Err{kWorkWindowRefusal});
+        return true;
+    }
+    return invoke_dispatch(app, std::move(call));
+}
+
+bool invoke_dispatch(App& app, CommandCall call) {
+    const Command* cmd = find_command(call.name);
+    if (!cmd) return false;
+    auto job = [&app, cmd, call = std::move(call)] { run_body(app, *cmd, call); };
+    if (cmd->mode == Mode::Sync) {
+        app.runtime().on_lane(std::move(job));
+    } else {
+        app.runtime().spawn(std::move(job));
+    }
+    return true;
+}
+
+void handle_command(App& app, CommandCall call) {
+    auto responder = call.responder;
+    std::string name = call.name;
+    if (!invoke_guard(app, std::move(call))) responder->answer(Err{command_not_found(name)});
+}
+
+}  // namespace vebo
