@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -59,9 +60,17 @@ public:
     Result<std::filesystem::path> data_dir() const;
     void set_data_dir(std::filesystem::path dir) { data_dir_override_ = std::move(dir); }
 
-    // Host operations, set by the GTK layer at start-up.
+    // Host operations, set by the GTK layer at start-up (tests set fakes). Each may be
+    // called from any thread; the GTK side hops to the main thread itself.
     std::function<void(int)> exit;  // ends the main loop with this exit code
     std::function<void()> restart;  // ends the loop and starts the program again
+    // Sends an event to the main window's page (window.__vebo.emit).
+    std::function<void(const std::string& event, const json& payload)> emit;
+    // Shows the folder chooser over the window `parent_label`, starting in `start`;
+    // blocks the calling (non-main) thread; nothing when the user cancels.
+    std::function<std::optional<std::string>(const std::string& title, const std::string& parent_label,
+                                             const std::optional<std::string>& start)>
+        pick_folder;
 
 private:
     Settings settings_;
