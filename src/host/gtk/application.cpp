@@ -1,1 +1,0 @@
-// GTK application shell (in progress).
