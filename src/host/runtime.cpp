@@ -15,7 +15,8 @@ gboolean run_idle(gpointer data) {
 void free_job(gpointer data) { delete static_cast<Runtime::Job*>(data); }
 
 void post_to_glib(Runtime::Job job) {
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_idle, new Runtime::Job(std::move(job)), free_job);
+    // Always queued, even from the main thread, so posting never re-enters the caller.
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_idle, new Runtime::Job(std::move(job)), free_job);
 }
 
 }  // namespace

@@ -1,7 +1,117 @@
 #include "lib/startup.hpp"
 
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "code/code_state.hpp"
+#include "host/builder.hpp"
+#include "host/gtk/desktop.hpp"
+#include "host/gtk/main_window.hpp"
+#include "host/gtk/plugins.hpp"
+#include "host/manifest.hpp"
+#include "host/shell.hpp"
+#include "lib/commands.hpp"
+#include "lib/startup_hooks.hpp"
+#include "pagina/browser_state.hpp"
+#include "vebowork/work_state.hpp"
+
 namespace vebo {
 
-int run(int, char**) { return 0; }
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+
+struct ContextJob {
+    Result<Manifest> manifest = Err{"not built"};
+};
+
+// The context is built on a thread with an 8 MiB stack, joined at once.
+int build_context_on_big_stack(Result<Manifest>& out) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kContextStack);
+    ContextJob job;
+    pthread_t thread;
+    int rc = pthread_create(
+        &thread, &attr,
+        [](void* p) -> void* {
+            static_cast<ContextJob*>(p)->manifest = build_context();
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        std::fprintf(stderr, "unable to create thread with 8MiB stack\n");
+        return 101;
+    }
+    pthread_join(thread, nullptr);
+    if (!job.manifest) {
+        std::fprintf(stderr, "%s\n", job.manifest.error().c_str());
+        return 101;
+    }
+    out = std::move(job.manifest);
+    return 0;
+}
+
+struct Arguments {
+    bool automation = false;
+    std::vector<std::string> uris;
+    std::vector<std::string> all;
+};
+
+Arguments read_arguments(int argc, char** argv) {
+    Arguments args;
+    for (int i = 0; i < argc; ++i) args.all.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--automation") == 0) {
+            args.automation = true;
+        } else if (std::strncmp(argv[i], "morquelta:", 10) == 0) {
+            args.uris.emplace_back(argv[i]);
+        } else {
+            std::fprintf(stderr, "argumento ignorado: %s\n", argv[i]);
+        }
+    }
+    return args;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    // A write to a closed pipe (a browser that died) must fail, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    Arguments args = read_arguments(argc, argv);
+
+    App app;
+    Builder builder;
+    builder.plugin("opener+deep-link+dialog+fs", gtkhost::register_builder_plugins);
+    builder.manage(app, std::make_shared<WorkState>());
+    builder.manage(app, std::make_shared<CodeState>());
+    builder.manage(app, std::make_shared<BrowserState>());
+    builder.invoke_handler = handle_command;
+    builder.setup = gtkhost::setup_desktop;
+    builder.on_page_load = [](App&, const std::string&, PageLoad) {};  // no native chrome to realign on Linux
+    builder.on_window_event = gtkhost::main_window_event;
+    install_host_services(app);
+
+    Result<Manifest> manifest = Err{""};
+    if (int status = build_context_on_big_stack(manifest); status != 0) return status;
+
+    ShellOptions options;
+    options.automation = args.automation;
+    options.open_uris = args.uris;
+    options.argv = args.all;
+    options.bundle = embedded_bundle();
+    options.on_run_event = [](App& a, RunEvent event) {
+        if (event == RunEvent::Reopen) gtkhost::show_main_window(a);
+    };
+    options.on_open_uris = gtkhost::deliver_deep_links;
+    return run_shell(app, builder, *manifest, std::move(options));
+}
 
 }  // namespace vebo

@@ -1,0 +1,7 @@
+#include "lib/startup_hooks.hpp"
+
+namespace vebo {
+
+void install_host_services(App&) {}
+
+}  // namespace vebo

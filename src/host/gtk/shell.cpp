@@ -1,0 +1,285 @@
+#include "host/shell.hpp"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "host/bridge_protocol.hpp"
+#include "host/capability.hpp"
+#include "host/gtk/bridge.hpp"
+#include "host/gtk/scheme.hpp"
+#include "host/gtk/windows.hpp"
+
+namespace vebo {
+
+namespace {
+
+struct Shell {
+    App* app = nullptr;
+    Builder* builder = nullptr;
+    const Manifest* manifest = nullptr;
+    ShellOptions options;
+    GtkApplication* gtk_app = nullptr;
+    PluginRegistry* plugins = nullptr;
+    std::shared_ptr<gtkhost::BridgeRoutes> routes;
+    WebKitWebView* main_view = nullptr;
+    bool ready = false;
+    bool launched = false;
+    bool failed = false;
+    int exit_code = 0;
+    bool restart = false;
+};
+
+std::string start_url() { return std::string(kAppOrigin) + "/"; }
+
+bool is_external_scheme(const char* uri) {
+    return g_str_has_prefix(uri, "http:") || g_str_has_prefix(uri, "https:") || g_str_has_prefix(uri, "mailto:") ||
+           g_str_has_prefix(uri, "tel:");
+}
+
+// The main view never leaves the application's origin: followed links to the web open in
+// the system browser, everything else is dropped, and no new window is made.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (is_app_origin(uri) || g_strcmp0(uri, "about:blank") == 0)) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    if (webkit_navigation_action_is_user_gesture(action) && is_external_scheme(uri)) {
+        g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (!shell->builder->on_page_load) return;
+    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_FINISHED) {
+        shell->builder->on_page_load(*shell->app, gtkhost::label_of_view(view),
+                                     event == WEBKIT_LOAD_STARTED ? PageLoad::Started : PageLoad::Finished);
+    }
+}
+
+bool window_event(Shell* shell, GtkWidget* window, WindowEvent event) {
+    if (!shell->builder->on_window_event) return false;
+    std::string label;
+    for (const char* candidate : {"main"}) {
+        auto entry = gtkhost::window_by_label(candidate);
+        if (entry && GTK_WIDGET(entry->window) == window) label = candidate;
+    }
+    return shell->builder->on_window_event(*shell->app, label, event);
+}
+
+gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
+    return window_event(static_cast<Shell*>(data), window, WindowEvent::CloseRequested) ? TRUE : FALSE;
+}
+
+gboolean on_focus_in(GtkWidget* window, GdkEvent*, gpointer data) {
+    window_event(static_cast<Shell*>(data), window, WindowEvent::Focused);
+    return FALSE;
+}
+
+void on_size_allocate(GtkWidget* window, GdkRectangle*, gpointer data) {
+    window_event(static_cast<Shell*>(data), window, WindowEvent::Resized);
+}
+
+WebKitWebContext* make_context(Shell* shell) {
+    auto dir = shell->app->data_dir();
+    std::string base = dir ? (*dir / "webview").string() : std::string();
+    std::string cache = dir ? (*dir / "webview-cache").string() : std::string();
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", base.empty() ? nullptr : base.c_str(),
+                                                                     "base-cache-directory", cache.empty() ? nullptr : cache.c_str(),
+                                                                     nullptr);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    gtkhost::register_app_scheme(context, shell->options.bundle, shell->manifest->csp);
+    return context;
+}
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+    return static_cast<Shell*>(data)->main_view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, shell->manifest->product_name.c_str());
+    webkit_application_info_set_version(info, 0, 6, 6);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), shell);
+}
+
+void create_main_window(Shell* shell) {
+    const WindowConfig& cfg = shell->manifest->main_window;
+    WebKitWebContext* context = make_context(shell);
+    if (shell->options.automation) {
+        webkit_web_context_set_automation_allowed(context, TRUE);
+        g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), shell);
+    }
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                              "is-controlled-by-automation", shell->options.automation ? TRUE : FALSE,
+                                              nullptr));
+    g_object_unref(content);
+    g_object_unref(context);
+    shell->main_view = view;
+
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_javascript(settings, TRUE);
+    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+    GtkWidget* window = gtk_application_window_new(shell->gtk_app);
+    gtk_window_set_title(GTK_WINDOW(window), cfg.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), cfg.width, cfg.height);
+    gtk_window_set_resizable(GTK_WINDOW(window), cfg.resizable);
+    // A client-side window without a native title bar: the page draws its own caption.
+    GtkWidget* no_titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_size_request(no_titlebar, -1, 0);
+    gtk_window_set_titlebar(GTK_WINDOW(window), no_titlebar);
+    gtk_widget_set_size_request(GTK_WIDGET(view), cfg.min_width, cfg.min_height);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
+    g_signal_connect(view, "create", G_CALLBACK(on_create), shell);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), shell);
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), shell);
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), shell);
+    g_signal_connect(window, "size-allocate", G_CALLBACK(on_size_allocate), shell);
+
+    gtkhost::register_window(cfg.label, GTK_WINDOW(window), view);
+    gtkhost::attach_bridge(view, cfg.label, shell->routes);
+    webkit_web_view_load_uri(view, start_url().c_str());
+    gtk_widget_show_all(window);
+    if (cfg.focus) gtk_window_present(GTK_WINDOW(window));
+}
+
+void run_event(Shell* shell, RunEvent event) {
+    if (shell->options.on_run_event) shell->options.on_run_event(*shell->app, event);
+}
+
+void on_startup(GApplication* gapp, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    // Hiding the only window must not end the process.
+    g_application_hold(gapp);
+    create_main_window(shell);
+    if (shell->builder->setup) {
+        auto result = shell->builder->setup(*shell->app, *shell->plugins, *shell->manifest);
+        if (!result) {
+            std::fprintf(stderr, "failed to set up the application: %s\n", result.error().c_str());
+            shell->failed = true;
+            shell->exit_code = 1;
+            g_application_quit(gapp);
+            return;
+        }
+    }
+    shell->ready = true;
+    run_event(shell, RunEvent::Ready);
+}
+
+// The first activation (or open) is the start itself; later ones come from a second launch.
+bool is_relaunch(Shell* shell) {
+    const bool again = shell->launched;
+    shell->launched = true;
+    return again;
+}
+
+void on_activate(GApplication*, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (is_relaunch(shell)) run_event(shell, RunEvent::Reopen);
+}
+
+void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    std::vector<std::string> uris;
+    for (gint i = 0; i < count; ++i) {
+        char* uri = g_file_get_uri(files[i]);
+        uris.emplace_back(uri);
+        g_free(uri);
+    }
+    if (shell->options.on_open_uris) shell->options.on_open_uris(*shell->app, uris);
+    if (is_relaunch(shell)) run_event(shell, RunEvent::Reopen);
+}
+
+}  // namespace
+
+int run_shell(App& app, Builder& builder, const Manifest& manifest, ShellOptions options) {
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "erro ao arrancar o VeboChat: cannot open the display\n");
+        return 101;
+    }
+    static Shell shell;
+    shell.app = &app;
+    shell.builder = &builder;
+    shell.manifest = &manifest;
+    shell.options = std::move(options);
+
+    auto plugins = std::make_shared<PluginRegistry>();
+    shell.plugins = plugins.get();
+    app.manage(plugins);
+    shell.routes = std::make_shared<gtkhost::BridgeRoutes>();
+    shell.routes->app = &app;
+    shell.routes->plugins = plugins.get();
+    shell.routes->capability = &manifest.capability;
+    shell.routes->invoke_handler = builder.invoke_handler;
+    for (auto& [name, init] : builder.plugins) init(app, *plugins, manifest);
+
+    app.exit = [&app](int code) {
+        app.runtime().post_main([code] {
+            shell.exit_code = code;
+            run_event(&shell, RunEvent::ExitRequested);
+            g_application_quit(G_APPLICATION(shell.gtk_app));
+        });
+    };
+    app.restart = [&app] {
+        app.runtime().post_main([] {
+            shell.restart = true;
+            g_application_quit(G_APPLICATION(shell.gtk_app));
+        });
+    };
+    app.emit = [&app](const std::string& event, const json& payload) {
+        std::string script = event_script(event, payload);
+        app.runtime().post_main([script = std::move(script)] {
+            if (auto entry = gtkhost::window_by_label("main")) gtkhost::evaluate_in_page(entry->view, script);
+        });
+    };
+
+    shell.gtk_app = gtk_application_new(manifest.identifier.c_str(), G_APPLICATION_HANDLES_OPEN);
+    g_signal_connect(shell.gtk_app, "startup", G_CALLBACK(on_startup), &shell);
+    g_signal_connect(shell.gtk_app, "activate", G_CALLBACK(on_activate), &shell);
+    g_signal_connect(shell.gtk_app, "open", G_CALLBACK(on_open), &shell);
+
+    // GApplication sees only the deep links; our own flags were taken out already.
+    std::vector<char*> args;
+    std::string program = shell.options.argv.empty() ? "vebochat" : shell.options.argv.front();
+    args.push_back(program.data());
+    std::vector<std::string> uris = shell.options.open_uris;
+    for (auto& uri : uris) args.push_back(uri.data());
+    args.push_back(nullptr);
+    int status = g_application_run(G_APPLICATION(shell.gtk_app), static_cast<int>(args.size() - 1), args.data());
+    run_event(&shell, RunEvent::Exit);
+    g_object_unref(shell.gtk_app);
+    if (shell.failed) return shell.exit_code;
+    if (shell.restart) {
+        std::vector<char*> again;
+        for (auto& a : shell.options.argv) again.push_back(a.data());
+        again.push_back(nullptr);
+        execv("/proc/self/exe", again.data());
+        std::perror("restart failed");
+        return 1;
+    }
+    return status != 0 ? status : shell.exit_code;
+}
+
+}  // namespace vebo

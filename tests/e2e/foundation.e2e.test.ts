@@ -1,0 +1,51 @@
+// The real application: its window, its origin and policy, and the script bridge.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startApp, type AppSession } from './harness';
+
+describe('the main window', () => {
+  let app: AppSession;
+  beforeAll(async () => {
+    app = await startApp();
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('is titled VeboChat at 1100 × 760 and cannot shrink below 720 × 480', async () => {
+    const { browser } = app;
+    expect(await browser.getTitle()).toBe('VeboChat');
+    const inner = await browser.execute(() => [window.innerWidth, window.innerHeight]);
+    expect(inner).toEqual([1100, 760]);
+    await browser.setWindowSize(300, 200);
+    const shrunk = await browser.execute(() => [window.innerWidth, window.innerHeight]);
+    expect(shrunk[0]).toBeGreaterThanOrEqual(720);
+    expect(shrunk[1]).toBeGreaterThanOrEqual(480);
+  });
+
+  it('shows the page from the application origin', async () => {
+    expect(await app.browser.getUrl()).toBe('vebochat://localhost/');
+    expect(await app.browser.execute(() => isSecureContext)).toBe(true);
+  });
+
+  it('lets the policy refuse a fetch to a third origin', async () => {
+    const outcome = await app.browser.executeAsync((done: (v: string) => void) => {
+      fetch('https://example.org/').then(
+        () => done('loaded'),
+        (e: unknown) => done(`refused: ${String(e)}`),
+      );
+    });
+    expect(outcome).toMatch(/^refused/);
+  });
+
+  it('answers a command through the bridge, and a failure as an envelope', async () => {
+    expect(await app.bridge('code_environment')).toEqual({ ok: true });
+    expect(await app.bridge('no_such_command')).toEqual({ err: 'command no_such_command not found' });
+    const bad = await app.bridge('code_read_file', { root: '/tmp' });
+    expect(bad.err).toMatch(/`path`.*code_read_file/);
+  });
+
+  it('refuses plugin commands outside the grant', async () => {
+    const refused = await app.bridge('plugin:process|exit', { code: 0 });
+    expect(refused.err).toMatch(/not allowed/);
+  });
+});
