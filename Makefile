@@ -1,0 +1,69 @@
+# VeboChat — the two commands that matter:
+#   make run    set everything up on a fresh Debian machine, build, start the stand-in service and the app
+#   make test   set up the same way and run every test
+# Also: make build (set-up and build only), make bench (benchmarks), make clean.
+
+SHELL := /bin/bash
+BUILD ?= build
+JOBS ?= $(shell nproc)
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+CMAKE_FLAGS ?=
+
+APT_PACKAGES := build-essential cmake pkg-config nodejs \
+  libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libkeybinder-3.0-dev libsecret-1-dev \
+  libsodium-dev libarchive-dev libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libidn2-dev \
+  libgtest-dev libgmock-dev googletest libbenchmark-dev \
+  xvfb xauth gnome-keyring dbus-x11 libglib2.0-bin webkit2gtk-driver chromium minisign xdotool desktop-file-utils xdg-utils
+
+.PHONY: all run test build bench deps system-deps node-deps web native clean test-unit test-integration test-web test-e2e
+
+all: build
+
+## set-up ------------------------------------------------------------------------------------------
+
+deps: system-deps node-deps
+
+# Installs only what is missing, so a second run costs one dpkg query.
+system-deps:
+	@missing=$$(for p in $(APT_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing system packages:" $$missing; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+node-deps: node_modules/.package-lock.json
+
+node_modules/.package-lock.json: package.json package-lock.json
+	npm ci --no-audit --no-fund
+	@touch $@
+
+## build -------------------------------------------------------------------------------------------
+
+build: deps web native
+
+web: node-deps
+	npm run build
+
+native: system-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+## run ---------------------------------------------------------------------------------------------
+
+run: build
+	@scripts/run-app.sh $(BUILD)/vebochat
+
+## test --------------------------------------------------------------------------------------------
+
+test: build
+	@scripts/run-tests.sh $(BUILD)
+
+## benchmarks --------------------------------------------------------------------------------------
+
+bench: deps web
+	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVEBO_BUILD_BENCH=ON -DVEBO_BUILD_TESTS=OFF
+	cmake --build $(BUILD)-bench -j $(JOBS)
+	@scripts/run-benchmarks.sh $(BUILD)-bench
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-bench dist

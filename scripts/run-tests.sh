@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs every test suite; exits non-zero if any failed, after running them all.
+set -uo pipefail
+build=${1:-build}
+cd "$(dirname "$0")/.."
+failed=()
+
+suite() {
+  local name=$1
+  shift
+  echo "==> $name"
+  if ! "$@"; then failed+=("$name"); fi
+}
+
+vitest_suite() {
+  local name=$1 config=$2
+  shift 2
+  [ -f "$config" ] && suite "$name" "$@" npx vitest run --config "$config"
+}
+
+suite "native unit tests" ctest --test-dir "$build" -L unit --output-on-failure -j "$(nproc)"
+suite "native integration tests" tests/with-desktop.sh ctest --test-dir "$build" -L integration --output-on-failure
+suite "front-end tests" npm test --silent
+vitest_suite "stand-in service tests" tests/service/vitest.config.ts
+vitest_suite "page script tests" tests/page-script/vitest.config.ts
+vitest_suite "end-to-end tests" tests/e2e/vitest.config.ts tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat"
+
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'FAILED: %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "All test suites passed."
