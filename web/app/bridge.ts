@@ -1,0 +1,165 @@
+// The page's only road to the native side: the `vebo` script message handler of the web view.
+//   invoke(cmd, args) posts { cmd, args } and answers with the envelope's value:
+//     { ok: value } → value, { bytes: base64 } → Uint8Array, { err: text } → rejects with Error(text).
+//   Byte arrays inside args travel as { bytes: base64 }; a Channel travels as { __channel: id }.
+//   The native side calls window.__vebo.deliver(id, message) for channels and
+//   window.__vebo.emit(event, payload) for events, which this module installs when it loads.
+
+type Envelope = { ok: unknown } | { bytes: string } | { err: string };
+
+interface MessageHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { vebo?: MessageHandler } };
+    __vebo?: { deliver(id: number, message: unknown): void; emit(event: string, payload: unknown): void };
+  }
+}
+
+// The main window is the only one whose page reaches the window plugin.
+export const windowLabel = 'main';
+
+function messageHandler(): MessageHandler | undefined {
+  return typeof window === 'undefined' ? undefined : window.webkit?.messageHandlers?.vebo;
+}
+
+export function insideDesktop(): boolean {
+  return messageHandler() !== undefined;
+}
+
+export function bytesToBase64(bytes: Uint8Array): string {
+  let text = '';
+  const step = 0x8000;
+  for (let i = 0; i < bytes.length; i += step) {
+    text += String.fromCharCode(...bytes.subarray(i, i + step));
+  }
+  return btoa(text);
+}
+
+export function base64ToBytes(base64: string): Uint8Array {
+  const text = atob(base64);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+// An ordered one-way stream of messages from a native command to the page.
+export class Channel<T = unknown> {
+  private static nextId = 1;
+  readonly id: number;
+  private handler?: (message: T) => void;
+  private queued: T[] = [];
+
+  constructor(onmessage?: (message: T) => void) {
+    this.id = Channel.nextId++;
+    this.handler = onmessage;
+    channels.set(this.id, this as Channel<unknown>);
+  }
+
+  // Messages that arrived before a handler was set are handed over in order.
+  set onmessage(handler: (message: T) => void) {
+    this.handler = handler;
+    const waiting = this.queued;
+    this.queued = [];
+    for (const message of waiting) handler(message);
+  }
+
+  receive(message: T): void {
+    if (this.handler) this.handler(message);
+    else this.queued.push(message);
+  }
+
+  // Stops delivery; later messages for this id are dropped.
+  close(): void {
+    channels.delete(this.id);
+  }
+}
+
+const channels = new Map<number, Channel<unknown>>();
+
+function encodeArg(value: unknown): unknown {
+  if (value instanceof Channel) return { __channel: value.id };
+  if (value instanceof Uint8Array) return { bytes: bytesToBase64(value) };
+  if (value instanceof ArrayBuffer) return { bytes: bytesToBase64(new Uint8Array(value)) };
+  if (Array.isArray(value)) return value.map(encodeArg);
+  if (value !== null && typeof value === 'object' && Object.getPrototypeOf(value) === Object.prototype) {
+    return Object.fromEntries(Object.entries(value).map(([key, item]) => [key, encodeArg(item)]));
+  }
+  return value;
+}
+
+function decodeEnvelope(reply: unknown): unknown {
+  const envelope = reply as Envelope | null;
+  if (envelope && typeof envelope === 'object') {
+    if ('err' in envelope) throw new Error(String(envelope.err));
+    if ('bytes' in envelope) return base64ToBytes(envelope.bytes);
+    if ('ok' in envelope) return envelope.ok;
+  }
+  throw new Error(`Resposta inválida da ponte nativa: ${JSON.stringify(reply)}`);
+}
+
+export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  const handler = messageHandler();
+  if (!handler) throw new Error(`A ponte nativa não está disponível: ${cmd}`);
+  const reply = await handler.postMessage({ cmd, args: encodeArg(args) });
+  return decodeEnvelope(reply) as T;
+}
+
+// Events: one native subscription per event name, shared by every local handler of that name.
+type EventHandler = (payload: unknown) => void;
+const eventHandlers = new Map<string, Set<EventHandler>>();
+const nativeSubscriptions = new Map<string, Promise<unknown>>();
+
+function dropHandler(event: string, handler: EventHandler): void {
+  const handlers = eventHandlers.get(event);
+  if (!handlers?.delete(handler) || handlers.size > 0) return;
+  eventHandlers.delete(event);
+  nativeSubscriptions.delete(event);
+  invoke('plugin:event|unlisten', { event }).catch(() => {});
+}
+
+// Resolves with the function that ends the subscription once the native side listens;
+// rejects (and subscribes nothing) when it refuses.
+export async function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<() => void> {
+  const entry: EventHandler = (payload) => handler(payload as T);
+  let handlers = eventHandlers.get(event);
+  if (!handlers) eventHandlers.set(event, (handlers = new Set()));
+  handlers.add(entry);
+  let subscription = nativeSubscriptions.get(event);
+  if (!subscription) {
+    subscription = invoke('plugin:event|listen', { event });
+    nativeSubscriptions.set(event, subscription);
+  }
+  try {
+    await subscription;
+  } catch (error) {
+    if (nativeSubscriptions.get(event) === subscription) nativeSubscriptions.delete(event);
+    handlers.delete(entry);
+    if (handlers.size === 0 && eventHandlers.get(event) === handlers) eventHandlers.delete(event);
+    throw error;
+  }
+  let done = false;
+  return () => {
+    if (done) return;
+    done = true;
+    dropHandler(event, entry);
+  };
+}
+
+function deliver(id: number, message: unknown): void {
+  channels.get(id)?.receive(message);
+}
+
+function emit(event: string, payload: unknown): void {
+  for (const handler of [...(eventHandlers.get(event) ?? [])]) {
+    try {
+      handler(payload);
+    } catch (error) {
+      console.error(`[evento ${event}]`, error);
+    }
+  }
+}
+
+if (typeof window !== 'undefined') window.__vebo = { deliver, emit };

@@ -1,0 +1,4 @@
+/// <reference types="vite/client" />
+
+// The service origin from config/settings.json, put in by the build.
+declare const __VEBO_SERVICE_ORIGIN__: string;
