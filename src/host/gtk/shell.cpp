@@ -60,8 +60,27 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// With VEBO_TRACE_STARTUP set, the first frame painted after the index page loaded is
+// reported on standard error, so start-up can be measured from outside the process.
+void trace_first_paint(WebKitWebView* view) {
+    static bool traced = false;
+    if (traced || !g_getenv("VEBO_TRACE_STARTUP")) return;
+    traced = true;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(view));
+    if (!clock) return;
+    static gulong handler = 0;
+    handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer) {
+                                   std::fprintf(stderr, "vebochat: first paint\n");
+                                   std::fflush(stderr);
+                                   g_signal_handler_disconnect(c, handler);
+                               }),
+                               nullptr);
+    gtk_widget_queue_draw(GTK_WIDGET(view));
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
+    if (event == WEBKIT_LOAD_FINISHED) trace_first_paint(view);
     if (!shell->builder->on_page_load) return;
     if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_FINISHED) {
         shell->builder->on_page_load(*shell->app, gtkhost::label_of_view(view),
