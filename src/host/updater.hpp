@@ -1,0 +1,97 @@
+// Self-update: read the release feed, download the archive named for this platform,
+// check its minisign signature against the built-in public key, unpack it beside the
+// installed folder and swap it into place.
+//
+// Feed (JSON at the service origin + "/descargas/desktop/latest.json"):
+//   { "version": "0.6.7", "notes": "…", "pub_date": "2025-05-01T12:00:00Z",
+//     "platforms": { "linux-x86_64": { "url": "https://…/VeboChat_0.6.7_linux-x86_64.tar.gz",
+//                                      "signature": "<base64 of the .minisig file's text>" } } }
+// The Linux archive is a gzip-compressed tar of the installed folder's contents (its
+// entries are relative to the folder, no top-level folder of their own).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "host/result.hpp"
+
+namespace vebo {
+
+using Done = std::monostate;
+
+struct UpdaterConfig {
+    std::vector<std::string> endpoints;  // tried in order until one answers
+    std::string pubkey;                  // base64 of the minisign public key file
+    std::string current_version;
+    std::string target;                  // the feed's platform key, e.g. "linux-x86_64"
+    std::filesystem::path install_dir;   // the folder that an update replaces
+};
+
+struct Update {
+    std::string version;
+    std::string current_version;
+    std::string date;
+    std::string body;
+    std::string url;
+    std::string signature;
+};
+
+struct FeedRequest {
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::uint64_t> timeout_ms;
+};
+
+// "linux-" and this build's processor, the key of this platform's feed entry.
+std::string default_target();
+// The folder that holds the running executable.
+std::filesystem::path installed_folder();
+
+// Semantic versions (a leading "v" allowed): negative, zero or positive as a is older,
+// equal or newer than b; none when either cannot be read.
+std::optional<int> compare_versions(const std::string& a, const std::string& b);
+
+// The update the feed offers, none when its version is not newer than ours.
+Result<std::optional<Update>> pick_update(const json& feed, const UpdaterConfig& config);
+Result<std::optional<Update>> check_for_update(const UpdaterConfig& config, const FeedRequest& request);
+
+// Checks `file` against a minisign signature (both texts may come as base64).
+Result<Done> verify_minisign(const std::string& pubkey, const std::string& signature, const std::filesystem::path& file);
+
+// Progress of a download, in the order Started {contentLength}, Progress {chunkLength}…,
+// Finished, each as {"event": name, "data": {…}}.
+using UpdateEvents = std::function<void(const json& event)>;
+
+// Downloads, verifies (before anything is unpacked), unpacks into a staging folder next to
+// the installed folder and swaps the two. The installed folder is unchanged on failure.
+Result<Done> download_and_install(const UpdaterConfig& config, const Update& update, const UpdateEvents& events);
+
+// The updates handed to the page by `check`, by the id the page gets back.
+class UpdaterState {
+public:
+    explicit UpdaterState(UpdaterConfig config) : config_(std::move(config)) {}
+    const UpdaterConfig& config() const { return config_; }
+
+    std::uint64_t remember(Update update);
+    std::optional<Update> find(std::uint64_t id) const;
+    // One install at a time: false while another runs.
+    bool begin_install() { return !installing_.exchange(true); }
+    void end_install() { installing_ = false; }
+
+private:
+    const UpdaterConfig config_;
+    mutable std::mutex mu_;
+    std::uint64_t next_id_ = 1;
+    std::map<std::uint64_t, Update> updates_;
+    std::atomic<bool> installing_{false};
+};
+
+}  // namespace vebo
