@@ -107,6 +107,18 @@ describe('resume and stop', () => {
     expect(textOf(rest.events).length).toBeGreaterThan(20_000);
   });
 
+  it('cuts as many streams in a row as asked, resumes included', async () => {
+    await h.control('delay', { eventMs: 5 });
+    await h.control('cut', { afterChars: 4, streams: 2 });
+    const first = await chat(h, { content: textPart('olá') });
+    const resume = async (cursor: number) => readEvents(await h.api(`/api/chat/${first.messageId}/stream?cursor=${cursor}`));
+    const second = await resume(4);
+    expect([first.broken, textOf(first.events).length, second.broken, textOf(second.events).length]).toEqual([true, 4, true, 4]);
+    const third = await resume(8);
+    expect(third.broken).toBe(false);
+    expect(third.events.at(-1)).toMatchObject({ type: 'done' });
+  });
+
   it('refuses a cursor past the text and a reply of another account', async () => {
     const reply = await chat(h, { content: textPart('olá') });
     expect((await h.api(`/api/chat/${reply.messageId}/stream?cursor=100000`)).status).toBe(400);

@@ -143,8 +143,9 @@ function openStream(res: ServerResponse, gen: Generation): void {
 // events as they come. A pending cut drops the connection once that many UTF-16
 // units of text went out on it (never between the two halves of a surrogate pair).
 function streamTo(svc: Service, res: ServerResponse, gen: Generation, cursor: number): void {
-  let cutLeft = svc.controls.cutAfter;
-  svc.controls.cutAfter = null;
+  const { cut } = svc.controls;
+  let cutLeft = cut ? cut.afterChars : null;
+  if (cut && --cut.streams === 0) svc.controls.cut = null;
   let open = true;
 
   const send = (event: ChatEvent): void => {

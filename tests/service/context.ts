@@ -26,8 +26,8 @@ export interface Failure {
 }
 
 export interface Controls {
-  // Cut the next chat stream after this many UTF-16 units of reply text.
-  cutAfter: number | null;
+  // Cut the next `streams` chat streams, each after this many UTF-16 units of reply text.
+  cut: { afterChars: number; streams: number } | null;
   eventDelayMs: number;
   // Pause before the headers of a chat reply are sent.
   headersDelayMs: number;
@@ -52,7 +52,7 @@ export interface Service {
 }
 
 export function newControls(options: ServiceOptions): Controls {
-  return { cutAfter: null, eventDelayMs: options.eventDelayMs, headersDelayMs: 0, failures: [] };
+  return { cut: null, eventDelayMs: options.eventDelayMs, headersDelayMs: 0, failures: [] };
 }
 
 export function newService(options: ServiceOptions): Service {

@@ -38,7 +38,11 @@ function createUser(ctx: Ctx): void {
 }
 
 function cut(ctx: Ctx): void {
-  ctx.svc.controls.cutAfter = wholeNumber(jsonBody(ctx), 'afterChars', 0, 10_000_000) ?? 0;
+  const body = jsonBody(ctx);
+  ctx.svc.controls.cut = {
+    afterChars: wholeNumber(body, 'afterChars', 0, 10_000_000) ?? 0,
+    streams: wholeNumber(body, 'streams', 1, 1000) ?? 1,
+  };
   sendEmpty(ctx.res);
 }
 
