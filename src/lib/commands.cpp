@@ -115,7 +115,9 @@ private:
     std::optional<Err> error_;
 };
 
-enum class Mode { Sync, Async };
+// Inline bodies do no I/O and answer on the calling (main) thread; Sync bodies run on the
+// command lane; Async bodies on the pool.
+enum class Mode { Inline, Sync, Async };
 
 using Body = Result<Reply> (*)(App&, const CommandCall&, Args&);
 
@@ -143,7 +145,7 @@ const std::array<Command, 24> kRegistry = {{
          return reply(token_set(app, token));
      }},
     {"token_clear", Mode::Async, [](App& app, const CommandCall&, Args&) { return reply(token_clear(app)); }},
-    {"sync_window_chrome", Mode::Sync,
+    {"sync_window_chrome", Mode::Inline,
      [](App& app, const CommandCall& c, Args&) { return reply(sync_window_chrome(app, c.caller)); }},
     {"code_list_dir", Mode::Sync,
      [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
@@ -210,7 +212,7 @@ const std::array<Command, 24> kRegistry = {{
          return reply(code_cancel_command(app.state<CodeState>(), run_id));
      }},
     {"code_computer_info", Mode::Sync, [](App&, const CommandCall&, Args&) { return reply(code_computer_info()); }},
-    {"code_environment", Mode::Sync, [](App&, const CommandCall&, Args&) { return Result<Reply>(Reply(json(true))); }},
+    {"code_environment", Mode::Inline, [](App&, const CommandCall&, Args&) { return Result<Reply>(Reply(json(true))); }},
     {"code_browser_open", Mode::Sync,
      [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
          auto channel = a.channel("onMessage");
@@ -311,6 +313,10 @@ bool invoke_guard(App& app, CommandCall call) {
 bool invoke_dispatch(App& app, CommandCall call) {
     const Command* cmd = find_command(call.name);
     if (!cmd) return false;
+    if (cmd->mode == Mode::Inline) {
+        run_body(app, *cmd, call);
+        return true;
+    }
     auto job = [&app, cmd, call = std::move(call)] { run_body(app, *cmd, call); };
     if (cmd->mode == Mode::Sync) {
         app.runtime().on_lane(std::move(job));

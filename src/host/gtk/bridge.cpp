@@ -30,11 +30,17 @@ std::shared_ptr<Responder> make_responder(App& app, JSCContext* context, WebKitS
     webkit_script_message_reply_ref(reply);
     return std::make_shared<Responder>([&app, context, reply](Result<Reply> outcome) {
         std::string envelope = bridge_envelope(outcome).dump(-1, ' ', false, json::error_handler_t::replace);
-        app.runtime().post_main([context, reply, envelope = std::move(envelope)] {
+        auto finish = [context, reply, envelope = std::move(envelope)] {
             reply_on_main(context, reply, envelope);
             webkit_script_message_reply_unref(reply);
             g_object_unref(context);
-        });
+        };
+        // Answers given on the main thread (inline commands, refusals) go out at once.
+        if (g_main_context_is_owner(g_main_context_default())) {
+            finish();
+        } else {
+            app.runtime().post_main(std::move(finish));
+        }
     });
 }
 
