@@ -267,8 +267,8 @@ void BM_ServeLargestAsset(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BridgeRoundTrip_BareEcho)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BridgeRoundTrip_App)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BridgeRoundTrip_BareEcho)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BridgeRoundTrip_App)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ColdStart_BareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_ColdStart_App)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_ServeLargestAsset)->Unit(benchmark::kMillisecond);
