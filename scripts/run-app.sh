@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 service_pid=
 if ! (exec 3<>/dev/tcp/127.0.0.1/3100) 2>/dev/null; then
-  npx tsx tests/service/main.ts &
+  node --import tsx tests/service/main.ts &
   service_pid=$!
   trap '[ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true' EXIT
 fi

@@ -152,3 +152,6 @@ export async function startApp(options: { prepare?: (dataDir: string, home: stri
   };
   return session;
 }
+
+/** The stand-in service the app talks to during the run. */
+export const serviceUrl = 'http://127.0.0.1:3100';
