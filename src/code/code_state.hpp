@@ -1,8 +1,31 @@
-// State of the code workspace: approved project folders and running commands.
+// State of the code workspace: approved project folders and running commands. Each
+// member has its own lock; the two are never held together.
 #pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace vebo {
 
-struct CodeState {};
+// Set once to stop a run; shared by the runner and every canceller of its id.
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+struct CodeState {
+    // Approved folders, least recently approved first; absent until first loaded from
+    // code-roots.json. `folders_broken` is set when an operation failed part-way while
+    // holding the lock, and refuses every later one.
+    std::mutex folders_mu;
+    bool folders_broken = false;
+    std::optional<std::vector<std::string>> roots;
+
+    // Running commands by run id, for cancellation.
+    std::mutex runs_mu;
+    std::unordered_map<std::string, CancelFlag> runs;
+};
 
 }  // namespace vebo

@@ -1,0 +1,19 @@
+// Replacing a file's content all at once: the new bytes go to a fresh file beside it,
+// which is then renamed over the old one, so a failed write never leaves a file cut short.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vebo::code {
+
+// Writes `data` to `path`. The file keeps its own permissions when it exists, else gets
+// `new_mode` (less the umask); `fixed_mode`, when given, is set whatever the case.
+// Returns 0 or the error number; on failure the old file is untouched.
+int write_atomically(const std::string& path, std::string_view data, mode_t new_mode = 0666,
+                     std::optional<mode_t> fixed_mode = std::nullopt);
+
+}  // namespace vebo::code

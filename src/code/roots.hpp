@@ -1,0 +1,41 @@
+// Approved project folders: the list kept in CodeState and in code-roots.json, the
+// approval check every file and shell command starts with, and the picker's approval.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "code/code_state.hpp"
+#include "host/app.hpp"
+
+namespace vebo::code {
+
+using Done = std::monostate;
+
+inline constexpr const char* kNoAccess =
+    "O Vebo Code não tem acesso a esta pasta. Escolhe-a no seletor de pastas para a autorizar.";
+inline constexpr const char* kFoldersBroken = "Estado do Vebo Code corrompido.";
+inline constexpr std::size_t kMaxRoots = 200;
+
+Result<std::filesystem::path> roots_file(App& app);
+// The stored folders that are absolute and still name a directory; never fails.
+std::vector<std::string> load_roots(const std::filesystem::path& file);
+// The file's text: a pretty-printed JSON array; nothing when a path is not UTF-8.
+std::optional<std::string> roots_text(const std::vector<std::string>& roots);
+// Writes the list (file 0600 in a folder 0700), replacing the file whole.
+Result<Done> save_roots(const std::filesystem::path& file, const std::vector<std::string>& roots);
+
+// The canonical folder when `root` is, or lies inside, an approved folder.
+Result<std::string> approved(App& app, CodeState& state, const std::string& root);
+// Approves a canonical folder: moved to the end of the list, the list cut to 200 and
+// saved. A failed save undoes the approval and is reported.
+Result<Done> with_roots(App& app, CodeState& state, const std::string& folder);
+// Removes the entries equal to `root` (canonicalised when it still exists) and saves.
+Result<Done> forget_root(App& app, CodeState& state, const std::string& root);
+
+// A path as text: its bytes read as UTF-8, invalid sequences replaced.
+std::string display_path(const std::string& path);
+
+}  // namespace vebo::code

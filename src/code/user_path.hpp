@@ -1,0 +1,36 @@
+// The PATH of the user's login shell: asked once per process, then merged in front of
+// the application's own PATH for every command, so tools set up in start-up files are found.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vebo::code {
+
+inline constexpr const char* kPathMarker = "__VEBO_PATH__";
+
+// $SHELL when it is an absolute path to a regular file, else the password database's
+// shell on the same terms, else /bin/bash.
+std::string login_shell();
+
+// Runs `shell` as an interactive login shell that prints the marker and its PATH, and
+// reads the value back; nothing when anything fails or the shell overruns `limit`.
+std::optional<std::string> resolve_user_path(const std::string& shell,
+                                             std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// The value after the last marker in the probe's output, up to the end of its line,
+// trimmed; nothing unless it holds a "/" and no NUL.
+std::optional<std::string> marked_path(std::string_view output);
+
+// The login PATH's entries, then the application's, without empty or repeated entries.
+std::string merge_paths(std::string_view login_path, std::string_view app_path);
+
+// The cached login PATH: the first caller probes, callers meanwhile wait for its answer.
+const std::optional<std::string>& user_path();
+
+// PATH for a command: the merge when the login PATH is known, else the application's.
+std::optional<std::string> command_path();
+
+}  // namespace vebo::code
