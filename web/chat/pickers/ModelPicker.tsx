@@ -53,7 +53,7 @@ export function ModelPicker({ models, value, onChange, autoOption = false, racio
   const pickerId = useId();
   const close = useCallback(() => setOpen(false), []);
 
-  useOutsideClose(open, close, panelRef, `[data-seletor-modelo="${CSS.escape(pickerId)}"]`);
+  useOutsideClose(open, close, panelRef, `[data-seletor-modelo="${pickerId}"]`);
 
   useLayoutEffect(() => {
     if (!open || !pillRef.current) return;
