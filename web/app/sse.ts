@@ -12,16 +12,28 @@ export interface SseOptions {
 }
 
 const LF = 10;
-const CR = 13;
 const COLON = 58;
 const SPACE = 32;
+
+// Whether the line at `start` begins with "data:".
+function isDataField(text: string, start: number): boolean {
+  return (
+    text.charCodeAt(start) === 100 &&
+    text.charCodeAt(start + 1) === 97 &&
+    text.charCodeAt(start + 2) === 116 &&
+    text.charCodeAt(start + 3) === 97 &&
+    text.charCodeAt(start + 4) === COLON
+  );
+}
 
 // Incremental reader of server-sent events. It is fed decoded text in chunks of any size and
 // answers the events that each chunk completes. It never throws.
 export class SseLineParser {
   private readonly opts: SseOptions;
   private buffer = '';
-  private data: string[] = [];
+  // The data lines of the event being gathered, joined by line feeds.
+  private data = '';
+  private hasData = false;
   private event: string | undefined;
   private id: string | undefined;
 
@@ -39,14 +51,16 @@ export class SseLineParser {
   end(): SseEvent[] {
     const out: SseEvent[] = [];
     this.drain(true, out);
-    if (this.buffer.length > 0) this.linha(this.buffer, out);
+    const rest = this.buffer;
     this.buffer = '';
+    if (rest.length > 0) this.linha(rest, 0, rest.length, out);
     this.despachar(out);
     return out;
   }
 
   private drain(final: boolean, out: SseEvent[]): void {
     const buffer = this.buffer;
+    const length = buffer.length;
     let pos = 0;
     // Next line feed and carriage return at or after pos (-1: none left in this buffer).
     let lf = buffer.indexOf('\n');
@@ -54,54 +68,75 @@ export class SseLineParser {
     for (;;) {
       if (lf !== -1 && lf < pos) lf = buffer.indexOf('\n', pos);
       if (cr !== -1 && cr < pos) cr = buffer.indexOf('\r', pos);
-      const end = cr === -1 ? lf : lf === -1 ? cr : Math.min(cr, lf);
-      if (end === -1) break;
-      let next = end + 1;
-      if (buffer.charCodeAt(end) === CR) {
+      let end: number;
+      let next: number;
+      if (cr === -1 || (lf !== -1 && lf < cr)) {
+        if (lf === -1) break;
+        end = lf;
+        next = lf + 1;
+        // The common event: one data line and a blank line, handled without a second pass.
+        if (!this.hasData && next < length && buffer.charCodeAt(next) === LF && isDataField(buffer, pos)) {
+          const valueStart = buffer.charCodeAt(pos + 5) === SPACE ? pos + 6 : pos + 5;
+          this.data = buffer.slice(Math.min(valueStart, end), end);
+          this.hasData = true;
+          this.despachar(out);
+          pos = next + 1;
+          continue;
+        }
+      } else {
+        end = cr;
+        next = cr + 1;
         // A line feed may still come with the next chunk; CR LF is one line end.
-        if (next === buffer.length && !final) break;
+        if (next === length && !final) break;
         if (buffer.charCodeAt(next) === LF) next++;
       }
-      this.linha(buffer.slice(pos, end), out);
+      this.linha(buffer, pos, end, out);
       pos = next;
     }
     this.buffer = pos === 0 ? buffer : buffer.slice(pos);
   }
 
-  private linha(line: string, out: SseEvent[]): void {
-    if (line.length === 0) {
+  // Handles the line text.slice(start, end) without copying it first.
+  private linha(text: string, start: number, end: number, out: SseEvent[]): void {
+    if (start === end) {
       this.despachar(out);
       return;
     }
-    if (line.charCodeAt(0) === COLON) return;
-    const colon = line.indexOf(':');
-    let field = line;
-    let value = '';
-    if (colon !== -1) {
-      field = line.slice(0, colon);
-      value = line.slice(line.charCodeAt(colon + 1) === SPACE ? colon + 2 : colon + 1);
-    }
-    switch (field) {
-      case 'data':
-        this.data.push(value);
-        if (this.opts.cadaLinha) this.despachar(out);
+    if (text.charCodeAt(start) === COLON) return;
+    let colon = text.indexOf(':', start);
+    if (colon >= end) colon = -1;
+    const fieldEnd = colon === -1 ? end : colon;
+    let valueStart = colon === -1 ? end : colon + 1;
+    if (valueStart < end && text.charCodeAt(valueStart) === SPACE) valueStart++;
+    switch (fieldEnd - start) {
+      case 4:
+        if (text.startsWith('data', start)) {
+          const value = text.slice(valueStart, end);
+          this.data = this.hasData ? `${this.data}\n${value}` : value;
+          this.hasData = true;
+          if (this.opts.cadaLinha) this.despachar(out);
+        }
         break;
-      case 'event':
-        this.event = value;
+      case 5:
+        if (text.startsWith('event', start)) this.event = text.slice(valueStart, end);
         break;
-      case 'id':
-        if (!value.includes('\0')) this.id = value;
+      case 2:
+        if (text.startsWith('id', start)) {
+          const value = text.slice(valueStart, end);
+          if (!value.includes('\0')) this.id = value;
+        }
         break;
     }
   }
 
   private despachar(out: SseEvent[]): void {
-    if (this.data.length > 0) {
-      const event: SseEvent = { data: this.data.length === 1 ? this.data[0] : this.data.join('\n') };
+    if (this.hasData) {
+      const event: SseEvent = { data: this.data };
       if (this.event !== undefined) event.event = this.event;
       if (this.id !== undefined) event.id = this.id;
       out.push(event);
-      this.data = [];
+      this.data = '';
+      this.hasData = false;
     }
     this.event = undefined;
   }

@@ -1,0 +1,172 @@
+// The built bundle in a real engine: it runs under the production policy, the palettes and the
+// reduced-motion switch resolve as the style sheet intends, and the window frame is laid out and
+// wired to the bridge.
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
+import { launchChromium, serveBundle } from './browser.ts';
+
+let browser: Browser;
+let server: { url: string; close(): Promise<void> };
+
+beforeAll(async () => {
+  [browser, server] = await Promise.all([launchChromium(), serveBundle(inject('bundleDir'))]);
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+interface PageOptions {
+  storedTheme?: string;
+  platform?: string;
+  colorScheme?: 'light' | 'dark';
+  reducedMotion?: 'reduce' | 'no-preference';
+  insideDesktop?: boolean;
+}
+
+// A fresh page. Inside the desktop, a stand-in message handler records every posted message.
+async function open(options: PageOptions = {}): Promise<Page> {
+  const context = await browser.newContext({
+    colorScheme: options.colorScheme ?? 'light',
+    reducedMotion: options.reducedMotion ?? 'no-preference',
+    viewport: { width: 1100, height: 760 },
+  });
+  await context.addInitScript((o: PageOptions) => {
+    const w = window as unknown as Record<string, unknown>;
+    w.__violations = [];
+    document.addEventListener('securitypolicyviolation', (e) => (w.__violations as string[]).push(e.violatedDirective));
+    if (o.storedTheme) localStorage.setItem('vebochat.desktop-theme', o.storedTheme);
+    if (o.platform) Object.defineProperty(Navigator.prototype, 'platform', { get: () => o.platform });
+    if (o.insideDesktop) {
+      const posted: unknown[] = (w.__posted = []);
+      w.webkit = {
+        messageHandlers: {
+          vebo: {
+            postMessage: async (message: { cmd: string }) => {
+              posted.push(message);
+              return { ok: message.cmd === 'plugin:window|is_fullscreen' ? false : null };
+            },
+          },
+        },
+      };
+    }
+    // What the document looked like when the application first rendered into the root.
+    new MutationObserver((_, observer) => {
+      if (!document.getElementById('root')?.firstChild) return;
+      w.__atFirstRender = {
+        theme: document.documentElement.getAttribute('data-theme'),
+        background: getComputedStyle(document.body).backgroundColor,
+      };
+      observer.disconnect();
+    }).observe(document, { childList: true, subtree: true });
+  }, options);
+  const page = await context.newPage();
+  const errors: string[] = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  (page as Page & { errors: string[] }).errors = errors;
+  await page.goto(server.url);
+  await page.waitForSelector('.vb-desktop-window');
+  return page;
+}
+
+const token = (page: Page, name: string, selector = 'body') =>
+  page.$eval(selector, (element, n) => getComputedStyle(element).getPropertyValue(n).trim(), name);
+
+describe('the bundle in Chromium', () => {
+  it('runs under the production policy, which refuses inline scripts and other origins', async () => {
+    const page = await open();
+    expect((page as Page & { errors: string[] }).errors).toEqual([]);
+    expect(await page.evaluate(() => (window as unknown as { __violations: string[] }).__violations)).toEqual([]);
+    expect(await page.$$eval('script', (scripts) => scripts.every((s) => s.src !== '' && s.textContent === ''))).toBe(true);
+
+    const inlineRan = await page.evaluate(() => {
+      const script = document.createElement('script');
+      script.textContent = 'window.__inline = true';
+      document.head.append(script);
+      return (window as unknown as { __inline?: boolean }).__inline ?? false;
+    });
+    expect(inlineRan).toBe(false);
+    const refused = await page.evaluate(() => fetch('https://example.com/').then(() => false, () => true));
+    expect(refused).toBe(true);
+    await page.context().close();
+  });
+
+  it.each<[string, PageOptions, string, string, string]>([
+    ['stored dark on a light system', { storedTheme: 'dark' }, 'dark', 'rgb(8, 13, 20)', '#dc2626'],
+    ['stored light on a dark system', { storedTheme: 'light', colorScheme: 'dark' }, 'light', 'rgb(252, 252, 251)', '#ef4444'],
+    ['following a dark system', { colorScheme: 'dark' }, '', 'rgb(8, 13, 20)', '#ef4444'],
+    ['a stored value that is no theme', { storedTheme: 'sepia' }, '', 'rgb(252, 252, 251)', '#dc2626'],
+    ['macOS, stored dark', { storedTheme: 'dark', platform: 'MacIntel' }, 'dark', 'rgb(30, 30, 30)', '#dc2626'],
+  ])('palette: %s', async (_name, options, theme, background, destructive) => {
+    const page = await open(options);
+    const first = await page.evaluate(() => (window as unknown as { __atFirstRender: unknown }).__atFirstRender);
+    expect(first).toEqual({ theme: theme || null, background });
+    expect(await token(page, '--destructive')).toBe(destructive);
+    if (options.platform) expect(await token(page, '--ring')).toBe('#568ae7');
+    await page.context().close();
+  });
+
+  it.each<[string, PageOptions, boolean, string]>([
+    ['by default', {}, false, 'vb-atualizacao-roda'],
+    ['under the system preference', { reducedMotion: 'reduce' }, false, 'none'],
+    ['under the display preference', {}, true, 'none'],
+  ])('reduced motion %s', async (_name, options, attribute, animation) => {
+    const page = await open(options);
+    const name = await page.evaluate((reduce) => {
+      if (reduce) document.documentElement.setAttribute('data-reduce-motion', 'true');
+      const spinner = document.createElement('span');
+      spinner.className = 'vb-atualizacao-roda';
+      document.body.append(spinner);
+      return getComputedStyle(spinner).animationName;
+    }, attribute);
+    expect(name).toBe(animation);
+    await page.context().close();
+  });
+
+  it('lays out the window frame and lets clicks through the notice region', async () => {
+    const page = await open();
+    const box = (selector: string) => page.$eval(selector, (e) => e.getBoundingClientRect().toJSON());
+    expect((await box('.vb-window-chrome')).height).toBe(56);
+    expect((await box('.vb-window-sidebar-slot')).width).toBe(232);
+    const buttons = await page.$$eval('.vb-window-controls > button', (all) => all.map((b) => b.getBoundingClientRect().width));
+    expect(buttons).toEqual([46, 46, 46]);
+
+    const passesThrough = await page.evaluate(() => {
+      const region = document.createElement('div');
+      region.className = 'vb-toasts';
+      region.innerHTML = '<div class="vb-toast"><span>Aviso</span></div>';
+      document.body.append(region);
+      const r = region.getBoundingClientRect();
+      const t = region.querySelector('.vb-toast')!.getBoundingClientRect();
+      const beside = document.elementFromPoint(r.left + 2, t.top - 4);
+      const onNotice = document.elementFromPoint(t.left + t.width / 2, t.top + t.height / 2);
+      return { beside: region.contains(beside), onNotice: region.contains(onNotice) };
+    });
+    expect(passesThrough).toEqual({ beside: false, onNotice: true });
+    await page.context().close();
+  });
+
+  it('wires the caption buttons and the theme control to the bridge', async () => {
+    const page = await open({ insideDesktop: true });
+    await page.click('button[aria-label="Minimizar janela"]');
+    await page.click('button[aria-label="Fechar janela"]');
+    await page.click('[role="radio"][aria-label="Escuro"]');
+    await page.waitForFunction(() => (window as unknown as { __posted: { cmd: string }[] }).__posted.length >= 8);
+    const posted = await page.evaluate(() => (window as unknown as { __posted: unknown[] }).__posted);
+    expect(posted).toEqual(
+      expect.arrayContaining([
+        { cmd: 'plugin:window|minimize', args: { label: 'main' } },
+        { cmd: 'plugin:window|close', args: { label: 'main' } },
+        { cmd: 'plugin:app|set_app_theme', args: { theme: 'dark' } },
+      ]),
+    );
+    const commands = (posted as { cmd: string }[]).map((m) => m.cmd);
+    expect(commands.lastIndexOf('sync_window_chrome')).toBeGreaterThan(commands.lastIndexOf('plugin:app|set_app_theme'));
+    expect(await page.getAttribute('html', 'data-theme')).toBe('dark');
+    await page.context().close();
+  });
+});

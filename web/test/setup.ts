@@ -1,0 +1,14 @@
+// Runs before every front-end unit test file: a clean document, storage and bridge for each test.
+import { cleanup } from '@testing-library/react';
+import { afterEach, vi } from 'vitest';
+
+afterEach(() => {
+  cleanup();
+  delete window.webkit;
+  localStorage.clear();
+  sessionStorage.clear();
+  const root = document.documentElement;
+  for (const name of root.getAttributeNames()) if (name !== 'lang') root.removeAttribute(name);
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
