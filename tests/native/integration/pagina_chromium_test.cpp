@@ -20,6 +20,12 @@ struct Chromium : CodeProject {
     Chromium() {
         if (geteuid() == 0) browser.emplace("VEBO_BROWSER", kNoSandbox.c_str());
     }
+    // A running browser's id, or "" (with the failure recorded).
+    std::string open() {
+        auto opened = open_browser(*app, inbox);
+        EXPECT_TRUE(opened.ok) << opened.error;
+        return opened.ok ? opened.value.get<std::string>() : "";
+    }
     Answer send(const std::string& id, const std::string& message) {
         return run("code_browser_send", {{"id", id}, {"message", message}});
     }
@@ -28,9 +34,8 @@ struct Chromium : CodeProject {
 TEST(Chromium, AnswersOnTheChannelAndClosesCleanly) {
     if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "no /usr/bin/chromium";
     Chromium c;
-    auto opened = open_browser(*c.app, c.inbox);
-    ASSERT_TRUE(opened.ok) << opened.error;
-    std::string id = opened.value;
+    std::string id = c.open();
+    ASSERT_FALSE(id.empty());
     ASSERT_TRUE(fs::is_directory(profile_of(id)));
 
     EXPECT_TRUE(c.send(id, R"({"id":1,"method":"Browser.getVersion"})").ok);
@@ -51,9 +56,8 @@ TEST(Chromium, AnswersOnTheChannelAndClosesCleanly) {
 TEST(Chromium, ABrowserThatEndsItselfEndsItsChannel) {
     if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "no /usr/bin/chromium";
     Chromium c;
-    auto opened = open_browser(*c.app, c.inbox);
-    ASSERT_TRUE(opened.ok) << opened.error;
-    std::string id = opened.value;
+    std::string id = c.open();
+    ASSERT_FALSE(id.empty());
     EXPECT_TRUE(c.send(id, R"({"id":1,"method":"Browser.close"})").ok);
     EXPECT_EQ(c.inbox->wait_for("__fechado"), R"({"__fechado":"o browser terminou"})");
     EXPECT_EQ(c.send(id, R"({"id":2,"method":"Browser.getVersion"})").error.rfind("o browser não aceitou a mensagem: ", 0),
