@@ -1,8 +1,142 @@
-// State of the task browser: the one optional session.
+// State of the task browser: the one optional session behind one lock, the process-wide
+// counter of window numbers and tickets, and the window operations the commands use.
 #pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "host/result.hpp"
 
 namespace vebo {
 
-struct WorkState {};
+using WorkClock = std::chrono::steady_clock;
+
+// Window numbers and approval tickets come from this one sequence, so no two labels and
+// no two tickets of one run are equal.
+inline std::atomic<std::uint64_t> NEXT{1};
+inline std::uint64_t draw_next() { return NEXT.fetch_add(1); }
+
+inline constexpr std::chrono::seconds kSessionLifetime{900};
+
+struct PendingAction {
+    std::string action;  // "click" or "fill"
+    std::string value;   // the text of a fill; at most 4,000 bytes
+    json observation;    // the observation the action was prepared on
+    std::uint64_t ticket = 0;
+    std::uint64_t target = 0;   // index into observation["elements"]
+    std::uint64_t version = 0;  // the page version when prepared
+};
+
+struct Session {
+    std::string window_label;  // "work-<n>", also the id the page passes
+    std::vector<std::string> allowed_origins;
+    std::optional<json> observation;
+    std::optional<PendingAction> pending;
+    std::vector<std::string> history;  // latest 50 page addresses, oldest first
+    WorkClock::time_point started;
+    std::uint64_t version = 0;  // raised by every page change
+    std::uint32_t actions = 0;  // approved actions let through to the page
+    bool busy = false;          // an action waits for its decision or runs
+    bool loaded = false;        // the current page has finished loading
+    bool going_back = false;    // the next page change is the back step we asked for
+};
+
+// What a task window reports. The GTK layer calls these on the main thread.
+struct TaskWindowHooks {
+    std::function<bool(const std::string& address)> navigation;  // any frame: allow?
+    // A page change of the main frame; same-document changes keep the page loaded.
+    std::function<void(const std::string& address, bool same_document)> page_changed;
+    std::function<void(bool finished)> page_load;
+    std::function<bool()> new_window;  // allow?
+    std::function<bool()> download;    // allow?
+    std::function<void()> destroyed;
+};
+
+struct TaskWindowSpec {
+    std::string label;
+    std::string url;
+    std::string title;
+    int width = 0;
+    int height = 0;
+};
+
+using Status = Result<std::monostate>;
+
+// The window operations of the task browser. Each may be called from any thread but the
+// main one and never while WorkState is locked, except run_page_script, which only queues.
+// The GTK layer fills them in (install_task_windows); tests use fakes.
+struct WorkHost {
+    // Builds the window with its hooks and waits until it exists, or gives the error.
+    std::function<Status(const TaskWindowSpec&, TaskWindowHooks)> build_window;
+    std::function<bool(const std::string& label)> window_exists;
+    std::function<Status(const std::string& label)> close_window;  // as its close button does
+    std::function<void(const std::string& label)> focus_window;
+    // Queues the script in the page's script world of the page script; `done` runs once on
+    // the main thread with the completion value as JSON text, or "" when it threw or gave
+    // nothing. `done` is dropped without a call when the window is gone.
+    std::function<Status(const std::string& label, const std::string& script,
+                         std::function<void(std::string)> done)>
+        run_page_script;
+    std::function<Status(const std::string& label, const std::string& script)> post_page_script;
+    std::function<WorkClock::time_point()> now = [] { return WorkClock::now(); };
+    std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds d) {
+        std::this_thread::sleep_for(d);
+    };
+    std::chrono::milliseconds answer_wait{8000};  // how long a page-script answer may take
+};
+
+class WorkLock;
+
+// The task browser's state object: at most one session. The host is set once at start-up.
+class WorkState {
+public:
+    WorkHost host;
+
+private:
+    friend class WorkLock;
+    std::mutex mu_;
+    bool broken_ = false;  // a holder failed while holding the lock: no one trusts the slot again
+    std::optional<Session> slot_;
+};
+
+// Holds the WorkState lock; marks it broken when an exception leaves while it is held.
+class WorkLock {
+public:
+    explicit WorkLock(WorkState& state);
+    WorkLock(WorkLock&& other) noexcept;
+    WorkLock& operator=(WorkLock&&) = delete;
+    ~WorkLock();
+
+    bool broken() const { return state_->broken_; }
+    std::optional<Session>& slot() { return state_->slot_; }
+
+private:
+    WorkState* state_;
+    std::unique_lock<std::mutex> lock_;
+    int exceptions_;
+};
+
+inline constexpr const char* kStateUnavailable = "Estado indisponível.";
+
+// The lock, or "Estado indisponível." when it is broken.
+Result<WorkLock> lock_work(WorkState& state);
+
+// The live session under `id`; it stays in the slot either way.
+Result<Session*> session(std::optional<Session>& slot, const std::string& id, WorkClock::time_point now);
+
+// The lock and the live session under `id`, for the commands that need both.
+struct LockedSession {
+    WorkLock lock;
+    Session* session;
+};
+Result<LockedSession> lock_session(WorkState& state, const std::string& id);
 
 }  // namespace vebo

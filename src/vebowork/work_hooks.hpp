@@ -1,0 +1,24 @@
+// What a task window reports, on the main thread. Each hook finds the session by the
+// window's own label, so a late event of an old window never touches a newer session.
+#pragma once
+
+#include <string>
+
+#include "host/app.hpp"
+#include "vebowork/work_state.hpp"
+
+namespace vebo {
+
+// A navigation of any frame: allowed only to the live session's allowed origins.
+bool navigation_allowed(App& app, const std::string& label, const std::string& address);
+// The main frame moved to `address`: a new page version; the page is loading again unless
+// the move stayed within the document.
+void page_changed(App& app, const std::string& label, const std::string& address, bool same_document);
+void page_loaded(App& app, const std::string& label, bool finished);
+// The window is gone: its session ends with it.
+void window_destroyed(App& app, const std::string& label);
+
+// The hooks of the task window `label`.
+TaskWindowHooks task_window_hooks(App& app, const std::string& label);
+
+}  // namespace vebo
