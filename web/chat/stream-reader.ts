@@ -1,0 +1,233 @@
+// Reading a reply's event stream into the chat store: one screen update per animation frame, and
+// up to three resumes by cursor when the connection breaks. After every wait the reader looks at
+// the store again and leaves quietly once its reply is no longer the one streaming.
+import type { ChatReply, ChatRequest, ConversationThread } from '../app/api-types';
+import type { chatStore as store } from './chat-store';
+import { finalAssistantMessage, type Usage } from './messages';
+import type { ChatMessage, CitationPart, ContentPart } from './types';
+
+// What the chat needs of the service client.
+export interface ChatClient {
+  send(request: ChatRequest): Promise<ChatReply>;
+  resume(messageId: string, cursor: number): AsyncIterable<unknown>;
+  stop(messageId: string): Promise<void>;
+  conversations: {
+    get(id: string): Promise<ConversationThread>;
+    switchBranch(id: string, messageId: string): Promise<ChatMessage[]>;
+  };
+}
+
+export interface ChatTiming {
+  frame(callback: () => void): number;
+  cancelFrame(handle: number): void;
+  sleep(ms: number): Promise<void>;
+}
+
+export const browserTiming: ChatTiming = {
+  frame: (callback) => requestAnimationFrame(callback),
+  cancelFrame: (handle) => cancelAnimationFrame(handle),
+  sleep: (ms) => new Promise((done) => setTimeout(done, ms)),
+};
+
+export type ChatStore = typeof store;
+
+export const interruptedText = 'A ligação foi interrompida. Volta a abrir a conversa para retomar.';
+export const reconnectingText = 'A restabelecer a ligação…';
+const resumeWaitsMs = [250, 500, 1000];
+
+export interface ReadOptions {
+  // A resumed reply starts from the text the thread already holds, with its message as the base.
+  startText?: string;
+  base?: ChatMessage;
+  // The model named on a failed reply.
+  model: string | null;
+  onTitulo?: (conversationId: string, title: string) => void;
+}
+
+interface Reading {
+  id: string;
+  text: string;
+  frame: number | null;
+  ended: boolean;
+}
+
+type ChatEvent = { type: string; [field: string]: unknown };
+
+const isEvent = (value: unknown): value is ChatEvent =>
+  typeof value === 'object' && value !== null && typeof (value as ChatEvent).type === 'string';
+const isEnd = (value: unknown) => isEvent(value) && (value.type === 'done' || value.type === 'error');
+const text = (value: unknown) => (typeof value === 'string' ? value : '');
+const finite = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : undefined);
+
+// "mcp__github__create_issue" reads "github · create issue"; "web_search" reads "web search".
+export function toolLabel(name: string): string {
+  const mcp = /^mcp__([^_]+)__(.+)$/.exec(name);
+  const readable = (part: string) => part.replace(/[_-]/g, ' ');
+  return mcp ? `${mcp[1]} · ${readable(mcp[2])}` : readable(name);
+}
+
+export function createStreamReader(client: ChatClient, chat: ChatStore, timing: ChatTiming) {
+  let current: Reading | null = null;
+  const streaming = (reading: Reading) => chat.getState().streamingId === reading.id;
+
+  function cancelFrame(reading: Reading): void {
+    if (reading.frame !== null) timing.cancelFrame(reading.frame);
+    reading.frame = null;
+  }
+
+  function writeNow(reading: Reading): void {
+    cancelFrame(reading);
+    if (streaming(reading)) chat.getState().setStreamingText(reading.text);
+  }
+
+  function scheduleFrame(reading: Reading): void {
+    if (reading.frame !== null) return;
+    reading.frame = timing.frame(() => {
+      reading.frame = null;
+      if (streaming(reading)) chat.getState().setStreamingText(reading.text);
+    });
+  }
+
+  // The events of the reply, resumed from the text received so far whenever the stream breaks
+  // (an end without "done" or "error" counts as a break), at most three times per reply.
+  async function* resuming(reading: Reading, first: AsyncIterable<unknown>): AsyncGenerator<unknown> {
+    let source = first;
+    let resumes = 0;
+    for (;;) {
+      const events = source[Symbol.asyncIterator]();
+      let failure: unknown;
+      try {
+        for (;;) {
+          let next: IteratorResult<unknown>;
+          try {
+            next = await events.next();
+          } catch (error) {
+            failure = error;
+            break;
+          }
+          if (next.done) {
+            failure = new Error(interruptedText);
+            break;
+          }
+          yield next.value;
+          if (isEnd(next.value)) return;
+        }
+      } finally {
+        Promise.resolve(events.return?.()).catch(() => {});
+      }
+      if (reading.ended || !streaming(reading)) return;
+      if (resumes >= resumeWaitsMs.length) throw failure;
+      chat.getState().setStreamingStatus(reconnectingText);
+      await timing.sleep(resumeWaitsMs[resumes++]);
+      if (!streaming(reading)) return;
+      source = client.resume(reading.id, reading.text.length);
+    }
+  }
+
+  function partial(reading: Reading, error: string, options: ReadOptions, generationMs?: unknown): ChatMessage {
+    const state = chat.getState();
+    return finalAssistantMessage({
+      id: reading.id,
+      conversationId: state.conversationId ?? '',
+      text: reading.text,
+      citations: state.streamingCitations,
+      status: 'error',
+      error,
+      model: options.model,
+      generationMs: finite(generationMs),
+      base: options.base,
+    });
+  }
+
+  function handle(reading: Reading, event: ChatEvent, options: ReadOptions): void {
+    const state = chat.getState();
+    switch (event.type) {
+      case 'delta': {
+        const piece = text(event.text);
+        if (reading.text === '' && piece !== '') {
+          state.setStreamingStatus(null);
+          state.setStreamingArranque(null);
+        }
+        reading.text += piece;
+        scheduleFrame(reading);
+        break;
+      }
+      case 'status': {
+        const status = text(event.text);
+        state.setStreamingStatus(status);
+        if (event.fase === 'zelto_a_arrancar') {
+          const elapsed = Math.max(0, finite(event.decorridoMs) ?? 0);
+          const alternativa = event.alternativa as { spec: string; label: string } | undefined;
+          state.setStreamingArranque({ texto: status, inicio: Date.now() - elapsed, ...(alternativa ? { alternativa } : {}) });
+        } else {
+          state.setStreamingArranque(null);
+        }
+        break;
+      }
+      case 'citations': {
+        const list = Array.isArray(event.citations) ? (event.citations as Record<string, unknown>[]) : [];
+        state.setStreamingCitations(list.map((citation): CitationPart => ({ ...citation, type: 'citation' })));
+        break;
+      }
+      case 'tool-call':
+        state.setStreamingTool(toolLabel(text(event.name)));
+        break;
+      case 'tool-result':
+        state.setStreamingTool(null);
+        break;
+      case 'title':
+        if (state.conversationId) options.onTitulo?.(state.conversationId, text(event.title));
+        break;
+      case 'done':
+        writeNow(reading);
+        reading.ended = true;
+        state.finishStreaming(
+          finalAssistantMessage({
+            id: reading.id,
+            conversationId: state.conversationId ?? '',
+            text: reading.text,
+            citations: state.streamingCitations,
+            status: event.reason === 'stopped' ? 'stopped' : 'complete',
+            usage: (event.usage ?? undefined) as Usage | undefined,
+            generationMs: finite(event.generationMs),
+            model: typeof event.model === 'string' ? event.model : undefined,
+            content: Array.isArray(event.content) ? (event.content as ContentPart[]) : undefined,
+            base: options.base,
+          }),
+        );
+        break;
+      case 'error': {
+        writeNow(reading);
+        reading.ended = true;
+        const message = text(event.message);
+        state.failStreaming(message, partial(reading, message, options, event.generationMs));
+        break;
+      }
+    }
+  }
+
+  // Reads the reply `id` from `events` to its end, whatever happens; failures end in the store.
+  async function read(id: string, events: AsyncIterable<unknown>, options: ReadOptions): Promise<void> {
+    const reading: Reading = { id, text: options.startText ?? '', frame: null, ended: false };
+    current = reading;
+    try {
+      for await (const event of resuming(reading, events)) {
+        if (!streaming(reading)) return;
+        if (isEvent(event)) handle(reading, event, options);
+      }
+    } catch (error) {
+      if (!streaming(reading)) return;
+      const failure = error instanceof Error ? error.message : 'erro de ligação';
+      writeNow(reading);
+      if (!reading.ended && reading.text !== '') chat.getState().failStreaming(failure, partial(reading, failure, options));
+      else chat.getState().failStreaming(failure);
+    } finally {
+      if (current === reading) {
+        cancelFrame(reading);
+        current = null;
+      }
+    }
+  }
+
+  return { read };
+}

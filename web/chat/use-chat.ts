@@ -1,0 +1,316 @@
+// Sending a message, editing one, regenerating a reply, switching branches, stopping a reply and
+// picking up one that was still being written. The user's message shows at once; every failure
+// ends as a store state that the message list shows.
+import { useMemo, useRef } from 'react';
+import type { Attachment, ChatRequest } from '../app/api-types';
+import { usePlatform, useTransport, type PlatformAdapter } from '../app/providers';
+import { ErroDoServidor, sendErrorText } from '../app/server-error';
+import { chatStore } from './chat-store';
+import { attachmentIdsOf, attachmentParts, newUserMessage } from './messages';
+import { markReasoningResumed } from './reasoning-memory';
+import { browserTiming, createStreamReader, type ChatClient, type ChatStore, type ChatTiming } from './stream-reader';
+import { toast } from './toast';
+import type { ChatMessage, ContentPart } from './types';
+
+export const imageModel = 'vebo/dravio-1';
+const stopFailedText = 'Não foi possível parar.';
+const stillEndingText = 'A resposta anterior ainda está a terminar. Tenta novamente dentro de instantes.';
+const idleChecks = 40;
+const idleCheckMs = 100;
+
+export interface ChatCallbacks {
+  onConversationCreated?: (conversationId: string) => void;
+  onTitulo?: (conversationId: string, title: string) => void;
+}
+
+export interface SendOptions {
+  attachments?: Attachment[];
+  model?: string;
+  profile?: string;
+  reasoning?: string;
+  temporary?: boolean;
+  webSearch?: boolean;
+  imageGeneration?: boolean;
+}
+
+export interface ModelOptions {
+  model?: string;
+  reasoning?: string;
+}
+
+export interface ChatActions {
+  send(text: string, options?: SendOptions): Promise<void>;
+  edit(message: ChatMessage, text: string, options?: ModelOptions): Promise<void>;
+  regenerate(replyId: string, options?: ModelOptions): Promise<void>;
+  switchBranch(messageId: string): Promise<void>;
+  stop(): Promise<void>;
+  resumeIfStreaming(thread: ChatMessage[]): Promise<void>;
+}
+
+export interface ChatDeps {
+  client: ChatClient;
+  platform: Pick<PlatformAdapter, 'replaceUrl'>;
+  callbacks: () => ChatCallbacks;
+  chat?: ChatStore;
+  timing?: ChatTiming;
+}
+
+interface Run {
+  request: ChatRequest;
+  optimistic?: ChatMessage;
+  // The thread shown while the request runs (edits and regenerations), from the current one.
+  view?: (thread: ChatMessage[]) => ChatMessage[];
+  handBack?: { text: string; attachments: Attachment[] };
+  reload: boolean;
+  failureModel: string | null;
+}
+
+const messageOf = (error: unknown, fallback: string) =>
+  error instanceof Error && error.message.trim() !== '' ? error.message : fallback;
+
+const modelOptions = ({ model, reasoning }: ModelOptions) => ({
+  ...(model ? { model } : {}),
+  ...(reasoning ? { reasoning } : {}),
+});
+
+function threadUpTo(thread: ChatMessage[], id: string): ChatMessage[] {
+  const index = thread.findIndex((m) => m.id === id);
+  return index === -1 ? thread : thread.slice(0, index);
+}
+
+export function createChat({ client, platform, callbacks, chat = chatStore, timing = browserTiming }: ChatDeps): ChatActions {
+  const reader = createStreamReader(client, chat, timing);
+  // The run whose request is pending: only it may clear the pending mark when it is abandoned.
+  let pendingRun: object | null = null;
+
+  const busy = () => {
+    const state = chat.getState();
+    return state.streamingId !== null || state.pending;
+  };
+
+  const giveUpPending = (run: object) => {
+    if (pendingRun !== run) return;
+    pendingRun = null;
+    if (chat.getState().pending) chat.setState({ pending: false, stopping: false });
+  };
+
+  // Stops the reply under way (or marks the pending request to be stopped) before a new request,
+  // then waits for the store to be idle. False when the new request must not go.
+  async function makeWay(): Promise<boolean> {
+    const state = chat.getState();
+    state.pedirParagem();
+    if (state.streamingId) {
+      try {
+        await client.stop(state.streamingId);
+      } catch (error) {
+        toast.error(messageOf(error, stopFailedText));
+        return false;
+      }
+    }
+    for (let check = 0; check < idleChecks && busy(); check++) await timing.sleep(idleCheckMs);
+    if (!busy()) return true;
+    toast.error(stillEndingText);
+    return false;
+  }
+
+  async function run(job: Run): Promise<void> {
+    const token = {};
+    const startedIn = chat.getState().conversationId;
+    let conversation = startedIn;
+    const handBack = () => {
+      if (job.handBack) chat.getState().devolverAoComposer(job.handBack.text, job.handBack.attachments);
+    };
+    const optimisticShown = () => !job.optimistic || chat.getState().messages.some((m) => m.id === job.optimistic?.id);
+
+    // Only a busy store makes the run wait; otherwise the message shows at once.
+    if (busy()) {
+      if (!(await makeWay())) {
+        handBack();
+        return;
+      }
+      if (chat.getState().conversationId !== startedIn) return;
+    }
+
+    const kept = chat.getState().messages;
+    chat.setState({ stopping: false });
+    if (job.view) chat.getState().esperar(job.view(kept));
+    else if (!job.optimistic) chat.getState().esperar();
+    if (job.optimistic) chat.getState().showPendingUser(job.optimistic);
+    pendingRun = token;
+    // Opening another conversation abandons this request: the pending mark must not follow the
+    // user there, nor hold up the next send there.
+    const unsubscribe = chat.subscribe((state) => {
+      if (state.conversationId !== conversation) giveUpPending(token);
+    });
+
+    try {
+      const conversationId = chat.getState().conversationId;
+      const reply = await client.send({
+        ...job.request,
+        ...(conversationId ? { conversationId } : {}),
+        interfaceInteligente: 3,
+      });
+      if (chat.getState().conversationId !== conversation || !optimisticShown()) {
+        reply.disconnect();
+        giveUpPending(token);
+        return;
+      }
+
+      pendingRun = null;
+      conversation = reply.conversationId;
+      chat.setState({ conversationId: conversation });
+      chat.getState().startStreaming(reply.messageId, job.optimistic);
+      if (chat.getState().stopping) {
+        // The user pressed stop while the request was pending: the reply's id is known now.
+        client.stop(reply.messageId).catch((error: unknown) => {
+          chat.setState({ stopping: false });
+          toast.error(messageOf(error, stopFailedText));
+        });
+      }
+
+      await reader.read(reply.messageId, reply.events, {
+        model: job.failureModel,
+        onTitulo: (id, title) => callbacks().onTitulo?.(id, title),
+      });
+
+      if (chat.getState().conversationId !== conversation) return;
+      if (job.reload) {
+        const seen = new Set(chat.getState().messages.map((m) => m.id));
+        const thread = await client.conversations.get(conversation);
+        const state = chat.getState();
+        if (state.conversationId === conversation) {
+          if (state.pending || state.streamingId) {
+            // A newer request is under way: keep what it added.
+            chat.setState({ messages: [...thread.messages, ...state.messages.filter((m) => !seen.has(m.id))] });
+          } else {
+            state.setThread(conversation, thread.messages);
+          }
+        }
+      }
+      if (startedIn === null) {
+        platform.replaceUrl(`/chat/${conversation}`);
+        callbacks().onConversationCreated?.(conversation);
+      }
+    } catch (error) {
+      giveUpPending(token);
+      if (chat.getState().conversationId !== conversation || !optimisticShown()) return;
+      if (job.optimistic) chat.getState().dropMessage(job.optimistic.id);
+      if (job.view) chat.setState({ messages: kept });
+      handBack();
+      chat.getState().failStreaming(sendErrorText(error), undefined, error instanceof ErroDoServidor ? error.code : undefined);
+    } finally {
+      unsubscribe();
+      if (pendingRun === token) pendingRun = null;
+    }
+  }
+
+  return {
+    send(text, options = {}) {
+      const attachments = options.attachments ?? [];
+      const parts: ContentPart[] = [...(text !== '' ? [{ type: 'text' as const, text }] : []), ...attachmentParts(attachments)];
+      if (parts.length === 0) return Promise.resolve();
+      const state = chat.getState();
+      const ids = attachments.map((a) => a.id);
+      return run({
+        request: {
+          content: parts,
+          ...(options.model ? { model: options.model } : {}),
+          ...(options.profile ? { profile: options.profile } : {}),
+          ...(options.reasoning ? { reasoning: options.reasoning } : {}),
+          ...(ids.length > 0 ? { attachmentIds: ids } : {}),
+          ...(options.temporary ? { temporary: true } : {}),
+          ...(options.webSearch ? { webSearch: true } : {}),
+          ...(options.imageGeneration ? { imageGeneration: true } : {}),
+        },
+        optimistic: newUserMessage(parts, state.conversationId ?? '', state.messages.at(-1)?.id ?? null),
+        handBack: { text, attachments },
+        reload: false,
+        failureModel: options.imageGeneration ? imageModel : (options.model ?? null),
+      });
+    },
+
+    edit(message, text, options = {}) {
+      const parts: ContentPart[] = [
+        { type: 'text', text },
+        ...message.content.filter((part) => part.type === 'image' || part.type === 'file'),
+      ];
+      const ids = attachmentIdsOf(parts);
+      const image = chat.getState().messages.some((m) => m.parentId === message.id && m.model === imageModel);
+      return run({
+        request: {
+          ...modelOptions(options),
+          content: parts,
+          parentId: message.parentId,
+          ...(ids.length > 0 ? { attachmentIds: ids } : {}),
+          ...(image ? { imageGeneration: true } : {}),
+        },
+        optimistic: newUserMessage(parts, message.conversationId, message.parentId),
+        view: (thread) => threadUpTo(thread, message.id),
+        reload: true,
+        failureModel: image ? imageModel : (options.model ?? null),
+      });
+    },
+
+    regenerate(replyId, options = {}) {
+      const reply = chat.getState().messages.find((m) => m.id === replyId);
+      const image = reply?.model === imageModel;
+      return run({
+        request: {
+          ...modelOptions(options),
+          content: [{ type: 'text', text: '' }],
+          regenerateOf: replyId,
+          ...(image ? { imageGeneration: true } : {}),
+        },
+        view: (thread) => threadUpTo(thread, replyId),
+        reload: true,
+        failureModel: image ? imageModel : (options.model ?? null),
+      });
+    },
+
+    async switchBranch(messageId) {
+      const conversation = chat.getState().conversationId;
+      if (!conversation) return;
+      const thread = await client.conversations.switchBranch(conversation, messageId);
+      if (chat.getState().conversationId === conversation) chat.getState().setThread(conversation, thread);
+    },
+
+    async stop() {
+      const state = chat.getState();
+      if (!busy()) return;
+      state.pedirParagem();
+      if (!state.streamingId) return;
+      try {
+        await client.stop(state.streamingId);
+      } catch (error) {
+        chat.setState({ stopping: false });
+        toast.error(messageOf(error, stopFailedText));
+      }
+    },
+
+    resumeIfStreaming(thread) {
+      const last = thread.at(-1);
+      const state = chat.getState();
+      if (!last || last.role !== 'assistant' || last.status !== 'streaming' || state.streamingId === last.id) {
+        return Promise.resolve();
+      }
+      chat.setState({ messages: state.messages.filter((m) => m.id !== last.id) });
+      markReasoningResumed(last.id);
+      chat.getState().startStreaming(last.id);
+      chat.getState().setStreamingText(last.text);
+      return reader.read(last.id, client.resume(last.id, last.text.length), {
+        startText: last.text,
+        base: last,
+        model: last.model,
+        onTitulo: (id, title) => callbacks().onTitulo?.(id, title),
+      });
+    },
+  };
+}
+
+export function useChat(callbacks: ChatCallbacks = {}): ChatActions {
+  const transport = useTransport();
+  const platform = usePlatform();
+  const latest = useRef(callbacks);
+  latest.current = callbacks;
+  return useMemo(() => createChat({ client: transport, platform, callbacks: () => latest.current }), [transport, platform]);
+}

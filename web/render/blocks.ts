@@ -1,0 +1,128 @@
+// Splitting a message's text into block records, the unit of rendering. The grammar is built for
+// text that arrives a few characters at a time: a block at the end of a streaming text may be
+// incomplete (an open fence, display mathematics still missing its closing delimiter).
+
+export interface BlockRecord {
+  source: string;
+  // Display mathematics only: complete, or still waiting for its closing delimiter.
+  mat?: 'fechada' | 'aberta';
+}
+
+export const isFenceLine = (line: string) => /^\s*```/.test(line);
+export const isHeadingLine = (line: string) => /^#{1,6}\s/.test(line);
+export const isThematicBreak = (line: string) => /^\s*(?:-{3,}|\*{3,}|_{3,})\s*$/.test(line);
+export const isListItemLine = (line: string) => /^\s*(?:[-*+]|\d+[.)])\s/.test(line) && !isThematicBreak(line);
+const isContinuationLine = (line: string) => /^\s{2,}\S/.test(line) && !isFenceLine(line);
+const isQuoteLine = (line: string) => /^\s*>/.test(line);
+const isTableLine = (line: string) => /^\s*\|/.test(line);
+const isBlank = (line: string) => /^\s*$/.test(line);
+
+// Where `closing` starts at or after `from`, skipping every character escaped by a backslash.
+function closingIndex(text: string, from: number, closing: string): number {
+  for (let i = from; i < text.length; i++) {
+    if (text.startsWith(closing, i)) return i;
+    if (text[i] === '\\') i++;
+  }
+  return -1;
+}
+
+// The TeX between the delimiters of a display block given as its lines.
+export function displayTex(source: string): string {
+  const trimmed = source.trim();
+  const closing = trimmed.startsWith('$$') ? '$$' : '\\]';
+  let tex = trimmed.slice(2);
+  if (tex.endsWith(closing)) tex = tex.slice(0, -closing.length);
+  return tex.trim();
+}
+
+// A display-mathematics block of whole lines starting at line `index` ("$$ … $$" or "\[ … \]").
+export function findDisplayMath(
+  lines: string[],
+  index: number,
+  streaming: boolean,
+): { fim: number; fechado: boolean } | null {
+  const first = lines[index];
+  const lead = first.length - first.trimStart().length;
+  const opening = first.slice(lead, lead + 2);
+  if (opening !== '$$' && opening !== '\\[') return null;
+  const closing = opening === '$$' ? '$$' : '\\]';
+  for (let j = index; j < lines.length; j++) {
+    const line = lines[j];
+    if (j > index && isBlank(line)) return null;
+    const at = closingIndex(line, j === index ? lead + 2 : 0, closing);
+    if (at === -1) continue;
+    if (!isBlank(line.slice(at + closing.length))) return null;
+    const tex = displayTex(lines.slice(index, j + 1).join('\n'));
+    return tex === '' ? null : { fim: j + 1, fechado: true };
+  }
+  return streaming ? { fim: lines.length, fechado: false } : null;
+}
+
+function opensOtherBlock(line: string): boolean {
+  return (
+    isFenceLine(line) ||
+    isHeadingLine(line) ||
+    isThematicBreak(line) ||
+    isListItemLine(line) ||
+    isQuoteLine(line) ||
+    isTableLine(line)
+  );
+}
+
+export function splitBlocks(text: string, streaming: boolean): BlockRecord[] {
+  const lines = text.split('\n');
+  const blocks: BlockRecord[] = [];
+  const take = (from: number, to: number, mat?: BlockRecord['mat']) => {
+    const source = lines.slice(from, to).join('\n');
+    blocks.push(mat ? { source, mat } : { source });
+    return to;
+  };
+
+  let i = 0;
+  while (i < lines.length) {
+    const line = lines[i];
+    if (isFenceLine(line)) {
+      let end = i + 1;
+      while (end < lines.length && !isFenceLine(lines[end])) end++;
+      i = take(i, Math.min(end + 1, lines.length));
+      continue;
+    }
+    const math = findDisplayMath(lines, i, streaming);
+    if (math) {
+      i = take(i, math.fim, math.fechado ? 'fechada' : 'aberta');
+      continue;
+    }
+    if (isHeadingLine(line) || isThematicBreak(line)) {
+      i = take(i, i + 1);
+      continue;
+    }
+    if (isListItemLine(line)) {
+      let end = i + 1;
+      while (end < lines.length && (isListItemLine(lines[end]) || isContinuationLine(lines[end]))) end++;
+      i = take(i, end);
+      continue;
+    }
+    const sameKind = isQuoteLine(line) ? isQuoteLine : isTableLine(line) ? isTableLine : null;
+    if (sameKind) {
+      let end = i + 1;
+      while (end < lines.length && sameKind(lines[end])) end++;
+      i = take(i, end);
+      continue;
+    }
+    if (isBlank(line)) {
+      i++;
+      continue;
+    }
+    let end = i + 1;
+    while (
+      end < lines.length &&
+      !isBlank(lines[end]) &&
+      !opensOtherBlock(lines[end]) &&
+      !findDisplayMath(lines, end, streaming)
+    ) {
+      end++;
+    }
+    i = take(i, end);
+  }
+  return blocks;
+}

@@ -1,0 +1,115 @@
+import { act, render } from '@testing-library/react';
+import { renderToStaticMarkup } from 'react-dom/server';
+import { describe, expect, it, vi } from 'vitest';
+import { htmlToElements } from './highlight';
+import { lazySlot, useLazySlot } from './lazy-slot';
+import { katexImporter, loadKatex, renderMath, type KatexModule } from './maths';
+import { MathView } from './MathView';
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((res, rej) => ((resolve = res), (reject = rej)));
+  return { promise, resolve, reject };
+}
+
+const fakeKatex: KatexModule = { renderToString: (tex) => `<b>${tex}</b>` };
+
+describe('lazy loading', () => {
+  it('loads KaTeX and then copy-tex once for any number of formulas', async () => {
+    const katex = deferred<KatexModule>();
+    const importKatex = vi.fn(() => katex.promise);
+    const importCopyTex = vi.fn(async () => ({}));
+    const slot = lazySlot(katexImporter(importKatex, importCopyTex));
+    const first = slot.load();
+    const second = slot.load();
+    expect(importCopyTex).not.toHaveBeenCalled();
+    katex.resolve(fakeKatex);
+    expect(await first).toBe(fakeKatex);
+    expect(await second).toBe(fakeKatex);
+    expect(await slot.load()).toBe(fakeKatex);
+    expect(importKatex).toHaveBeenCalledTimes(1);
+    expect(importCopyTex).toHaveBeenCalledTimes(1);
+  });
+
+  it('ignores a failed copy extension, and forgets a failed KaTeX load so the next formula tries again', async () => {
+    const importKatex = vi.fn().mockRejectedValueOnce(new Error('Unable to preload CSS')).mockResolvedValue(fakeKatex);
+    const slot = lazySlot(katexImporter(importKatex, () => Promise.reject(new Error('no copy'))));
+
+    function Formula() {
+      const katex = useLazySlot(slot);
+      return <span>{katex ? 'typeset' : 'raw'}</span>;
+    }
+    const first = render(<Formula />);
+    await act(async () => {});
+    expect(first.container.textContent).toBe('raw');
+    expect(importKatex).toHaveBeenCalledTimes(1);
+
+    const second = render(<Formula />);
+    await act(async () => {});
+    expect(importKatex).toHaveBeenCalledTimes(2);
+    expect(first.container.textContent).toBe('typeset');
+    expect(second.container.textContent).toBe('typeset');
+  });
+});
+
+describe('MathView', () => {
+  it('shows raw TeX until KaTeX arrives, then typesets without any other event', async () => {
+    const { container } = render(
+      <>
+        <MathView tex="x^2" />
+        <MathView tex="\binom{n}{k}" bloco />
+        <MathView tex="y" bloco aEscrever />
+      </>,
+    );
+    expect([...container.querySelectorAll('.vb-math-cru')].map((c) => c.textContent)).toEqual(['x^2', '\\binom{n}{k}', 'y']);
+    await act(() => loadKatex());
+    expect(container.querySelectorAll('.katex')).toHaveLength(2);
+    // Still being written: the source stays raw even with KaTeX loaded.
+    expect(container.querySelector('.vb-math-cru')?.textContent).toBe('y');
+    // \binom is a C with a left superscript and a subscript.
+    const binom = container.querySelector('.vb-math-bloco annotation')?.textContent;
+    expect(binom).toBe('\\binom{n}{k}');
+    const mathml = container.querySelector('.vb-math-bloco math')?.innerHTML ?? '';
+    expect(mathml).toMatch(/<msup>.*<mi>n<\/mi><\/msup>.*<msub><mi>C<\/mi><mi>k<\/mi><\/msub>/s);
+  });
+
+  it('draws invalid TeX in the error colour instead of failing', async () => {
+    const katex = (await loadKatex()) as KatexModule;
+    expect(renderMath(katex, '\\frac{', false)).toContain('var(--destructive)');
+    expect(renderToStaticMarkup(<MathView tex="\notacommand" />)).toContain('katex');
+  });
+
+  it('caches 500 formulas and drops the one stored first', () => {
+    const renderToString = vi.fn((tex: string) => tex);
+    const katex = { renderToString };
+    renderMath(katex, 'primeira', false);
+    renderMath(katex, 'primeira', false);
+    expect(renderToString).toHaveBeenCalledTimes(1);
+    for (let i = 0; i < 499; i++) renderMath(katex, `f${i}`, false);
+    renderMath(katex, 'primeira', false);
+    expect(renderToString).toHaveBeenCalledTimes(500);
+    renderMath(katex, 'outra', false);
+    renderMath(katex, 'primeira', false);
+    expect(renderToString).toHaveBeenCalledTimes(502);
+    // A formula that throws is cached as null and shown raw.
+    const failing = { renderToString: vi.fn(() => { throw new Error('x'); }) };
+    expect(renderMath(failing, 'z', true)).toBeNull();
+    expect(renderMath(failing, 'z', true)).toBeNull();
+    expect(failing.renderToString).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('htmlToElements', () => {
+  const markup = (html: string) => renderToStaticMarkup(<code>{htmlToElements(html)}</code>);
+  it.each([
+    ['a &amp;lt; b', '<code>a &amp;lt; b</code>'],
+    ['<span class="hljs-tag">&lt;script&gt;</span>', '<code><span class="hljs-tag">&lt;script&gt;</span></code>'],
+    ['<b onclick="x">t</b>', '<code>&lt;b onclick=&quot;x&quot;&gt;t&lt;/b&gt;</code>'],
+    ['<span class="a"><span class="b">x</span>', '<code><span class="a"><span class="b">x</span></span></code>'],
+    ['x</span>y', '<code>xy</code>'],
+    ['&#x27;&#39;&quot;&nbsp;', '<code>&#x27;&#x27;&quot;&amp;nbsp;</code>'],
+  ])('%j', (html, expected) => {
+    expect(markup(html)).toBe(expected);
+  });
+});

@@ -1,0 +1,57 @@
+// Pipe tables: rows of cells, an optional header with column alignments, and the plain label of
+// each header cell that the stacked form shows beside its body cells.
+import { mathSpans } from '../chat/math-spans';
+
+export type Alignment = 'left' | 'center' | 'right' | undefined;
+
+export interface TableModel {
+  header: string[] | null;
+  alignments: Alignment[];
+  body: string[][];
+  columns: number;
+  stacked: boolean;
+}
+
+function cellsOf(line: string): string[] {
+  let row = line.trim();
+  if (row.startsWith('|')) row = row.slice(1);
+  if (row.endsWith('|')) row = row.slice(0, -1);
+  return row.split(/(?<!\\)\|/).map((cell) => cell.replaceAll('\\|', '|').trim());
+}
+
+const isDelimiterCell = (cell: string) => /^:?-{2,}:?$/.test(cell.replace(/\s/g, ''));
+
+function alignmentOf(cell: string): Alignment {
+  const spec = cell.replace(/\s/g, '');
+  const left = spec.startsWith(':');
+  const right = spec.endsWith(':');
+  if (left && right) return 'center';
+  if (right) return 'right';
+  if (left) return 'left';
+  return undefined;
+}
+
+export function parseTable(source: string): TableModel {
+  const rows = source.split('\n').map(cellsOf);
+  const delimiter = rows[1];
+  const hasHeader = rows.length >= 2 && delimiter.length > 0 && delimiter.every(isDelimiterCell);
+  const header = hasHeader ? rows[0] : null;
+  const body = hasHeader ? rows.slice(2) : rows;
+  const columns = header ? header.length : Math.max(0, ...rows.map((row) => row.length));
+  const stacked = columns >= 4 || (columns >= 2 && body.some((row) => row.some((cell) => cell.length > 60)));
+  return { header, alignments: hasHeader ? delimiter.map(alignmentOf) : [], body, columns, stacked };
+}
+
+// The text a header cell reads as, without markdown: maths as its TeX, no code backticks, no
+// emphasis markers, links as their label.
+export function plainLabel(text: string): string {
+  let plain = text;
+  for (const span of mathSpans(text).reverse()) plain = plain.slice(0, span.inicio) + span.tex + plain.slice(span.fim);
+  return plain
+    .replaceAll('`', '')
+    .replace(/\*\*|__|~~/g, '')
+    .replace(/\*(\S(?:[^*]*?\S)?)\*/g, '$1')
+    .replace(/(^|[^\p{L}\p{N}_])_(\S(?:[^_]*?\S)?)_(?![\p{L}\p{N}_])/gu, '$1$2')
+    .replace(/\[([^\]]*)\]\([^)]*\)/g, '$1')
+    .trim();
+}
