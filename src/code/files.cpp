@@ -79,7 +79,9 @@ Result<json> list_dir(const std::string& dir) {
 }
 
 Result<std::string> read_text(const std::string& path) {
-    Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Non-blocking, so a named pipe without a writer reads as empty instead of holding
+    // the command thread (and every command behind it) forever. Regular files ignore it.
+    Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (f.fd < 0) return Err{os_error_text(errno)};
     std::string text;
     if (int err = read_to_end(f.fd, text, UINT64_MAX)) return Err{os_error_text(err)};

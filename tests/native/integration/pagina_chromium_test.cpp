@@ -20,12 +20,7 @@ struct Chromium : CodeProject {
     Chromium() {
         if (geteuid() == 0) browser.emplace("VEBO_BROWSER", kNoSandbox.c_str());
     }
-    // A running browser's id, or "" (with the failure recorded).
-    std::string open() {
-        auto opened = open_browser(*app, inbox);
-        EXPECT_TRUE(opened.ok) << opened.error;
-        return opened.ok ? opened.value.get<std::string>() : "";
-    }
+    std::string open() { return open_browser_id(*app, inbox); }
     Answer send(const std::string& id, const std::string& message) {
         return run("code_browser_send", {{"id", id}, {"message", message}});
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,11 @@ TEST(Files, ReadingTextAndBytes) {
     ASSERT_TRUE(bytes.is_bytes);
     EXPECT_EQ(bytes.bytes.data, (std::vector<std::uint8_t>{'o', 'l', 0xe1}));
     EXPECT_EQ(p.run("code_read_bytes", {{"root", root}, {"path", "dir"}}).error, "não é um ficheiro");
+
+    // A named pipe nobody writes to must not hold up the command thread.
+    ASSERT_EQ(mkfifo((p.root / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(p.run("code_read_file", {{"root", root}, {"path", "fifo"}}).value, "");
+    EXPECT_EQ(p.run("code_read_bytes", {{"root", root}, {"path", "fifo"}}).error, "não é um ficheiro");
 }
 
 TEST(Files, ReadBytesTakesExactly50MiB) {

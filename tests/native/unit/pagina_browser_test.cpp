@@ -31,11 +31,7 @@ std::size_t profile_count() {
 struct Browsers : CodeProject {
     ScopedEnv browser{"VEBO_BROWSER", kFakeBrowser.c_str()};
     std::shared_ptr<Inbox> inbox = Inbox::make();
-    std::string open() {
-        auto a = open_browser(*app, inbox);
-        EXPECT_TRUE(a.ok) << a.error;
-        return a.ok ? a.value.get<std::string>() : "";
-    }
+    std::string open() { return open_browser_id(*app, inbox); }
     Answer send(const std::string& id, const std::string& message) {
         return run("code_browser_send", {{"id", id}, {"message", message}});
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "host/channel.hpp"
 #include "support/call.hpp"
 
@@ -56,6 +58,13 @@ private:
 
 inline Answer open_browser(App& app, const std::shared_ptr<Inbox>& inbox) {
     return call(app, "code_browser_open", {{"onMessage", {{"__channel", 7u}}}}, "main", inbox->opener());
+}
+
+// A running browser's id, or "" with the failure recorded.
+inline std::string open_browser_id(App& app, const std::shared_ptr<Inbox>& inbox) {
+    auto opened = open_browser(app, inbox);
+    EXPECT_TRUE(opened.ok) << opened.error;
+    return opened.ok ? opened.value.get<std::string>() : "";
 }
 
 inline std::filesystem::path profile_of(const std::string& id) {
