@@ -1,0 +1,56 @@
+import { invoke } from '../bridge';
+import { timeoutSignal } from '../timeout-signal';
+
+// The session credential lives in the system keychain, behind the native token commands.
+
+export const saveTokenFailedText =
+  'Não foi possível guardar a sessão neste computador. Verifica as permissões da app e tenta novamente.';
+
+const signOutTimeoutMs = 5_000;
+
+// Any failure reads as "no credential", so the start shows the sign-in screen.
+export async function loadToken(): Promise<string | null> {
+  try {
+    const token = await invoke('token_get');
+    return typeof token === 'string' ? token : null;
+  } catch {
+    return null;
+  }
+}
+
+export async function saveToken(token: string): Promise<void> {
+  try {
+    await invoke('token_set', { token });
+  } catch (error) {
+    const text = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
+    throw new Error(text !== '' ? text : saveTokenFailedText);
+  }
+}
+
+export function clearToken(): Promise<void> {
+  return invoke('token_clear').then(
+    () => undefined,
+    () => undefined,
+  );
+}
+
+// Tells the service that this device signed out. Fire and forget: nothing waits for it or
+// hears about its failure, and the reply is never read.
+export function signOutDevice(
+  serverUrl: string,
+  token: string,
+  fetchFn: typeof fetch = (input, init) => fetch(input, init),
+): Promise<void> {
+  try {
+    return fetchFn(`${serverUrl}/api/auth/device/current`, {
+      method: 'DELETE',
+      headers: { authorization: `Bearer ${token}` },
+      signal: timeoutSignal(signOutTimeoutMs),
+    }).then(
+      () => undefined,
+      () => undefined,
+    );
+  } catch {
+    return Promise.resolve();
+  }
+}

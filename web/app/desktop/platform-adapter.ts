@@ -1,0 +1,86 @@
+import { toast } from '../../chat/toast';
+import type { PlatformAdapter } from '../providers';
+import { toServerError } from '../server-error';
+import { bearer } from './headers';
+import { saveBytesAs } from './save-file';
+
+export const saveFailedText = 'Não foi possível guardar o ficheiro. Tenta novamente.';
+export const notOurFileText = 'O ficheiro não pertence ao servidor VeboChat.';
+
+export interface DesktopPlatformOptions {
+  navigate(path: string): void;
+  replaceUrl(path: string): void;
+  pathname: string;
+  baseUrl: string;
+  token: string;
+}
+
+// The name a download is offered under: the service's own, else a conversation export's.
+export function downloadFileName(response: Response, url: string): string {
+  const disposition = response.headers.get('content-disposition');
+  const named = disposition ? /filename="?([^";]+)"?/.exec(disposition) : null;
+  if (named) return named[1];
+  const format = new URL(url, 'http://base.invalid/').searchParams.get('format');
+  return `conversa.${format === 'json' ? 'json' : 'md'}`;
+}
+
+// What the pages may ask of the desktop: navigation inside the application, the clipboard, and
+// saving files through the save dialog. Saving reports through notices only and never throws.
+export class DesktopPlatformAdapter implements PlatformAdapter {
+  readonly navigate: (path: string) => void;
+  readonly replaceUrl: (path: string) => void;
+  readonly pathname: string;
+  private readonly baseUrl: string;
+  private readonly token: string;
+
+  constructor(options: DesktopPlatformOptions) {
+    this.navigate = options.navigate;
+    this.replaceUrl = options.replaceUrl;
+    this.pathname = options.pathname;
+    this.baseUrl = options.baseUrl;
+    this.token = options.token;
+  }
+
+  copyText(text: string): Promise<void> {
+    return navigator.clipboard.writeText(text);
+  }
+
+  async saveBlob(blob: Blob, fileName: string): Promise<void> {
+    try {
+      await saveBytesAs(fileName, new Uint8Array(await blob.arrayBuffer()));
+    } catch {
+      toast.error(saveFailedText);
+    }
+  }
+
+  // Only files of the service are fetched, and only they get the credential.
+  download(url: string): void {
+    let target: URL;
+    try {
+      target = new URL(url, this.baseUrl);
+    } catch {
+      toast.error(notOurFileText);
+      return;
+    }
+    if (target.origin !== new URL(this.baseUrl).origin) {
+      toast.error(notOurFileText);
+      return;
+    }
+    void this.fetchAndSave(target.href);
+  }
+
+  private async fetchAndSave(url: string): Promise<void> {
+    try {
+      const response = await fetch(url, { headers: bearer(this.token) });
+      if (!response.ok) {
+        toast.error((await toServerError(response)).message);
+        return;
+      }
+      const name = downloadFileName(response, url);
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      await saveBytesAs(name, bytes);
+    } catch {
+      toast.error(saveFailedText);
+    }
+  }
+}

@@ -1,0 +1,15 @@
+import { invoke } from '../bridge';
+
+// A suggested file name never names a folder: separators become "-".
+export function plainFileName(name: string): string {
+  return name.replace(/[\\/]/g, '-');
+}
+
+// Asks the user where to save (the save dialog starts at the suggested name) and writes the
+// bytes there. Resolves false when the user cancels; rejects when the dialog or the write fails.
+export async function saveBytesAs(suggestedName: string, bytes: Uint8Array): Promise<boolean> {
+  const path = await invoke<string | null>('plugin:dialog|save', { options: { defaultPath: plainFileName(suggestedName) } });
+  if (typeof path !== 'string' || path === '') return false;
+  await invoke('plugin:fs|write_file', { path, data: bytes });
+  return true;
+}

@@ -1,0 +1,32 @@
+import { toast } from '../../chat/toast';
+import { bearer } from '../desktop/headers';
+import { saveBytesAs } from '../desktop/save-file';
+
+export const exportFailedText = 'Não foi possível guardar o documento. Tenta novamente.';
+
+// The file name of an exported document: the title's letters, digits, blanks, "_" and "-".
+export function documentFileName(title: string, format: string): string {
+  const base = title.replace(/[^\p{L}\p{N} _-]/gu, '').trim();
+  return `${base === '' ? 'documento' : base}.${format}`;
+}
+
+// Has the service render a reply as a document and saves it where the user chooses.
+export async function exportDocument(
+  serverUrl: string,
+  token: string,
+  format: string,
+  title: string,
+  markdown: string,
+): Promise<void> {
+  try {
+    const response = await fetch(`${serverUrl}/api/export/document`, {
+      method: 'POST',
+      headers: { ...bearer(token), 'content-type': 'application/json' },
+      body: JSON.stringify({ format, title, markdown }),
+    });
+    if (!response.ok) throw new Error(`HTTP ${response.status}`);
+    await saveBytesAs(documentFileName(title, format), new Uint8Array(await response.arrayBuffer()));
+  } catch {
+    toast.error(exportFailedText);
+  }
+}

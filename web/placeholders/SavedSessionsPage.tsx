@@ -1,0 +1,11 @@
+// Placeholder of the saved browser sessions in the settings: the final props; nothing to show
+// yet. The task automation replaces this module.
+export interface SavedSessionsApi {
+  list(): Promise<unknown[]>;
+  update(id: string, enabled: boolean): Promise<unknown>;
+  remove(id: string): Promise<unknown>;
+}
+
+export function SavedSessionsPage(_props: { api: SavedSessionsApi; className?: string }) {
+  return null;
+}
