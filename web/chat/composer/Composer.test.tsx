@@ -3,7 +3,6 @@ import { describe, expect, it, vi } from 'vitest';
 import { TransportProvider } from '../../app/providers';
 import { FakeService, FakeTransport, jsonResponse } from '../../test/fake-service';
 import { Composer, type ComposerProps } from './Composer';
-import { isSendKey } from './send-key';
 import { slashMatches } from './slash-commands';
 
 function setup(props: Partial<ComposerProps> = {}, service = new FakeService()) {
@@ -59,20 +58,6 @@ describe('unsent text', () => {
 });
 
 describe('sending', () => {
-  it.each([
-    { shortcut: 'enter', key: {}, sends: true },
-    { shortcut: 'enter', key: { shiftKey: true }, sends: false },
-    { shortcut: 'enter', key: { isComposing: true }, sends: false },
-    { shortcut: 'enter', key: { keyCode: 229 }, sends: false },
-    { shortcut: 'modifier', key: {}, sends: false },
-    { shortcut: 'modifier', key: { ctrlKey: true }, sends: true },
-    { shortcut: 'modifier', key: { metaKey: true }, sends: true },
-    { shortcut: 'modifier', key: { metaKey: true, shiftKey: true }, sends: false },
-  ] as const)('$shortcut with $key → $sends', ({ shortcut, key, sends }) => {
-    const event = { key: 'Enter', shiftKey: false, metaKey: false, ctrlKey: false, isComposing: false, keyCode: 13, ...key };
-    expect(isSendKey(event, shortcut)).toBe(sends);
-  });
-
   it('sends the trimmed text on Enter, clears the box and drops the draft', () => {
     const { onSend, box, type } = setup({ draftKey: 'c1' });
     type('  olá  ');

@@ -12,6 +12,7 @@ import {
   type RefObject,
 } from 'react';
 import type { Attachment } from '../../app/api-types';
+import { isSendKey, useDisplayPreferences } from '../../app/account/display-preferences';
 import { useTransport } from '../../app/providers';
 import { ExitPresence } from '../../app/ui/ExitPresence';
 import type { HandedBack } from '../chat-store';
@@ -19,7 +20,6 @@ import { AiNotice } from './AiNotice';
 import { AttachmentChip } from './AttachmentChip';
 import { useComposerDictation } from './dictation';
 import { readDraft, writeDraft } from './drafts';
-import { isSendKey, useSendShortcut } from './send-key';
 import { slashMatches } from './slash-commands';
 
 export interface ComposerProps {
@@ -107,7 +107,7 @@ export function Composer({
   onDevolvida,
 }: ComposerProps) {
   const transport = useTransport();
-  const sendShortcut = useSendShortcut();
+  const { sendShortcut } = useDisplayPreferences();
   const [text, setText] = useState('');
   const [attachments, setAttachments] = useState<Attachment[]>([]);
   const [uploads, setUploads] = useState<Upload[]>([]);
@@ -326,7 +326,7 @@ export function Composer({
       applyTemplate(matches[0].template);
       return;
     }
-    if (isSendKey(event.nativeEvent, sendShortcut)) {
+    if (isSendKey(event, sendShortcut)) {
       event.preventDefault();
       void send();
     }

@@ -1,0 +1,232 @@
+// The chat screen in the real application against the stand-in service: a new conversation with a
+// chosen model and reasoning level and an attachment, then renaming, grouping, archiving and
+// deleting it from the sidebar; and the unsent text kept across conversations and a restart.
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { endInstance, serviceUrl, startApp, type AppSession } from './harness';
+
+interface Summary {
+  id: string;
+  title: string;
+  groupId: string | null;
+}
+
+async function control(path: string, body: unknown = {}): Promise<unknown> {
+  const response = await fetch(`${serviceUrl}${path}`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  return response.json();
+}
+
+async function api<T>(token: string, path: string): Promise<{ status: number; body: T }> {
+  const response = await fetch(`${serviceUrl}${path}`, { headers: { authorization: `Bearer ${token}` } });
+  return { status: response.status, body: (response.status === 204 ? null : await response.json()) as T };
+}
+
+async function signIn(app: AppSession, token: string): Promise<void> {
+  expect(await app.bridge('token_set', { token })).toEqual({ ok: null });
+  await app.browser.execute(() => location.reload());
+  await waitForComposer(app);
+}
+
+async function waitForComposer(app: AppSession): Promise<void> {
+  await app.browser.waitUntil(async () => app.browser.execute(() => !!document.querySelector('.vb-composer-input')), {
+    timeout: 20_000,
+    timeoutMsg: 'the chat screen did not show',
+  });
+}
+
+// Runs in the page: clicks the first element matching the selector whose text includes `text`.
+async function clickText(app: AppSession, selector: string, text: string): Promise<void> {
+  await app.browser.waitUntil(
+    async () =>
+      app.browser.execute(
+        (s: string, t: string) => {
+          const hit = [...document.querySelectorAll<HTMLElement>(s)].find((e) => (e.textContent ?? '').includes(t));
+          hit?.click();
+          return !!hit;
+        },
+        selector,
+        text,
+      ),
+    { timeout: 10_000, timeoutMsg: `nothing to click: ${selector} "${text}"` },
+  );
+}
+
+// Opens the menu of the sidebar row that shows `title`.
+async function openRowMenu(app: AppSession, title: string): Promise<void> {
+  await app.browser.waitUntil(
+    async () =>
+      app.browser.execute((t: string) => {
+        const row = [...document.querySelectorAll('.vb-conversation-row')].find((r) =>
+          (r.querySelector('.vb-conversation-title')?.textContent ?? '').includes(t),
+        );
+        row?.querySelector<HTMLElement>('.vb-conversation-menu')?.click();
+        return !!row;
+      }, title),
+    { timeout: 10_000, timeoutMsg: `no sidebar row "${title}"` },
+  );
+}
+
+// Types into the focused inline field and leaves it.
+async function typeAndLeave(app: AppSession, selector: string, text: string): Promise<void> {
+  await app.browser.waitUntil(async () => app.browser.execute((s: string) => !!document.querySelector(s), selector));
+  await app.browser.execute(
+    (s: string, t: string) => {
+      const field = document.querySelector<HTMLInputElement>(s)!;
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(field, t);
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      field.blur();
+    },
+    selector,
+    text,
+  );
+}
+
+async function conversations(token: string, archived = false): Promise<Summary[]> {
+  return (await api<{ conversations: Summary[] }>(token, `/api/conversations${archived ? '?archived=true' : ''}`)).body
+    .conversations;
+}
+
+describe('the chat screen', () => {
+  let app: AppSession;
+  let token: string;
+
+  beforeAll(async () => {
+    token = ((await control('/__test/users', { email: `chat-${Date.now()}@vebochat.test`, name: 'Teste Chat' })) as {
+      token: string;
+    }).token;
+    app = await startApp();
+    await signIn(app, token);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('sends a new conversation with a model, a reasoning level and a file, then manages it from the sidebar', async () => {
+    const { browser } = app;
+    // Model and reasoning level.
+    await clickText(app, '.vb-seletor-pastilha', 'Auto');
+    await clickText(app, '.vb-seletor-opcao', 'Vebo Ruvel 1');
+    await clickText(app, '.vb-seletor-pastilha', 'Vebo Ruvel 1');
+    await browser.execute(() => {
+      const slider = document.querySelector<HTMLElement>('.vb-seletor-pista')!;
+      slider.focus();
+      slider.dispatchEvent(new KeyboardEvent('keydown', { key: 'End', bubbles: true }));
+    });
+    expect(await browser.execute(() => document.querySelector('.vb-seletor-pastilha')?.getAttribute('aria-label'))).toBe(
+      'Modelo: Vebo Ruvel 1, raciocínio Máximo',
+    );
+    await browser.execute(() => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })));
+
+    // A file dropped on the composer is uploaded and shown as a chip.
+    await browser.execute(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(['linha um\n'], 'notas.txt', { type: 'text/plain' }));
+      const box = document.querySelector('.vb-composer')!;
+      box.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await browser.waitUntil(async () =>
+      browser.execute(() => !!document.querySelector('.vb-anexo .vb-anexo-remover')),
+    );
+
+    // Send.
+    const composer = await browser.$('.vb-composer-input');
+    await composer.setValue('Planear umas férias na Madeira');
+    await clickText(app, '.vb-composer-send', '');
+    const sent = (await (await fetch(`${serviceUrl}/__test/requests?path=/api/chat&method=POST`)).json()) as {
+      requests: { body: Record<string, unknown> }[];
+    };
+    const body = sent.requests.at(-1)?.body ?? {};
+    expect(body).toMatchObject({ model: 'mock/vebo-ruvel-1', reasoning: 'max' });
+    expect(body.attachmentIds).toHaveLength(1);
+
+    // The new conversation shows in the sidebar with its title.
+    let conversation: Summary | undefined;
+    await browser.waitUntil(async () => {
+      conversation = (await conversations(token))[0];
+      return !!conversation && conversation.title !== 'New chat';
+    });
+    const title = conversation!.title;
+    await browser.waitUntil(async () =>
+      browser.execute((t: string) => [...document.querySelectorAll('.vb-conversation-title')].some((e) => e.textContent === t), title),
+      { timeout: 15_000, timeoutMsg: `the sidebar never showed "${title}"` },
+    );
+
+    // Rename.
+    await openRowMenu(app, title);
+    await clickText(app, '.vb-ctx-item', 'Renomear');
+    await typeAndLeave(app, '.vb-conversation-row .vb-rename-input', 'Férias 2027');
+    await browser.waitUntil(async () => (await conversations(token))[0]?.title === 'Férias 2027');
+
+    // A new group, then move the conversation into it.
+    await openRowMenu(app, 'Férias 2027');
+    await clickText(app, '.vb-ctx-item', 'Novo grupo');
+    await typeAndLeave(app, '.vb-group-list .vb-rename-input', 'Viagens');
+    await browser.waitUntil(async () => browser.execute(() => !!document.querySelector('.vb-group-row')));
+    await browser.execute(() => document.querySelector<HTMLElement>('.vb-group-row')?.click());
+    await openRowMenu(app, 'Férias 2027');
+    await clickText(app, '.vb-ctx-item', 'Mover para grupo');
+    await clickText(app, '.vb-ctx-subitem', 'Viagens');
+    await browser.waitUntil(async () => !!(await conversations(token))[0]?.groupId);
+
+    // Archive: it leaves the list and the service's list.
+    await openRowMenu(app, 'Férias 2027');
+    await clickText(app, '.vb-ctx-item', 'Arquivar');
+    await browser.waitUntil(async () => (await conversations(token, true)).some((c) => c.id === conversation!.id));
+
+    // Delete it from the archived view, with the second press.
+    await clickText(app, '.vb-user', '');
+    await clickText(app, '.vb-usermenu-item', 'Conversas arquivadas');
+    await openRowMenu(app, 'Férias 2027');
+    await clickText(app, '.vb-ctx-item', 'Apagar');
+    await clickText(app, '.vb-ctx-item', 'Apagar mesmo?');
+    await browser.waitUntil(async () => (await api(token, `/api/conversations/${conversation!.id}`)).status === 404);
+    await clickText(app, '.vb-archived-back', 'Arquivadas');
+  });
+
+  it('keeps the unsent text across conversations and a restart', async () => {
+    const { browser } = app;
+    // Two conversations to switch between.
+    for (const prompt of ['Primeira conversa de teste', 'Segunda conversa de teste']) {
+      await browser.execute(() => document.querySelector<HTMLElement>('.vb-new-conversation')?.click());
+      const composer = await browser.$('.vb-composer-input');
+      await composer.setValue(prompt);
+      await browser.keys('Enter');
+      await browser.waitUntil(async () => (await conversations(token)).some((c) => c.title.startsWith(prompt.split(' ')[0])));
+    }
+    const [second, first] = await conversations(token);
+    await browser.execute((id: string) => {
+      const rows = [...document.querySelectorAll<HTMLElement>('.vb-conversation')];
+      rows.find((r) => r.textContent?.includes(id))?.click();
+    }, first.title);
+    await browser.waitUntil(async () => (await browser.getTitle()).startsWith(first.title));
+    const composer = await browser.$('.vb-composer-input');
+    await composer.setValue('um rascunho por enviar');
+    await clickText(app, '.vb-conversation', second.title);
+    await browser.waitUntil(async () => (await browser.getTitle()).startsWith(second.title));
+    expect(await browser.execute(() => document.querySelector<HTMLTextAreaElement>('.vb-composer-input')?.value)).toBe(
+      'um rascunho por enviar',
+    );
+
+    // Restart on the same application data (the credential stays in the session keyring).
+    const saved = mkdtempSync(join(tmpdir(), 'vebo-chat2-'));
+    // Quit first, so the web view's storage is written out, then copy the data and clean up.
+    await browser.deleteSession();
+    await endInstance(app.env);
+    cpSync(app.dataDir, saved, { recursive: true });
+    await app.close();
+    app = await startApp({ prepare: (dataDir) => cpSync(saved, dataDir, { recursive: true }) });
+    rmSync(saved, { recursive: true, force: true });
+    await waitForComposer(app);
+    await clickText(app, '.vb-conversation', first.title);
+    await app.browser.waitUntil(async () =>
+      app.browser.execute(() => document.querySelector<HTMLTextAreaElement>('.vb-composer-input')?.value === 'um rascunho por enviar'),
+      { timeout: 10_000, timeoutMsg: 'the unsent text did not survive the restart' },
+    );
+  });
+});

@@ -1,0 +1,160 @@
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import type { ModelRecord } from '../../app/api-types';
+import { PlatformProvider, TransportProvider, type PlatformAdapter } from '../../app/providers';
+import { FakeService, FakeTransport, jsonResponse, sseResponse } from '../../test/fake-service';
+import { chatStore } from '../chat-store';
+import { chatOptions, effectiveReasoning, replyOptions, verifyOptions } from './chat-options';
+import { ChatScreen, type ChatScreenProps } from './ChatScreen';
+
+const models: ModelRecord[] = [
+  { spec: 'runpod/vebozelto', label: 'Vebo Zelto 2' },
+  { spec: 'mock/vebo-ruvel-1', label: 'Vebo Ruvel 1', vision: true },
+  { spec: 'deepseek/deepseek-v4-flash', label: 'Vebo Lirvo 1' },
+  { spec: 'vebo/dravio-1', label: 'Vebo Dravio 1', reasoningModes: ['off'] },
+];
+
+describe('request options', () => {
+  const attachment = { id: 'f1', fileName: 'a.txt', mediaType: 'text/plain' };
+  const sw = (imageMode: boolean, webMode: boolean, temporary: boolean, imageModelAvailable = true) => ({
+    imageMode,
+    webMode,
+    temporary,
+    imageModelAvailable,
+  });
+
+  it.each([
+    ['auto, plain', 'auto', sw(false, false, false), { profile: 'balanced', reasoning: 'off' }],
+    ['model, plain', 'mock/x', sw(false, false, false), { model: 'mock/x', reasoning: 'off' }],
+    ['auto, image', 'auto', sw(true, false, false), { profile: 'balanced', imageGeneration: true, reasoning: 'off' }],
+    ['model, web', 'mock/x', sw(false, true, false), { model: 'mock/x', webSearch: true, reasoning: 'off' }],
+    ['image wins over web', 'auto', sw(true, true, false), { profile: 'balanced', imageGeneration: true, reasoning: 'off' }],
+    ['image without the image model', 'auto', sw(true, true, false, false), { profile: 'balanced', webSearch: true, reasoning: 'off' }],
+    ['temporary', 'mock/x', sw(false, false, true), { model: 'mock/x', temporary: true, reasoning: 'off' }],
+    ['model, web, temporary', 'mock/x', sw(false, true, true), { model: 'mock/x', webSearch: true, temporary: true, reasoning: 'off' }],
+  ])('%s', (_, choice, switches, body) => {
+    expect(chatOptions(choice, 'off', switches)).toEqual(body);
+  });
+
+  it('adds attachments only when there are some, and keeps the image model out of replies and checks', () => {
+    expect(chatOptions('auto', 'low', sw(false, false, false), [attachment])).toEqual({
+      profile: 'balanced',
+      attachments: [attachment],
+      reasoning: 'low',
+    });
+    expect(replyOptions('auto', 'high')).toEqual({ reasoning: 'high' });
+    expect(replyOptions('mock/x', 'high')).toEqual({ model: 'mock/x', reasoning: 'high' });
+    expect(verifyOptions('auto', 'off', sw(true, true, false))).toEqual({ profile: 'balanced', webSearch: true, reasoning: 'off' });
+  });
+
+  it.each([
+    // Lirvo offers off, low, high, max: no "medium"
+    ['deepseek/deepseek-v4-flash', 'medium', 'off'],
+    ['deepseek/deepseek-v4-flash', 'high', 'high'],
+    // auto: the levels every chat model shares (Zelto and Ruvel: all; Lirvo: off, low, high, max)
+    ['auto', 'high', 'high'],
+    ['auto', 'medium', 'off'],
+    ['gone/model', 'low', 'off'],
+  ])('%s at %s is sent as %s', (choice, level, sent) => {
+    expect(effectiveReasoning(models, choice, level)).toBe(sent);
+  });
+});
+
+function setup(props: Partial<ChatScreenProps> = {}) {
+  const service = new FakeService()
+    .on('GET', '/api/groups', () => jsonResponse({ groups: [] }))
+    .on('POST', '/api/chat/warmup', () => new Response(null, { status: 204 }))
+    .on('POST', '/api/chat', () =>
+      sseResponse([{ type: 'delta', text: 'Olá' }, { type: 'done', reason: 'complete' }], {
+        headers: { 'x-conversation-id': 'c1', 'x-message-id': 'm2' },
+      }),
+    )
+    .on('GET', '/api/conversations', () => jsonResponse({ conversations: [], nextCursor: null }));
+  const platform: PlatformAdapter = { navigate: vi.fn(), replaceUrl: vi.fn(), copyText: async () => {} };
+  const all: ChatScreenProps = {
+    user: { name: 'Ana Silva', email: 'ana@example.pt' },
+    models,
+    conversations: [],
+    onSignOut: vi.fn(),
+    onOpenSettings: vi.fn(),
+    onExportDocument: vi.fn(),
+    ...props,
+  };
+  const view = render(
+    <TransportProvider transport={new FakeTransport(service)}>
+      <PlatformProvider adapter={platform}>
+        <ChatScreen {...all} />
+      </PlatformProvider>
+    </TransportProvider>,
+  );
+  const composer = () => screen.getByRole('textbox', { name: /Escreve/ }) as HTMLTextAreaElement;
+  return { service, platform, view, composer };
+}
+
+describe('ChatScreen', () => {
+  it.each(['chat', 'help'] as const)('sends the same request in "%s" mode', async (initialMode) => {
+    const { service, composer } = setup({ initialMode });
+    fireEvent.change(composer(), { target: { value: 'olá' } });
+    fireEvent.keyDown(composer(), { key: 'Enter' });
+    await waitFor(() => expect(service.requests.some((r) => r.path === '/api/chat')).toBe(true));
+    const body = service.requests.find((r) => r.path === '/api/chat')?.body;
+    expect(body).toEqual({
+      content: [{ type: 'text', text: 'olá' }],
+      profile: 'balanced',
+      reasoning: 'off',
+      interfaceInteligente: 3,
+    });
+  });
+
+  it('welcomes by mode and shows no task mode without the service task group', () => {
+    setup({ initialMode: 'work' });
+    expect(screen.getByText('O que vamos criar hoje?')).toBeTruthy();
+    expect(screen.getByRole('textbox', { name: 'Escreve uma mensagem…' })).toBeTruthy();
+  });
+
+  it('starts a new conversation from the keyboard and moves typing to the composer', () => {
+    const { platform, composer } = setup();
+    act(() => chatStore.getState().setThread('c9', []));
+    document.body.focus();
+    fireEvent.keyDown(window, { key: 'O', ctrlKey: true, shiftKey: true });
+    expect(chatStore.getState().conversationId).toBeNull();
+    expect(platform.navigate).toHaveBeenCalledWith('/chat');
+    (document.activeElement as HTMLElement | null)?.blur();
+    fireEvent.keyDown(window, { key: 'a' });
+    expect(document.activeElement).toBe(composer());
+  });
+
+  it('leaves the keyboard alone while a modal dialog is open or a field has the focus', () => {
+    const { platform, composer } = setup();
+    const other = document.createElement('input');
+    document.body.append(other);
+    other.focus();
+    fireEvent.keyDown(window, { key: 'a' });
+    expect(document.activeElement).toBe(other);
+    const modal = document.createElement('div');
+    modal.setAttribute('aria-modal', 'true');
+    document.body.append(modal);
+    other.blur();
+    fireEvent.keyDown(window, { key: 'a' });
+    fireEvent.keyDown(window, { key: 'o', metaKey: true, shiftKey: true });
+    expect(document.activeElement).not.toBe(composer());
+    expect(platform.navigate).not.toHaveBeenCalled();
+    modal.remove();
+    other.remove();
+  });
+
+  it('titles the window after the open conversation, and renames it from the header', async () => {
+    const conversation = { id: 'c1', title: 'Receitas', pinned: false, groupId: null, lastMessageAt: null };
+    const { service } = setup({ conversations: [conversation], initialConversation: conversation, initialMessages: [] });
+    service.on('PATCH', '/api/conversations/c1', () => jsonResponse({ conversation: { ...conversation, title: 'Jantar' } }));
+    await waitFor(() => expect(document.title).toBe('Receitas — VeboChat'));
+    fireEvent.click(screen.getByTitle('Clicar para renomear'));
+    const field = screen.getByRole('textbox', { name: 'Novo título' });
+    fireEvent.change(field, { target: { value: 'Jantar' } });
+    fireEvent.keyDown(field, { key: 'Enter' });
+    fireEvent.blur(field);
+    await waitFor(() => expect(document.title).toBe('Jantar — VeboChat'));
+    expect(screen.getAllByText('Jantar').length).toBeGreaterThanOrEqual(2);
+    expect(service.last()).toMatchObject({ method: 'PATCH', body: { title: 'Jantar' } });
+  });
+});

@@ -1,0 +1,251 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { ApiTransport } from '../../app/api-transport';
+import type { ConversationGroup, ConversationSummary } from '../../app/api-types';
+import { foldText } from '../../app/ui/text';
+import { displayTitle, isDefaultTitle } from '../assistant-text';
+import { toast, withRollback } from '../toast';
+
+const pageSize = 60;
+
+// What a refused conversation change says when it is undone.
+export const conversationFailures = {
+  rename: 'Não foi possível mudar o nome da conversa.',
+  pin: 'Não foi possível fixar a conversa.',
+  unpin: 'Não foi possível desafixar a conversa.',
+  move: 'Não foi possível mover a conversa.',
+  archive: 'Não foi possível arquivar a conversa.',
+  unarchive: 'Não foi possível desarquivar a conversa.',
+  remove: 'Não foi possível apagar a conversa.',
+};
+
+// Conversations whose title matches the typed text, ignoring case and accents.
+export function filterConversations(list: readonly ConversationSummary[], search: string): readonly ConversationSummary[] {
+  const wanted = foldText(search.trim());
+  if (!wanted) return list;
+  return list.filter((conversation) => foldText(displayTitle(conversation.title)).includes(wanted));
+}
+
+// A fresh first page, with the conversations the page does not hold kept after it, and titles
+// that arrived on the stream kept where the service still has its placeholder.
+export function mergeFirstPage(
+  page: readonly ConversationSummary[],
+  current: readonly ConversationSummary[],
+  streamTitles: ReadonlyMap<string, string>,
+): { list: ConversationSummary[]; beyondPage: boolean } {
+  const inPage = new Set(page.map((conversation) => conversation.id));
+  const rest = current.filter((conversation) => !inPage.has(conversation.id));
+  const list = [...page, ...rest].map((conversation) => {
+    const streamed = streamTitles.get(conversation.id);
+    return streamed && isDefaultTitle(conversation.title) ? { ...conversation, title: streamed } : conversation;
+  });
+  return { list, beyondPage: rest.length > 0 };
+}
+
+export interface ConversationListOptions {
+  transport: ApiTransport;
+  conversations: readonly ConversationSummary[];
+  currentId: string | null;
+  // The open conversation was deleted or archived: the screen starts a new one.
+  onCurrentGone(): void;
+}
+
+// The chat screen's working copy of the conversation list and groups. Every change shows at once
+// and is undone, with a notice, when the service refuses it.
+export function useConversationList({ transport, conversations, currentId, onCurrentGone }: ConversationListOptions) {
+  const [list, setList] = useState<readonly ConversationSummary[]>(conversations);
+  const listRef = useRef(list);
+  listRef.current = list;
+  const [cursor, setCursor] = useState<string | null>(null);
+  const [loadingMore, setLoadingMore] = useState(false);
+  const loadingRef = useRef(false);
+  const [search, setSearch] = useState('');
+  const [searchOpen, setSearchOpen] = useState(false);
+  const [showArchived, setShowArchived] = useState(false);
+  const archivedRef = useRef(showArchived);
+  archivedRef.current = showArchived;
+  const archivedRequest = useRef(0);
+  const streamTitles = useRef(new Map<string, string>());
+  const [animatedTitle, setAnimatedTitle] = useState<string | null>(null);
+  const [groups, setGroups] = useState<readonly ConversationGroup[]>([]);
+  const groupsRef = useRef(groups);
+  groupsRef.current = groups;
+  const [editingGroup, setEditingGroup] = useState<ConversationGroup | null>(null);
+  const currentRef = useRef(currentId);
+  currentRef.current = currentId;
+  const goneRef = useRef(onCurrentGone);
+  goneRef.current = onCurrentGone;
+
+  // The root reloads the list on every navigation; its copy replaces ours.
+  useEffect(() => setList(conversations), [conversations]);
+
+  useEffect(() => {
+    let live = true;
+    transport.conversations.listGroups().then(
+      (loaded) => live && setGroups(loaded),
+      () => live && setGroups([]),
+    );
+    return () => {
+      live = false;
+    };
+  }, [transport]);
+
+  const patch = (id: string, change: Partial<ConversationSummary>) =>
+    setList((was) => was.map((conversation) => (conversation.id === id ? { ...conversation, ...change } : conversation)));
+
+  // A field change: shown at once, restored to the old value if refused.
+  const update = (id: string, change: Partial<ConversationSummary>, failure: string) => {
+    const before = listRef.current.find((conversation) => conversation.id === id);
+    if (!before) return;
+    const old = Object.fromEntries(Object.keys(change).map((key) => [key, before[key as keyof ConversationSummary]]));
+    patch(id, change);
+    void withRollback(() => patch(id, old), () => transport.conversations.update(id, change), failure);
+  };
+
+  // Leaving the list (archive, unarchive, delete): put back where it was if refused.
+  const leave = (id: string, request: () => Promise<unknown>, failure: string) => {
+    const index = listRef.current.findIndex((conversation) => conversation.id === id);
+    if (index < 0) return;
+    const removed = listRef.current[index];
+    setList((was) => was.filter((conversation) => conversation.id !== id));
+    const undo = () =>
+      setList((was) => (was.some((c) => c.id === id) ? was : [...was.slice(0, index), removed, ...was.slice(index)]));
+    void withRollback(undo, request, failure);
+  };
+
+  const refresh = useCallback(async () => {
+    if (archivedRef.current) return;
+    try {
+      const page = await transport.conversations.listPage({ limit: pageSize });
+      const merged = mergeFirstPage(page.items, listRef.current, streamTitles.current);
+      setList(merged.list);
+      if (!merged.beyondPage) setCursor(page.nextCursor);
+    } catch {
+      // the list stays as it was
+    }
+  }, [transport]);
+
+  const onTitulo = useCallback((id: string, title: string) => {
+    streamTitles.current.set(id, title);
+    setAnimatedTitle(id);
+    setList((was) => was.map((conversation) => (conversation.id === id ? { ...conversation, title } : conversation)));
+  }, []);
+
+  const shown = useMemo(() => filterConversations(list, search), [list, search]);
+
+  const handlers = {
+    onLoadMore: async () => {
+      if (!cursor || loadingRef.current) return;
+      loadingRef.current = true;
+      setLoadingMore(true);
+      try {
+        const page = await transport.conversations.listPage({ cursor, limit: pageSize });
+        setList((was) => {
+          const known = new Set(was.map((conversation) => conversation.id));
+          return [...was, ...page.items.filter((conversation) => !known.has(conversation.id))];
+        });
+        setCursor(page.nextCursor);
+      } catch {
+        // nothing more this time
+      } finally {
+        loadingRef.current = false;
+        setLoadingMore(false);
+      }
+    },
+    onSearch: setSearch,
+    onToggleSearch: () => {
+      if (searchOpen) setSearch('');
+      setSearchOpen(!searchOpen);
+    },
+    onToggleArchived: async () => {
+      const on = !archivedRef.current;
+      setShowArchived(on);
+      const request = ++archivedRequest.current;
+      try {
+        const loaded = await transport.conversations.list(on ? { archived: true } : {});
+        if (request === archivedRequest.current) setList(loaded);
+      } catch {
+        // the list stays as it was
+      }
+    },
+    onRename: (id: string, title: string) => update(id, { title }, conversationFailures.rename),
+    onPin: (id: string, pinned: boolean) =>
+      update(id, { pinned }, pinned ? conversationFailures.pin : conversationFailures.unpin),
+    onMoveToGroup: (id: string, groupId: string | null) => update(id, { groupId }, conversationFailures.move),
+    onArchive: (id: string) => {
+      leave(id, () => transport.conversations.update(id, { archived: true }), conversationFailures.archive);
+      if (id === currentRef.current) goneRef.current();
+    },
+    onUnarchive: (id: string) =>
+      leave(id, () => transport.conversations.update(id, { archived: false }), conversationFailures.unarchive),
+    onDelete: (id: string) => {
+      leave(id, () => transport.conversations.remove(id), conversationFailures.remove);
+      if (id === currentRef.current) goneRef.current();
+    },
+    onCreateGroup: async (name: string) => {
+      try {
+        const group = await transport.conversations.createGroup(name);
+        setGroups((was) => [...was, group]);
+      } catch (error) {
+        toast.error('Não foi possível criar o grupo.');
+        console.error('[grupos] createGroup falhou:', error);
+      }
+    },
+    onRenameGroup: (id: string, name: string) => {
+      const before = groupsRef.current;
+      setGroups((was) => was.map((group) => (group.id === id ? { ...group, name } : group)));
+      void withRollback(
+        () => setGroups(before),
+        () => transport.conversations.updateGroup(id, { name }),
+        'Não foi possível mudar o nome do grupo.',
+      );
+    },
+    onDeleteGroup: (id: string) => {
+      const before = groupsRef.current;
+      const members = listRef.current.filter((conversation) => conversation.groupId === id).map((c) => c.id);
+      setGroups((was) => was.filter((group) => group.id !== id));
+      setList((was) => was.map((c) => (c.groupId === id ? { ...c, groupId: null } : c)));
+      void withRollback(
+        () => {
+          setGroups(before);
+          setList((was) => was.map((c) => (members.includes(c.id) && c.groupId === null ? { ...c, groupId: id } : c)));
+        },
+        () => transport.conversations.removeGroup(id),
+        'Não foi possível apagar o grupo.',
+      );
+    },
+    onEditGroupMemory: (group: ConversationGroup) => setEditingGroup(group),
+  };
+
+  const saveGroupMemory = (memory: string) => {
+    const group = editingGroup;
+    if (!group) return;
+    const before = groupsRef.current;
+    setGroups((was) => was.map((g) => (g.id === group.id ? { ...g, memory } : g)));
+    setEditingGroup(null);
+    void withRollback(
+      () => setGroups(before),
+      () => transport.conversations.updateGroup(group.id, { memory }),
+      'Não foi possível guardar a memória do grupo.',
+    );
+  };
+
+  return {
+    list,
+    shown,
+    groups,
+    search,
+    searchOpen,
+    showArchived,
+    animatedTitle,
+    hasMore: !!cursor && !search.trim() && !showArchived,
+    loadingMore,
+    editingGroup,
+    closeGroupMemory: () => setEditingGroup(null),
+    saveGroupMemory,
+    refresh,
+    onTitulo,
+    handlers,
+  };
+}
+
+export type ConversationList = ReturnType<typeof useConversationList>;
