@@ -1,0 +1,330 @@
+#include "host/gtk/task_window.hpp"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "host/gtk/windows.hpp"
+#include "vebowork/work_state.hpp"
+
+#if VEBO_TEST_HOOKS
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+#include <vector>
+#endif
+
+namespace vebo::gtkhost {
+
+namespace {
+
+constexpr const char* kScriptWorld = "vebowork";
+constexpr const char* kTaskKey = "vebo-task-window";
+
+// What one task window carries: its hooks and the main-frame address last reported.
+struct TaskWindow {
+    std::string label;
+    TaskWindowHooks hooks;
+    std::string reported_uri;
+};
+
+void free_task(gpointer data) { delete static_cast<TaskWindow*>(data); }
+
+TaskWindow* task_of(WebKitWebView* view) {
+    return view ? static_cast<TaskWindow*>(g_object_get_data(G_OBJECT(view), kTaskKey)) : nullptr;
+}
+
+void report_page(TaskWindow* task, const char* uri, bool same_document) {
+    task->reported_uri = uri ? uri : "";
+    task->hooks.page_changed(task->reported_uri, same_document);
+}
+
+// Every navigation, frames included, must stay on the allowed sites; new windows are
+// refused; a response the view cannot show would become a download and is refused too.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+    auto* task = static_cast<TaskWindow*>(data);
+    bool allow = true;
+    switch (type) {
+        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+            auto* action = webkit_navigation_policy_decision_get_navigation_action(
+                WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            allow = task->hooks.navigation(uri ? uri : "");
+            break;
+        }
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+            allow = task->hooks.new_window();
+            break;
+        case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+            if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+                return FALSE;
+            }
+            allow = task->hooks.download();
+            break;
+        default:
+            return FALSE;
+    }
+    if (allow) webkit_policy_decision_use(decision);
+    else webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }  // no new windows
+
+// Only the main frame's loads are page changes; WebKit reports them here and nowhere else.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* task = static_cast<TaskWindow*>(data);
+    switch (event) {
+        case WEBKIT_LOAD_STARTED:
+        case WEBKIT_LOAD_REDIRECTED:
+            report_page(task, webkit_web_view_get_uri(view), false);
+            break;
+        case WEBKIT_LOAD_COMMITTED: {
+            const char* uri = webkit_web_view_get_uri(view);
+            if (uri && task->reported_uri != uri) report_page(task, uri, false);
+            break;
+        }
+        case WEBKIT_LOAD_FINISHED:
+            task->hooks.page_load(true);
+            break;
+    }
+}
+
+// A move within the document (a fragment, the history API, going back to such an entry)
+// changes the address without a load.
+void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto* task = static_cast<TaskWindow*>(data);
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri || webkit_web_view_is_loading(view) || task->reported_uri == uri) return;
+    report_page(task, uri, true);
+}
+
+void on_destroyed(GtkWidget*, gpointer data) { static_cast<TaskWindow*>(data)->hooks.destroyed(); }
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    TaskWindow* task = task_of(webkit_download_get_web_view(download));
+    if (!task || !task->hooks.download()) webkit_download_cancel(download);
+}
+
+struct PendingScript {
+    std::function<void(std::string)> done;
+};
+
+void on_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PendingScript> pending(static_cast<PendingScript*>(data));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    std::string text;
+    if (value) {
+        if (!jsc_value_is_undefined(value)) {
+            if (char* json = jsc_value_to_json(value, 0)) {
+                text = json;
+                g_free(json);
+            }
+        }
+        g_object_unref(value);
+    } else {
+        g_clear_error(&error);
+    }
+    pending->done(std::move(text));
+}
+
+#if VEBO_TEST_HOOKS
+// Test builds only: the test site's host names lead to an HTTPS server on loopback
+// (VEBO_TEST_SITE_HOSTS, comma-separated; VEBO_TEST_SITE_PORT) whose certificate
+// (VEBO_TEST_SITE_CERT, PEM) is accepted for those names. A tunnelling proxy on loopback
+// carries the task browser's connections to those names there and refuses every other.
+struct TestSite {
+    std::vector<std::string> hosts;
+    guint16 port = 0;
+};
+
+bool read_request_head(GInputStream* in, std::string& head) {
+    char c;
+    while (head.size() < 8192) {
+        if (g_input_stream_read(in, &c, 1, nullptr, nullptr) != 1) return false;
+        head += c;
+        if (head.size() >= 4 && head.compare(head.size() - 4, 4, "\r\n\r\n") == 0) return true;
+    }
+    return false;
+}
+
+void pipe_stream(GInputStream* from, GOutputStream* to) {
+    char buffer[16384];
+    for (;;) {
+        gssize n = g_input_stream_read(from, buffer, sizeof buffer, nullptr, nullptr);
+        if (n <= 0 || !g_output_stream_write_all(to, buffer, n, nullptr, nullptr, nullptr)) return;
+    }
+}
+
+gboolean on_tunnel(GThreadedSocketService*, GSocketConnection* client, GObject*, gpointer data) {
+    const auto* site = static_cast<const TestSite*>(data);
+    GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(client));
+    GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(client));
+    std::string head;
+    if (!read_request_head(in, head)) return TRUE;
+    std::istringstream line(head);
+    std::string method, target;
+    line >> method >> target;
+    const auto colon = target.rfind(':');
+    const std::string host = target.substr(0, colon);
+    const bool known = std::find(site->hosts.begin(), site->hosts.end(), host) != site->hosts.end();
+    if (method != "CONNECT" || !known || target.substr(colon + 1) != "443") {
+        const char refusal[] = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
+        g_output_stream_write_all(out, refusal, sizeof refusal - 1, nullptr, nullptr, nullptr);
+        return TRUE;
+    }
+    GSocketClient* connector = g_socket_client_new();
+    GSocketConnection* upstream = g_socket_client_connect_to_host(connector, "127.0.0.1", site->port, nullptr, nullptr);
+    g_object_unref(connector);
+    if (!upstream) return TRUE;
+    const char established[] = "HTTP/1.1 200 Connection Established\r\n\r\n";
+    g_output_stream_write_all(out, established, sizeof established - 1, nullptr, nullptr, nullptr);
+    std::thread back([&] {
+        pipe_stream(g_io_stream_get_input_stream(G_IO_STREAM(upstream)), out);
+        g_socket_shutdown(g_socket_connection_get_socket(client), FALSE, TRUE, nullptr);
+    });
+    pipe_stream(in, g_io_stream_get_output_stream(G_IO_STREAM(upstream)));
+    g_socket_shutdown(g_socket_connection_get_socket(upstream), TRUE, TRUE, nullptr);
+    back.join();
+    g_object_unref(upstream);
+    return TRUE;
+}
+
+void route_test_site(WebKitWebContext* context, WebKitWebsiteDataManager* data) {
+    const char* hosts = std::getenv("VEBO_TEST_SITE_HOSTS");
+    const char* port = std::getenv("VEBO_TEST_SITE_PORT");
+    const char* cert_path = std::getenv("VEBO_TEST_SITE_CERT");
+    if (!hosts || !port || !cert_path) return;
+    auto* site = new TestSite;  // lives as long as the proxy: the whole process
+    std::istringstream list(hosts);
+    for (std::string host; std::getline(list, host, ',');) {
+        if (!host.empty()) site->hosts.push_back(host);
+    }
+    site->port = static_cast<guint16>(std::atoi(port));
+
+    GSocketService* proxy = g_threaded_socket_service_new(64);
+    GSocketAddress* loopback = g_inet_socket_address_new_from_string("127.0.0.1", 0);
+    GSocketAddress* bound = nullptr;
+    gboolean listening = g_socket_listener_add_address(G_SOCKET_LISTENER(proxy), loopback, G_SOCKET_TYPE_STREAM,
+                                                       G_SOCKET_PROTOCOL_TCP, nullptr, &bound, nullptr);
+    g_object_unref(loopback);
+    if (!listening) return;
+    const std::string proxy_uri =
+        "http://127.0.0.1:" + std::to_string(g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound)));
+    g_object_unref(bound);
+    g_signal_connect(proxy, "run", G_CALLBACK(on_tunnel), site);
+    g_socket_service_start(proxy);
+
+    WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxy_uri.c_str(), nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+    webkit_network_proxy_settings_free(settings);
+    if (GTlsCertificate* cert = g_tls_certificate_new_from_file(cert_path, nullptr)) {
+        for (const auto& host : site->hosts) webkit_web_context_allow_tls_certificate_for_host(context, cert, host.c_str());
+        g_object_unref(cert);
+    }
+}
+#endif
+
+// One web context for every task window, apart from the main window's: its own
+// website data under the application-data folder, never the application's scheme.
+WebKitWebContext* task_context(App& app) {
+    static WebKitWebContext* context = nullptr;
+    if (context) return context;
+    WebKitWebsiteDataManager* data = nullptr;
+    if (auto dir = app.data_dir()) {
+        const std::string base = (*dir / "task-browser").string();
+        const std::string cache = (*dir / "task-browser-cache").string();
+        data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
+                                               cache.c_str(), nullptr);
+    } else {
+        data = webkit_website_data_manager_new_ephemeral();
+    }
+    context = webkit_web_context_new_with_website_data_manager(data);
+    g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+#if VEBO_TEST_HOOKS
+    route_test_site(context, data);
+#endif
+    g_object_unref(data);
+    return context;
+}
+
+Status build_task_window(App& app, const TaskWindowSpec& spec, TaskWindowHooks hooks) {
+    if (!gdk_display_get_default()) return Err{"cannot open a window: no display"};
+    // Its own content manager: task pages never see the application's script bridge.
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", task_context(app), "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+    auto* task = new TaskWindow{spec.label, std::move(hooks), {}};
+    g_object_set_data_full(G_OBJECT(view), kTaskKey, task, free_task);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), task);
+    g_signal_connect(view, "create", G_CALLBACK(on_create), task);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), task);
+    g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), task);
+    // Attached with the window itself, so no destruction can slip in unseen.
+    g_signal_connect(window, "destroy", G_CALLBACK(on_destroyed), task);
+
+    register_window(spec.label, GTK_WINDOW(window), view);
+    gtk_widget_show_all(window);
+    webkit_web_view_load_uri(view, spec.url.c_str());
+    return std::monostate{};
+}
+
+// Runs `job` with the window's entry on the main thread, if the window still exists.
+template <class F>
+void post_to_window(App& app, const std::string& label, F job) {
+    app.runtime().post_main([label, job = std::move(job)]() mutable {
+        if (auto entry = window_by_label(label)) job(*entry);
+    });
+}
+
+}  // namespace
+
+void run_in_task_world(WebKitWebView* view, const std::string& script, std::function<void(std::string)> done) {
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), kScriptWorld, nullptr,
+                                        nullptr, on_evaluated, new PendingScript{std::move(done)});
+}
+
+void install_task_windows(App& app) {
+    WorkHost& host = app.state<WorkState>().host;
+    host.build_window = [&app](const TaskWindowSpec& spec, TaskWindowHooks hooks) {
+        return app.runtime().on_main(
+            [&app, &spec, hooks = std::move(hooks)]() mutable { return build_task_window(app, spec, std::move(hooks)); });
+    };
+    host.window_exists = [&app](const std::string& label) {
+        return app.runtime().on_main([&label] { return window_by_label(label).has_value(); });
+    };
+    host.close_window = [&app](const std::string& label) -> Status {
+        post_to_window(app, label, [](WindowEntry entry) { gtk_window_close(entry.window); });
+        return std::monostate{};
+    };
+    host.focus_window = [&app](const std::string& label) {
+        post_to_window(app, label, [](WindowEntry entry) { gtk_window_present(entry.window); });
+    };
+    // A window gone before the script runs drops `done`, which ends the caller's wait.
+    host.run_page_script = [&app](const std::string& label, const std::string& script,
+                                  std::function<void(std::string)> done) -> Status {
+        post_to_window(app, label, [script, done = std::move(done)](WindowEntry entry) mutable {
+            if (entry.view) run_in_task_world(entry.view, script, std::move(done));
+        });
+        return std::monostate{};
+    };
+    host.post_page_script = [&app](const std::string& label, const std::string& script) -> Status {
+        post_to_window(app, label, [script](WindowEntry entry) {
+            if (entry.view) {
+                webkit_web_view_evaluate_javascript(entry.view, script.c_str(), static_cast<gssize>(script.size()),
+                                                    kScriptWorld, nullptr, nullptr, nullptr, nullptr);
+            }
+        });
+        return std::monostate{};
+    };
+}
+
+}  // namespace vebo::gtkhost
