@@ -1,0 +1,159 @@
+// The open conversation: one bubble per stored message, the reply being written, the last
+// failure, and a way back to the end. The thread follows a growing reply until the reader
+// scrolls away from the end.
+import { ArrowDown } from 'lucide-react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useOptionalTransport } from '../app/providers';
+import { BlockInteraction, RecommendationFetcher, type BlockInteractionValue } from '../render/generative';
+import { useChatStore } from './chat-store';
+import { MessageBubble, type MessageBubbleProps } from './MessageBubble';
+import { StartupNotice } from './StartupNotice';
+import type { ChatMessage } from './types';
+import { useStickToBottom } from './use-stick-to-bottom';
+
+type Handlers = Pick<
+  MessageBubbleProps,
+  'onEdit' | 'onRegenerate' | 'onSwitchBranch' | 'modelLabels' | 'onExportDoc' | 'onVerify' | 'onOpenCanvas' | 'onFeedback'
+>;
+
+export interface MessageListProps extends Handlers {
+  onResponderJa?: (spec: string) => void;
+  onEnviar?: (text: string) => void;
+  pendingLabel?: string;
+}
+
+const notInteractive: BlockInteractionValue = { interativo: false };
+
+export const MessageList = memo(function MessageList(props: MessageListProps) {
+  const { onEnviar, pendingLabel, onResponderJa, onVerify, ...handlers } = props;
+  const messages = useChatStore((s) => s.messages);
+  const streamingId = useChatStore((s) => s.streamingId);
+  const pending = useChatStore((s) => s.pending);
+  const error = useChatStore((s) => s.error);
+  const busy = streamingId !== null || pending;
+  const { ref, atBottom, scrollToBottom, showStart } = useStickToBottom();
+  const thread = useRef<HTMLDivElement | null>(null);
+  const transport = useOptionalTransport();
+  const setThread = useCallback(
+    (element: HTMLDivElement | null) => {
+      thread.current = element;
+      ref(element);
+    },
+    [ref],
+  );
+  const recommendations = useMemo(() => transport?.recomendacoes?.bind(transport) ?? null, [transport]);
+
+  const last = messages.at(-1);
+  const lastIsReply = last?.role === 'assistant';
+  const interactive = useMemo<BlockInteractionValue>(
+    () =>
+      lastIsReply && last?.status !== 'error' && !busy && onEnviar
+        ? {
+            interativo: true,
+            enviar: (text: string) => {
+              onEnviar(text);
+              scrollToBottom();
+            },
+          }
+        : notInteractive,
+    [lastIsReply, last?.status, busy, onEnviar, scrollToBottom],
+  );
+
+  // When a reply ends with a generative block taller than the view, show the block from its top.
+  const wasBusy = useRef(busy);
+  useEffect(() => {
+    const ended = wasBusy.current && !busy;
+    wasBusy.current = busy;
+    const element = thread.current;
+    if (!ended || !element) return;
+    const blocks = element.querySelectorAll('.vb-ui');
+    const block = blocks[blocks.length - 1];
+    if (!block) return;
+    const box = block.getBoundingClientRect();
+    const bottom = box.bottom - element.getBoundingClientRect().top + element.scrollTop;
+    if (element.scrollHeight - bottom <= 200 && box.height > element.clientHeight - 24) showStart(block);
+  }, [busy, showStart]);
+
+  return (
+    <div
+      className="vb-thread"
+      ref={setThread}
+    >
+      <RecommendationFetcher.Provider value={recommendations}>
+        <div className="vb-thread-inner" role="log" aria-live="polite" aria-atomic="false">
+          {messages.map((message, i) => {
+            const isLast = i === messages.length - 1;
+            return (
+              <BlockInteraction.Provider key={message.id} value={isLast ? interactive : notInteractive}>
+                <MessageBubble
+                  message={message}
+                  {...handlers}
+                  ultima={isLast && lastIsReply}
+                  onVerify={isLast && lastIsReply && !streamingId ? onVerify : undefined}
+                />
+              </BlockInteraction.Provider>
+            );
+          })}
+          {busy && (
+            <div className="vb-streaming" aria-live="off" aria-busy="true">
+              <StreamingBubble pendingLabel={pendingLabel} onResponderJa={onResponderJa} />
+            </div>
+          )}
+          {error && (
+            <div className="vb-error" role="alert">
+              {error}
+            </div>
+          )}
+        </div>
+      </RecommendationFetcher.Provider>
+      <span className="vb-sr-only" role="status">
+        {busy ? 'A escrever a resposta…' : ''}
+      </span>
+      {!atBottom && (
+        <button type="button" className="vb-scroll-bottom" aria-label="Ir para o fim" onClick={scrollToBottom}>
+          <ArrowDown size={16} aria-hidden />
+        </button>
+      )}
+    </div>
+  );
+});
+
+const placeholder: Omit<ChatMessage, 'id'> = {
+  conversationId: '',
+  parentId: null,
+  role: 'assistant',
+  content: [],
+  text: '',
+  model: null,
+  status: 'streaming',
+  inputTokens: 0,
+  outputTokens: 0,
+  costUsd: 0,
+  error: null,
+  createdAt: '',
+};
+
+// The reply being written, drawn as a bubble of a placeholder message.
+export function StreamingBubble({ pendingLabel, onResponderJa }: { pendingLabel?: string; onResponderJa?: (spec: string) => void }) {
+  const streamingId = useChatStore((s) => s.streamingId);
+  const text = useChatStore((s) => s.streamingText);
+  const citations = useChatStore((s) => s.streamingCitations);
+  const tool = useChatStore((s) => s.streamingTool);
+  const status = useChatStore((s) => s.streamingStatus);
+  const arranque = useChatStore((s) => s.streamingArranque);
+  const [createdAt] = useState(() => new Date().toISOString());
+  const message = useMemo(() => ({ ...placeholder, createdAt }), [createdAt]);
+  const label = tool ? `A consultar ${tool}` : (status ?? pendingLabel);
+  const slot: ReactNode = arranque && !tool ? <StartupNotice estado={arranque} onResponderJa={onResponderJa} /> : undefined;
+  return (
+    <MessageBubble
+      message={message}
+      messageId={streamingId ?? undefined}
+      streaming
+      streamingText={text}
+      streamingCitations={citations}
+      thinkingLabel={label}
+      thinkingSlot={slot}
+    />
+  );
+}
