@@ -127,9 +127,12 @@ export async function startApp(options: { prepare?: (dataDir: string, home: stri
     bridge: (cmd, args = {}) =>
       browser.executeAsync(
         (c: string, a: Record<string, unknown>, done: (v: Envelope) => void) => {
-          const handler = (window as unknown as { webkit: { messageHandlers: { vebo: { postMessage(m: unknown): Promise<Envelope> } } } })
+          const handler = (window as unknown as { webkit: { messageHandlers: { vebo: { postMessage(m: unknown): Promise<Envelope | string> } } } })
             .webkit.messageHandlers.vebo;
-          handler.postMessage({ cmd: c, args: a }).then(done, (e: unknown) => done({ err: `rejected: ${String(e)}` }));
+          handler.postMessage({ cmd: c, args: a }).then(
+            (r) => done(typeof r === 'string' ? (JSON.parse(r) as Envelope) : r),
+            (e: unknown) => done({ err: `rejected: ${String(e)}` }),
+          );
         },
         cmd,
         args,

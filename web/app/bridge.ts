@@ -90,8 +90,17 @@ function encodeArg(value: unknown): unknown {
   return value;
 }
 
+// The native side sends the envelope as JSON text: a structured reply crossing into the
+// page would lose the key order that some replies promise.
 function decodeEnvelope(reply: unknown): unknown {
-  const envelope = reply as Envelope | null;
+  let envelope = reply as Envelope | null;
+  if (typeof reply === 'string') {
+    try {
+      envelope = JSON.parse(reply) as Envelope;
+    } catch {
+      envelope = null;
+    }
+  }
   if (envelope && typeof envelope === 'object') {
     if ('err' in envelope) throw new Error(String(envelope.err));
     if ('bytes' in envelope) return base64ToBytes(envelope.bytes);

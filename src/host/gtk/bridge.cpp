@@ -18,9 +18,10 @@ struct ViewLink {
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 };
 
-// Answers the page's promise; runs on the main thread.
+// Answers the page's promise with the envelope as JSON text, which the page parses: a
+// structured value would cross into the page with its keys reordered. Main thread.
 void reply_on_main(JSCContext* context, WebKitScriptMessageReply* reply, const std::string& envelope) {
-    JSCValue* value = jsc_value_new_from_json(context, envelope.c_str());
+    JSCValue* value = jsc_value_new_string(context, envelope.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
 }

@@ -1,7 +1,12 @@
+#include "host/gtk/folder_dialog.hpp"
+#include "host/gtk/task_window.hpp"
 #include "lib/startup_hooks.hpp"
 
 namespace vebo {
 
-void install_host_services(App&) {}
+void install_host_services(App& app) {
+    gtkhost::install_folder_dialog(app);
+    gtkhost::install_task_windows(app);
+}
 
 }  // namespace vebo
