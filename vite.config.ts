@@ -48,6 +48,9 @@ export default defineConfig({
   build: {
     outDir: fileURLToPath(new URL('./dist', import.meta.url)),
     emptyOutDir: true,
+    // The page runs in the system's WebKitGTK (2.50 or later); the browser tests use a current
+    // Chromium. Both read light-dark(), style queries and @starting-style natively.
+    cssTarget: ['safari18', 'chrome123'],
     rollupOptions: {
       output: {
         entryFileNames: 'assets/[name]-[hash].js',

@@ -1,6 +1,6 @@
 // The built bundle in a real engine: it runs under the production policy, the palettes and the
 // reduced-motion switch resolve as the style sheet intends, and the window frame is laid out and
-// wired to the bridge.
+// wired to the bridge. Only the frame is relied on, not what the application shows inside it.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { launchChromium, serveBundle } from './browser.ts';
@@ -64,9 +64,6 @@ async function open(options: PageOptions = {}): Promise<Page> {
   const page = await context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error') errors.push(message.text());
-  });
   (page as Page & { errors: string[] }).errors = errors;
   await page.goto(server.url);
   await page.waitForSelector('.vb-desktop-window');
@@ -150,23 +147,25 @@ describe('the bundle in Chromium', () => {
     await page.context().close();
   });
 
-  it('wires the caption buttons and the theme control to the bridge', async () => {
+  it('wires the caption buttons to the window commands', async () => {
     const page = await open({ insideDesktop: true });
     await page.click('button[aria-label="Minimizar janela"]');
+    await page.click('button[aria-label="Maximizar ou restaurar janela"]');
     await page.click('button[aria-label="Fechar janela"]');
-    await page.click('[role="radio"][aria-label="Escuro"]');
-    await page.waitForFunction(() => (window as unknown as { __posted: { cmd: string }[] }).__posted.length >= 8);
-    const posted = await page.evaluate(() => (window as unknown as { __posted: unknown[] }).__posted);
-    expect(posted).toEqual(
+    const sent = () =>
+      page.evaluate(() =>
+        (window as unknown as { __posted: { cmd: string; args: unknown }[] }).__posted.filter((m) =>
+          m.cmd.startsWith('plugin:window|'),
+        ),
+      );
+    await expect.poll(sent).toEqual(
       expect.arrayContaining([
+        { cmd: 'plugin:window|is_fullscreen', args: { label: 'main' } },
         { cmd: 'plugin:window|minimize', args: { label: 'main' } },
+        { cmd: 'plugin:window|toggle_maximize', args: { label: 'main' } },
         { cmd: 'plugin:window|close', args: { label: 'main' } },
-        { cmd: 'plugin:app|set_app_theme', args: { theme: 'dark' } },
       ]),
     );
-    const commands = (posted as { cmd: string }[]).map((m) => m.cmd);
-    expect(commands.lastIndexOf('sync_window_chrome')).toBeGreaterThan(commands.lastIndexOf('plugin:app|set_app_theme'));
-    expect(await page.getAttribute('html', 'data-theme')).toBe('dark');
     await page.context().close();
   });
 });

@@ -7,7 +7,16 @@ import { applyPlatformClasses } from '../../web/app/platform';
 import { applyTheme, readTheme, themeStorageKey, type ThemeChoice } from '../../web/app/theme';
 import { ThemeControl } from '../../web/app/ThemeControl';
 import { Toasts } from '../../web/chat/Toasts';
+import {
+  PlatformProvider,
+  TransportProvider,
+  useOptionalPlatform,
+  useOptionalTransport,
+  usePlatform,
+  useTransport,
+} from '../../web/app/providers';
 import { installFakeBridge } from '../../web/test/fake-bridge';
+import { FakeService, FakeTransport } from '../../web/test/fake-service';
 
 const root = () => document.documentElement;
 
@@ -241,5 +250,33 @@ describe('chrome slots and portals', () => {
     );
     expect(seen[0]).toBeNull();
     expect(seen[1]).toEqual({ sidebar: null, toolbar: null });
+  });
+});
+
+describe('providers', () => {
+  it.each([
+    ['useTransport', useTransport, 'useTransport tem de estar dentro de <TransportProvider>'],
+    ['usePlatform', usePlatform, 'usePlatform tem de estar dentro de <PlatformProvider>'],
+  ])('%s outside its provider fails loudly', (_name, hook, message) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const Probe = () => (hook(), null);
+    expect(() => render(<Probe />)).toThrow(message);
+  });
+
+  it('hands the injected client and adapter down, and null to the optional hooks outside', () => {
+    const transport = new FakeTransport(new FakeService());
+    const adapter = { navigate: vi.fn(), replaceUrl: vi.fn(), copyText: vi.fn() };
+    const seen: unknown[] = [];
+    const Probe = () => (seen.push(useTransport(), usePlatform(), null), null);
+    const Optional = () => (seen.push(useOptionalTransport(), useOptionalPlatform()), null);
+    render(
+      <TransportProvider transport={transport}>
+        <PlatformProvider adapter={adapter}>
+          <Probe />
+        </PlatformProvider>
+      </TransportProvider>,
+    );
+    render(<Optional />);
+    expect(seen).toEqual([transport, adapter, null, null, null]);
   });
 });

@@ -1,4 +1,4 @@
-import { createContext, useContext, type ReactNode } from 'react';
+import { createContext, useContext, type Context, type ReactNode } from 'react';
 import type { ApiTransport } from './api-transport';
 
 // What the screens may ask of the platform they run on; the desktop supplies its own adapter.
@@ -19,10 +19,15 @@ export function TransportProvider({ transport, children }: { transport: ApiTrans
   return <TransportContext.Provider value={transport}>{children}</TransportContext.Provider>;
 }
 
+// A service that a screen cannot work without: mounting it outside its provider is a bug.
+function useRequired<T>(context: Context<T | null>, message: string): T {
+  const value = useContext(context);
+  if (!value) throw new Error(message);
+  return value;
+}
+
 export function useTransport(): ApiTransport {
-  const transport = useContext(TransportContext);
-  if (!transport) throw new Error('useTransport tem de estar dentro de <TransportProvider>');
-  return transport;
+  return useRequired(TransportContext, 'useTransport tem de estar dentro de <TransportProvider>');
 }
 
 export function useOptionalTransport(): ApiTransport | null {
@@ -34,9 +39,7 @@ export function PlatformProvider({ adapter, children }: { adapter: PlatformAdapt
 }
 
 export function usePlatform(): PlatformAdapter {
-  const adapter = useContext(PlatformContext);
-  if (!adapter) throw new Error('usePlatform tem de estar dentro de <PlatformProvider>');
-  return adapter;
+  return useRequired(PlatformContext, 'usePlatform tem de estar dentro de <PlatformProvider>');
 }
 
 export function useOptionalPlatform(): PlatformAdapter | null {
