@@ -14,7 +14,7 @@
 // Commands without a handler fail with "fake bridge: no handler for <cmd>". `plugin:event|listen`
 // and `unlisten` are answered by default and tracked in `bridge.listening`. web/test/setup.ts
 // uninstalls the fake after every test.
-import { base64ToBytes } from '../app/bridge';
+import { base64ToBytes, bytesToBase64 } from '../app/bridge';
 
 export interface BridgeCall {
   cmd: string;
@@ -32,10 +32,6 @@ export interface FakeBridge {
   deliver(channelId: number, message: unknown): void;
   outside(): void;
   uninstall(): void;
-}
-
-function bytesToBase64(bytes: Uint8Array): string {
-  return btoa(String.fromCharCode(...bytes));
 }
 
 // Byte arrays sent by the page arrive as { bytes: base64 }; tests see them decoded.
@@ -57,9 +53,8 @@ export function installFakeBridge(): FakeBridge {
     return null;
   });
 
-  const postMessage = async (message: unknown) => {
-    const { cmd, args } = JSON.parse(JSON.stringify(message)) as BridgeCall;
-    calls.push({ cmd, args });
+  // Like the native side, it answers the envelope as JSON text.
+  const envelopeFor = async (cmd: string, args: Record<string, unknown>) => {
     const handler = handlers.get(cmd);
     if (!handler) return { err: `fake bridge: no handler for ${cmd}` };
     try {
@@ -69,6 +64,11 @@ export function installFakeBridge(): FakeBridge {
     } catch (error) {
       return { err: error instanceof Error ? error.message : String(error) };
     }
+  };
+  const postMessage = async (message: unknown) => {
+    const { cmd, args } = JSON.parse(JSON.stringify(message)) as BridgeCall;
+    calls.push({ cmd, args });
+    return JSON.stringify(await envelopeFor(cmd, args));
   };
 
   window.webkit = { messageHandlers: { vebo: { postMessage } } };
