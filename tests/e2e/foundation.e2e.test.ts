@@ -22,9 +22,16 @@ describe('the main window', () => {
     expect(shrunk[1]).toBeGreaterThanOrEqual(480);
   });
 
-  it('shows the page from the application origin', async () => {
-    expect(await app.browser.getUrl()).toBe('vebochat://localhost/');
-    expect(await app.browser.execute(() => isSecureContext)).toBe(true);
+  it('shows the page from the application origin, with its module and style sheet loaded', async () => {
+    const { browser } = app;
+    expect(await browser.getUrl()).toBe('vebochat://localhost/');
+    expect(await browser.execute(() => isSecureContext)).toBe(true);
+    await browser.waitUntil(() => browser.execute(() => (document.getElementById('root')?.childElementCount ?? 0) > 0), {
+      timeout: 10_000,
+      timeoutMsg: 'the main module never rendered into #root',
+    });
+    const styled = await browser.execute(() => [...document.styleSheets].some((sheet) => sheet.cssRules.length > 0));
+    expect(styled).toBe(true);
   });
 
   it('lets the policy refuse a fetch to a third origin', async () => {

@@ -150,7 +150,7 @@ export async function startApp(options: { prepare?: (dataDir: string, home: stri
       }
       driver.kill('SIGTERM');
       await endInstance(env);
-      rmSync(home, { recursive: true, force: true });
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
   return session;

@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include "host/capability.hpp"
+
 namespace vebo::gtkhost {
 
 namespace {
@@ -37,7 +39,11 @@ void answer(WebKitURISchemeRequest* request, gpointer user_data) {
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_content_type(response, asset->mime.c_str());
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
+    // Setting the headers replaces the content type given above, so it is repeated here;
+    // the page loads its modules with `crossorigin`, which a local scheme answers as CORS.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", asset->mime.c_str());
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", kAppOrigin);
     if (asset->csp) soup_message_headers_append(headers, "Content-Security-Policy", asset->csp->c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
