@@ -157,4 +157,28 @@ describe('ChatScreen', () => {
     expect(screen.getAllByText('Jantar').length).toBeGreaterThanOrEqual(2);
     expect(service.last()).toMatchObject({ method: 'PATCH', body: { title: 'Jantar' } });
   });
+
+  it('opens a long thread newest first and ends with the whole thread in order', async () => {
+    const conversation = { id: 'c2', title: 'Longa', pinned: false, groupId: null, lastMessageAt: null };
+    const thread = Array.from({ length: 30 }, (_, i) => ({
+      id: `m${i}`,
+      conversationId: 'c2',
+      parentId: i ? `m${i - 1}` : null,
+      role: (i % 2 ? 'assistant' : 'user') as 'user' | 'assistant',
+      content: [{ type: 'text' as const, text: `t${i}` }],
+      text: `t${i}`,
+      model: null,
+      status: 'complete' as const,
+      inputTokens: 0,
+      outputTokens: 0,
+      costUsd: 0,
+      error: null,
+      createdAt: '2026-01-01T00:00:00Z',
+    }));
+    setup({ conversations: [conversation], initialConversation: conversation, initialMessages: thread });
+    const shown = chatStore.getState().messages;
+    expect(shown.length).toBeLessThan(30);
+    expect(shown.at(-1)?.id).toBe('m29');
+    await waitFor(() => expect(chatStore.getState().messages.map((m) => m.id)).toEqual(thread.map((m) => m.id)));
+  });
 });

@@ -95,6 +95,32 @@ function scrollToMessage(fragment: string): void {
   });
 }
 
+// A long thread goes into the store newest first, a slice per frame, so that opening it never
+// holds the page for long; the list follows the end meanwhile. Stops when the thread is replaced.
+const openingSlice = 12;
+
+function openThread(id: string, messages: ChatMessage[], done: () => void): () => void {
+  let loaded = Math.min(messages.length, openingSlice);
+  chatStore.getState().setThread(id, messages.slice(messages.length - loaded));
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const step = () => {
+    const state = chatStore.getState();
+    const head = messages[messages.length - loaded];
+    if (state.conversationId !== id || state.messages[0]?.id !== head?.id) return;
+    if (loaded >= messages.length) {
+      done();
+      return;
+    }
+    const more = messages.slice(Math.max(0, messages.length - loaded - openingSlice), messages.length - loaded);
+    loaded += more.length;
+    chatStore.setState({ messages: [...more, ...state.messages] });
+    timer = setTimeout(step, 16);
+  };
+  if (loaded < messages.length) timer = setTimeout(step, 16);
+  else done();
+  return () => clearTimeout(timer);
+}
+
 // The chat page: sidebar, header, the open conversation or a welcome, the composer and the
 // overlays opened from them.
 export function ChatScreen({
@@ -192,10 +218,12 @@ export function ChatScreen({
       chatStore.getState().reset();
       return;
     }
-    chatStore.getState().setThread(initialConversation.id, initialMessages ?? []);
-    if (initialMessages) void chat.resumeIfStreaming(initialMessages);
     const fragment = platform.pathname?.split('#')[1];
-    if (fragment?.startsWith('msg-')) scrollToMessage(fragment);
+    const stop = openThread(initialConversation.id, initialMessages ?? [], () => {
+      if (fragment?.startsWith('msg-')) scrollToMessage(fragment);
+    });
+    if (initialMessages) void chat.resumeIfStreaming(initialMessages);
+    return stop;
     // The thread is replaced only when another conversation (or its loaded messages) arrives.
   }, [initialConversation?.id, initialMessages]);
 
@@ -312,9 +340,39 @@ export function ChatScreen({
     />
   );
 
+  // The message list is memoised: hand it handlers that stay the same and read the latest state.
+  const current = { chat, reply: replyOptions(choice.model, reasoning), switches, choice: choice.model, reasoning, onExportDocument };
+  const latest = useRef(current);
+  latest.current = current;
+  const threadHandlers = useMemo(
+    () => ({
+      onEdit: (message: ChatMessage, text: string) => void latest.current.chat.edit(message, text, latest.current.reply),
+      onRegenerate: (id: string) => void latest.current.chat.regenerate(id, latest.current.reply),
+      onResponderJa: (spec: string) => {
+        const streaming = chatStore.getState().streamingId;
+        if (streaming) void latest.current.chat.regenerate(streaming, { model: spec });
+      },
+      onSwitchBranch: (id: string) => void latest.current.chat.switchBranch(id),
+      onOpenCanvas: (text: string, canvasTitle: string) => {
+        canvasCount.current += 1;
+        setCanvas(canvasDocFromText(canvasCount.current, text, canvasTitle));
+      },
+      onFeedback: (body: Record<string, unknown>) => transport.feedback(body),
+      onExportDoc: (format: string, docTitle: string, markdown: string) =>
+        void latest.current.onExportDocument(format, docTitle, markdown),
+      onVerify: () => {
+        const { chat: actions, choice: model, reasoning: level, switches: now } = latest.current;
+        void actions.send(verifyPrompt, verifyOptions(model, level, now));
+      },
+      onEnviar: (text: string) => {
+        const { chat: actions, choice: model, reasoning: level, switches: now } = latest.current;
+        void actions.send(text, chatOptions(model, level, now));
+      },
+    }),
+    [transport],
+  );
   const suggestions = opening ? [] : followUps(messages, busy);
   const modelLabels = useMemo(() => Object.fromEntries(models.map((model) => [model.spec, model.label])), [models]);
-  const reply = replyOptions(choice.model, reasoning);
 
   return (
     <div className={canvas ? 'vb-shell vb-shell-canvas' : 'vb-shell'}>
@@ -403,24 +461,7 @@ export function ChatScreen({
                   <div className="vb-esqueleto is-curto" />
                 </div>
               ) : (
-                <MessageList
-                  onEdit={(message: ChatMessage, text: string) => void chat.edit(message, text, reply)}
-                  onRegenerate={(id: string) => void chat.regenerate(id, reply)}
-                  onResponderJa={(spec: string) => {
-                    const streaming = chatStore.getState().streamingId;
-                    if (streaming) void chat.regenerate(streaming, { model: spec });
-                  }}
-                  onSwitchBranch={(id: string) => void chat.switchBranch(id)}
-                  modelLabels={modelLabels}
-                  onOpenCanvas={(text: string, canvasTitle: string) => {
-                    canvasCount.current += 1;
-                    setCanvas(canvasDocFromText(canvasCount.current, text, canvasTitle));
-                  }}
-                  onFeedback={(body: Record<string, unknown>) => transport.feedback(body)}
-                  onExportDoc={onExportDocument}
-                  onVerify={() => void chat.send(verifyPrompt, verifyOptions(choice.model, reasoning, switches))}
-                  onEnviar={sendPlain}
-                />
+                <MessageList {...threadHandlers} modelLabels={modelLabels} />
               )}
               {!opening && <FollowUpSuggestions suggestions={suggestions} onPick={sendPlain} />}
               {composer}
