@@ -12,3 +12,12 @@ target_link_libraries(vebo_core PUBLIC PkgConfig::VEBO_CORE_DEPS)
 
 # vebo_host is defined after this file is included; link it once the directory is read.
 cmake_language(DEFER CALL target_link_libraries vebo_host PUBLIC PkgConfig::VEBO_DESKTOP_DEPS)
+
+# The shortcut's integration test plays a second X client that holds the key first.
+pkg_check_modules(VEBO_X11 REQUIRED IMPORTED_TARGET x11)
+function(vebo_core_link_tests)
+  if(TARGET vebo_integration_tests)
+    target_link_libraries(vebo_integration_tests PRIVATE PkgConfig::VEBO_X11)
+  endif()
+endfunction()
+cmake_language(DEFER CALL vebo_core_link_tests)

@@ -1,7 +1,25 @@
 #include "host/gtk/desktop.hpp"
 
+#include "host/gtk/main_window.hpp"
+#include "host/gtk/plugins.hpp"
+
 namespace vebo::gtkhost {
 
-Result<json> setup_desktop(App&, PluginRegistry&, const Manifest&) { return json(nullptr); }
+DesktopActions desktop_actions(App& app) {
+    return DesktopActions{[&app] { show_main_window(app); }, [&app] { toggle_main_window(app); },
+                          [&app](int code) {
+                              if (app.exit) app.exit(code);
+                          }};
+}
+
+Result<json> setup_desktop(App& app, PluginRegistry& registry, const Manifest& manifest) {
+    watch_main_window(app);
+    // The application runs on without the shortcut when it cannot be had.
+    register_shortcut(app);
+    register_updater_plugins(app, registry, manifest);
+    auto indicator = create_indicator(app, manifest);
+    if (!indicator) return indicator;
+    return json(nullptr);
+}
 
 }  // namespace vebo::gtkhost

@@ -4,11 +4,24 @@
 #include "host/app.hpp"
 #include "host/manifest.hpp"
 #include "host/plugins.hpp"
+#include "lib/desktop_events.hpp"
 
 namespace vebo::gtkhost {
 
 // Runs once when the loop starts, after the main window exists. A failure text ends
-// start-up.
+// start-up; a shortcut that cannot be registered does not.
 Result<json> setup_desktop(App& app, PluginRegistry& registry, const Manifest& manifest);
+
+// The pieces of the set-up, in the order it runs them.
+
+// What the shortcut, the menu and the icon act on: the main window and the exit.
+DesktopActions desktop_actions(App& app);
+// Binds Ctrl+Shift+Space; on failure writes the "Atalho global indisponível: " line to
+// standard error and answers false.
+bool register_shortcut(App& app);
+// plugin:updater|check, plugin:updater|download_and_install and plugin:process|restart.
+void register_updater_plugins(App& app, PluginRegistry& registry, const Manifest& manifest);
+// The menu-bar icon with its menu "Mostrar" / "Sair".
+Result<json> create_indicator(App& app, const Manifest& manifest);
 
 }  // namespace vebo::gtkhost

@@ -1,0 +1,385 @@
+// The updater against a feed and archives served by the test itself, signed with a key
+// pair the test makes with minisign.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "host/gtk/desktop.hpp"
+#include "host/updater.hpp"
+#include "support/test_app.hpp"
+
+using namespace vebo;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A one-request-per-connection HTTP server on a loopback port.
+class TinyServer {
+public:
+    struct Page {
+        int status = 200;
+        std::string body;
+    };
+
+    TinyServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd_, 16);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~TinyServer() {
+        stop_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    void put(const std::string& path, Page page) {
+        std::lock_guard lock(mu_);
+        pages_[path] = std::move(page);
+    }
+    // The head of the last request for `path` (request line and headers), or empty.
+    std::string request_head(const std::string& path) {
+        std::lock_guard lock(mu_);
+        return heads_[path];
+    }
+
+private:
+    void serve() {
+        while (!stop_) {
+            int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) continue;
+            std::string head;
+            char buf[4096];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                ssize_t n = ::read(c, buf, sizeof buf);
+                if (n <= 0) break;
+                head.append(buf, static_cast<std::size_t>(n));
+            }
+            auto sp1 = head.find(' ');
+            auto sp2 = head.find(' ', sp1 + 1);
+            std::string path = sp1 == std::string::npos ? "" : head.substr(sp1 + 1, sp2 - sp1 - 1);
+            Page page{404, "not found"};
+            {
+                std::lock_guard lock(mu_);
+                heads_[path] = head;
+                if (auto it = pages_.find(path); it != pages_.end()) page = it->second;
+            }
+            std::string reply = "HTTP/1.1 " + std::to_string(page.status) + " X\r\nContent-Length: " +
+                                std::to_string(page.body.size()) + "\r\nConnection: close\r\n\r\n" + page.body;
+            for (std::size_t sent = 0; sent < reply.size();) {
+                ssize_t n = ::write(c, reply.data() + sent, reply.size() - sent);
+                if (n <= 0) break;
+                sent += static_cast<std::size_t>(n);
+            }
+            ::close(c);
+        }
+    }
+
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex mu_;
+    std::map<std::string, Page> pages_;
+    std::map<std::string, std::string> heads_;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void spit(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string base64(const std::string& text) {
+    static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < text.size(); i += 3) {
+        unsigned v = (unsigned char)text[i] << 16 | (unsigned char)text[i + 1] << 8 | (unsigned char)text[i + 2];
+        for (int k = 18; k >= 0; k -= 6) out += table[(v >> k) & 63];
+    }
+    if (i < text.size()) {
+        unsigned v = (unsigned char)text[i] << 16 | (i + 1 < text.size() ? (unsigned char)text[i + 1] << 8 : 0);
+        out += table[(v >> 18) & 63];
+        out += table[(v >> 12) & 63];
+        out += i + 1 < text.size() ? table[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// A temporary workshop: a minisign key pair, archives, an installed folder and a feed.
+struct Workshop {
+    fs::path dir = vebo::testing::fresh_temp_dir("vebo-update-");
+    fs::path install = dir / "opt" / "vebochat";
+    TinyServer server;
+    std::string pubkey;  // base64 of the public key file, as in the build settings
+
+    Workshop() {
+        if (run("minisign -G -W -f -p " + (dir / "key.pub").string() + " -s " + (dir / "key.sec").string()) != 0) return;
+        pubkey = base64(slurp(dir / "key.pub"));
+        spit(install / "vebochat", "old binary");
+        spit(install / "old-only.txt", "old");
+    }
+    ~Workshop() { fs::remove_all(dir); }
+
+    // Packs `files` (path → contents) as a .tar.gz, "vebochat" executable; answers the
+    // archive's path.
+    fs::path pack(const std::string& name, const std::map<std::string, std::string>& files) {
+        fs::path src = dir / ("src-" + name);
+        for (const auto& [path, contents] : files) spit(src / path, contents);
+        if (fs::exists(src / "vebochat")) ::chmod((src / "vebochat").c_str(), 0755);
+        fs::path archive = dir / (name + ".tar.gz");
+        EXPECT_EQ(run("tar -czf " + archive.string() + " -C " + src.string() + " ."), 0);
+        return archive;
+    }
+    std::string sign(const fs::path& archive, const std::string& flags = "") {
+        fs::path sig = archive.string() + ".minisig";
+        EXPECT_EQ(run("minisign -S " + flags + " -s " + (dir / "key.sec").string() + " -m " + archive.string() + " -x " +
+                      sig.string() + " -t 'vebochat update'"),
+                  0);
+        return base64(slurp(sig));
+    }
+    // Serves the archive and a feed that offers it as `version`.
+    Update offer(const fs::path& archive, const std::string& signature, const std::string& version = "0.7.0") {
+        server.put("/" + archive.filename().string(), {200, slurp(archive)});
+        json feed = {{"version", version},
+                     {"notes", "Notas"},
+                     {"pub_date", "2025-05-01T12:00:00Z"},
+                     {"platforms",
+                      {{default_target(), {{"url", server.url("/" + archive.filename().string())}, {"signature", signature}}}}}};
+        server.put("/descargas/desktop/latest.json", {200, feed.dump()});
+        auto found = check_for_update(config(), {});
+        EXPECT_TRUE(found.ok() && *found) << (found.ok() ? "nothing offered" : found.error());
+        return found.ok() && *found ? **found : Update{};
+    }
+    UpdaterConfig config() const {
+        return {{server.url("/descargas/desktop/latest.json")}, pubkey, "0.6.6", default_target(), install};
+    }
+    // Names in the install folder's parent: the folder itself and any staging left over.
+    std::vector<std::string> beside_install() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(install.parent_path())) names.push_back(e.path().filename().string());
+        return names;
+    }
+    bool untouched() const {
+        return slurp(install / "vebochat") == "old binary" && fs::exists(install / "old-only.txt") &&
+               beside_install() == std::vector<std::string>{"vebochat"};
+    }
+};
+
+#define NEED_MINISIGN(w) \
+    if ((w).pubkey.empty()) GTEST_SKIP() << "minisign is not installed"
+
+TEST(UpdaterCheck, AsksTheFeedWithTheGivenHeadersAndAnswersOnlyNewerVersions) {
+    Workshop w;
+    NEED_MINISIGN(w);
+    const std::string feed_path = "/descargas/desktop/latest.json";
+    json feed = {{"version", "0.7.0"}, {"platforms", {{default_target(), {{"url", "https://x/a.tar.gz"}, {"signature", "c2ln"}}}}}};
+    w.server.put(feed_path, {200, feed.dump()});
+    FeedRequest request{{{"x-vebo-client", "desktop/0.6.6 linux"}}, 30000};
+    auto found = check_for_update(w.config(), request);
+    ASSERT_TRUE(found.ok()) << found.error();
+    ASSERT_TRUE(*found);
+    EXPECT_EQ((*found)->version, "0.7.0");
+    const std::string head = w.server.request_head(feed_path);
+    EXPECT_NE(head.find("x-vebo-client: desktop/0.6.6 linux"), std::string::npos) << head;
+    EXPECT_EQ(head.find("uthorization"), std::string::npos) << head;
+
+    feed["version"] = "0.6.6";
+    w.server.put(feed_path, {200, feed.dump()});
+    found = check_for_update(w.config(), request);
+    ASSERT_TRUE(found.ok()) << found.error();
+    EXPECT_FALSE(*found);
+
+    w.server.put(feed_path, {500, "oops"});
+    found = check_for_update(w.config(), request);
+    ASSERT_FALSE(found.ok());
+    EXPECT_NE(found.error().find("500"), std::string::npos) << found.error();
+
+    auto injected = check_for_update(w.config(), FeedRequest{{{"x-a", "b\r\nauthorization: Bearer x"}}, {}});
+    EXPECT_FALSE(injected.ok());
+}
+
+TEST(UpdaterInstall, GoodSignatureSwapsTheNewFolderInWithProgress) {
+    Workshop w;
+    NEED_MINISIGN(w);
+    auto archive = w.pack("good", {{"vebochat", "new binary"}, {"lib/data.bin", std::string(200000, 'x')}});
+    Update update = w.offer(archive, w.sign(archive));
+
+    std::vector<json> events;
+    auto installed = download_and_install(w.config(), update, [&](const json& e) { events.push_back(e); });
+    ASSERT_TRUE(installed.ok()) << installed.error();
+    EXPECT_EQ(slurp(w.install / "vebochat"), "new binary");
+    EXPECT_EQ(slurp(w.install / "lib" / "data.bin").size(), 200000u);
+    EXPECT_FALSE(fs::exists(w.install / "old-only.txt"));
+    EXPECT_NE(fs::status(w.install / "vebochat").permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(w.beside_install(), std::vector<std::string>{"vebochat"}) << "no staging folder is left behind";
+
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front(), json({{"event", "Started"}, {"data", {{"contentLength", fs::file_size(archive)}}}}));
+    EXPECT_EQ(events.back(), json({{"event", "Finished"}}));
+    std::uint64_t received = 0;
+    for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+        EXPECT_EQ(events[i]["event"], "Progress");
+        received += events[i]["data"]["chunkLength"].get<std::uint64_t>();
+    }
+    EXPECT_EQ(received, fs::file_size(archive));
+}
+
+TEST(UpdaterInstall, BadSignaturesAndUnsafeArchivesChangeNothing) {
+    Workshop w;
+    NEED_MINISIGN(w);
+    auto good = w.pack("good", {{"vebochat", "new binary"}});
+    const std::string good_sig = w.sign(good);
+
+    auto tampered = w.dir / "tampered.tar.gz";
+    fs::copy_file(good, tampered);
+    std::string bytes = slurp(tampered);
+    bytes[bytes.size() / 2] ^= 0x01;
+    spit(tampered, bytes);
+
+    std::string sig_text = slurp(good.string() + ".minisig");
+    std::string forged_comment = sig_text;
+    forged_comment.replace(forged_comment.find("vebochat update"), 15, "vebochat UPDATE");
+
+    Workshop other;  // a second key pair
+    auto foreign = other.pack("foreign", {{"vebochat", "new binary"}});
+    fs::copy_file(foreign, w.dir / "foreign.tar.gz");
+
+    fs::create_directories(w.dir / "up" / "inner");
+    spit(w.dir / "up" / "evil.txt", "escaped");
+    auto unsafe = w.dir / "unsafe.tar.gz";
+    ASSERT_EQ(run("cd " + (w.dir / "up" / "inner").string() + " && tar -czPf " + unsafe.string() + " ../evil.txt"), 0);
+
+    struct Row {
+        const char* name;
+        fs::path archive;
+        std::string signature;
+        const char* mentions;
+    };
+    const std::vector<Row> rows = {
+        {"tampered archive", tampered, good_sig, "signature"},
+        {"forged trusted comment", good, base64(forged_comment), "signature"},
+        {"signed by another key", w.dir / "foreign.tar.gz", other.sign(foreign), "signature"},
+        {"not a signature", good, base64("hello"), "signature"},
+        {"entry outside the folder", unsafe, w.sign(unsafe), "unsafe"},
+    };
+    for (const auto& row : rows) {
+        Update update = w.offer(row.archive, row.signature);
+        auto installed = download_and_install(w.config(), update, {});
+        ASSERT_FALSE(installed.ok()) << row.name;
+        EXPECT_NE(installed.error().find(row.mentions), std::string::npos) << row.name << ": " << installed.error();
+        EXPECT_TRUE(w.untouched()) << row.name;
+    }
+    EXPECT_FALSE(fs::exists(w.dir / "opt" / "evil.txt"));
+    EXPECT_FALSE(fs::exists(w.install / ".." / "evil.txt"));
+}
+
+TEST(UpdaterInstall, LegacySignatureFormatIsAccepted) {
+    Workshop w;
+    NEED_MINISIGN(w);
+    auto archive = w.pack("legacy", {{"vebochat", "legacy-signed"}});
+    Update update = w.offer(archive, w.sign(archive, "-l"));
+    auto installed = download_and_install(w.config(), update, {});
+    ASSERT_TRUE(installed.ok()) << installed.error();
+    EXPECT_EQ(slurp(w.install / "vebochat"), "legacy-signed");
+}
+
+TEST(UpdaterInstall, UnwritableInstallFolderFailsBeforeDownloading) {
+    Workshop w;
+    NEED_MINISIGN(w);
+    auto archive = w.pack("good", {{"vebochat", "new binary"}});
+    Update update = w.offer(archive, w.sign(archive));
+    UpdaterConfig config = w.config();
+    if (::geteuid() == 0) {
+        config.install_dir = "/proc/self/fdinfo";  // root writes anywhere but here
+    } else {
+        ::chmod(w.install.parent_path().c_str(), 0555);
+    }
+    auto installed = download_and_install(config, update, {});
+    ::chmod(w.install.parent_path().c_str(), 0755);
+    ASSERT_FALSE(installed.ok());
+    EXPECT_NE(installed.error().find("not writable"), std::string::npos) << installed.error();
+    EXPECT_TRUE(w.server.request_head("/good.tar.gz").empty()) << "nothing was downloaded";
+    EXPECT_TRUE(w.untouched());
+}
+
+// The plugin path the update screens use: check hands out an id, download_and_install
+// takes it back with a channel.
+TEST(UpdaterPlugin, CheckThenInstallThroughTheRegistry) {
+    Workshop w;
+    NEED_MINISIGN(w);
+    auto archive = w.pack("good", {{"vebochat", "via plugin"}});
+    w.offer(archive, w.sign(archive));
+
+    auto app = vebo::testing::make_test_app();
+    app->manage(std::make_shared<UpdaterState>(w.config()));  // kept: registration finds it in place
+    PluginRegistry registry;
+    auto manifest = build_context();
+    ASSERT_TRUE(manifest.ok());
+    gtkhost::register_updater_plugins(*app, registry, *manifest);
+
+    auto invoke = [&](const char* command, json args, std::function<Channel(std::uint64_t)> channels = {}) {
+        auto done = std::make_shared<std::promise<Result<Reply>>>();
+        auto future = done->get_future();
+        auto responder = std::make_shared<Responder>([done](Result<Reply> r) { done->set_value(std::move(r)); });
+        EXPECT_TRUE(registry.dispatch(*app, PluginCall{"updater", command, std::move(args), Caller{"main"}, responder, channels}));
+        EXPECT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        return future.get();
+    };
+
+    auto checked = invoke("check", {{"timeout", 30000}, {"headers", json::array({json::array({"x-vebo-client", "test"})})}});
+    ASSERT_TRUE(checked.ok()) << checked.error();
+    const json update = std::get<json>(*checked);
+    EXPECT_EQ(update["version"], "0.7.0");
+    EXPECT_EQ(update["currentVersion"], "0.6.6");
+    EXPECT_EQ(update["body"], "Notas");
+
+    auto unknown = invoke("download_and_install", {{"rid", 999}});
+    EXPECT_FALSE(unknown.ok());
+
+    std::vector<json> messages;
+    std::mutex mu;
+    auto channels = [&](std::uint64_t id) {
+        return Channel(id, [&](const json& m) {
+            std::lock_guard lock(mu);
+            messages.push_back(m);
+            return true;
+        });
+    };
+    auto installed = invoke("download_and_install", {{"rid", update["rid"]}, {"onEvent", {{"__channel", 7}}}}, channels);
+    ASSERT_TRUE(installed.ok()) << installed.error();
+    EXPECT_EQ(slurp(w.install / "vebochat"), "via plugin");
+    std::lock_guard lock(mu);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front()["event"], "Started");
+    EXPECT_EQ(messages.back()["event"], "Finished");
+}
+
+}  // namespace
