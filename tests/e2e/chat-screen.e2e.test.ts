@@ -54,7 +54,10 @@ async function clickText(app: AppSession, selector: string, text: string): Promi
         text,
       ),
     { timeout: 10_000, timeoutMsg: `nothing to click: ${selector} "${text}"` },
-  );
+  ).catch(async (error: Error) => {
+    const shown = await app.browser.execute(() => document.body.innerText.replace(/\s+/g, ' ').slice(0, 600));
+    throw new Error(`${error.message}; the page shows: ${shown}`);
+  });
 }
 
 // Opens the menu of the sidebar row that shows `title`.
@@ -104,7 +107,8 @@ describe('the chat screen', () => {
     await signIn(app, token);
   });
   afterAll(async () => {
-    await app?.close();
+    // The web process may still be writing its caches when the folder goes: remove it again.
+    await app?.close().catch(() => rmSync(app.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
   });
 
   it('sends a new conversation with a model, a reasoning level and a file, then manages it from the sidebar', async () => {
@@ -216,7 +220,8 @@ describe('the chat screen', () => {
     // Restart on the same application data (the credential stays in the session keyring).
     const saved = mkdtempSync(join(tmpdir(), 'vebo-chat2-'));
     // Quit first, so the web view's storage is written out, then copy the data and clean up.
-    await browser.deleteSession();
+    // The app quits with its window, so the session's end may report the window gone.
+    await browser.deleteSession().catch(() => {});
     await endInstance(app.env);
     cpSync(app.dataDir, saved, { recursive: true });
     await app.close();
