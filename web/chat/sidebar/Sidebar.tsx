@@ -68,6 +68,32 @@ function viewport() {
   return { width: window.innerWidth, height: window.innerHeight };
 }
 
+// The "…" button of a row: opens its menu at the button, or closes it when it is open.
+function RowMenuButton({
+  label,
+  open,
+  onOpen,
+  onClose,
+}: {
+  label: string;
+  open: boolean;
+  onOpen(rect: DOMRect): void;
+  onClose(): void;
+}) {
+  return (
+    <button
+      type="button"
+      className="vb-conversation-menu"
+      aria-label={label}
+      aria-haspopup="menu"
+      aria-expanded={open}
+      onClick={(event) => (open ? onClose() : onOpen(event.currentTarget.getBoundingClientRect()))}
+    >
+      <Ellipsis size={16} aria-hidden />
+    </button>
+  );
+}
+
 // The chat screen's left column: navigation, search, the conversations (pinned, groups, dated or
 // archived), their menus and the account menu. It owns display state only; every change of data
 // goes through the callbacks.
@@ -164,24 +190,15 @@ export function Sidebar(props: SidebarProps) {
             </span>
           </button>
         )}
-        <button
-          type="button"
-          className="vb-conversation-menu"
-          aria-label="Opções"
-          aria-haspopup="menu"
-          aria-expanded={menuOpen}
-          onClick={(event) => {
-            if (menuOpen) {
-              closeMenu();
-              return;
-            }
+        <RowMenuButton
+          label="Opções"
+          open={menuOpen}
+          onClose={closeMenu}
+          onOpen={(rect) => {
             deletion.disarm();
-            const position = conversationMenuPosition(event.currentTarget.getBoundingClientRect(), viewport());
-            setMenu({ id: conversation.id, position });
+            setMenu({ id: conversation.id, position: conversationMenuPosition(rect, viewport()) });
           }}
-        >
-          <Ellipsis size={16} aria-hidden />
-        </button>
+        />
       </div>
     );
   };
@@ -222,23 +239,15 @@ export function Sidebar(props: SidebarProps) {
               {children.length > 0 && <span className="vb-group-count">{children.length}</span>}
             </button>
           )}
-          <button
-            type="button"
-            className="vb-conversation-menu"
-            aria-label="Opções do grupo"
-            aria-haspopup="menu"
-            aria-expanded={menuOpen}
-            onClick={(event) => {
-              if (menuOpen) {
-                closeGroupMenu();
-                return;
-              }
+          <RowMenuButton
+            label="Opções do grupo"
+            open={menuOpen}
+            onClose={closeGroupMenu}
+            onOpen={(rect) => {
               groupDeletion.disarm();
-              setGroupMenu({ id: group.id, position: groupMenuPosition(event.currentTarget.getBoundingClientRect(), viewport()) });
+              setGroupMenu({ id: group.id, position: groupMenuPosition(rect, viewport()) });
             }}
-          >
-            <Ellipsis size={16} aria-hidden />
-          </button>
+          />
         </div>
         {open && (
           <div className="vb-group-children">
