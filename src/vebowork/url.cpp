@@ -110,6 +110,24 @@ private:
         return true;
     }
 
+    // A slash leads to `next`; anything else is read again as the start of the path.
+    void slash_then(int c, State next) {
+        if (c == '/' || c == '\\') {
+            state_ = next;
+        } else {
+            state_ = State::Path;
+            --p_;
+        }
+    }
+    void start_query() {
+        url_.query = std::string();
+        state_ = State::Query;
+    }
+    void start_fragment() {
+        url_.fragment = std::string();
+        state_ = State::Fragment;
+    }
+
     bool step(int c) {
         switch (state_) {
             case State::SchemeStart:
@@ -216,20 +234,10 @@ private:
             case State::File:
                 url_.host = std::string();
                 url_.host_kind = HostKind::Empty;
-                if (c == '/' || c == '\\') {
-                    state_ = State::FileSlash;
-                } else {
-                    state_ = State::Path;
-                    --p_;
-                }
+                slash_then(c, State::FileSlash);
                 return true;
             case State::FileSlash:
-                if (c == '/' || c == '\\') {
-                    state_ = State::FileHost;
-                } else {
-                    state_ = State::Path;
-                    --p_;
-                }
+                slash_then(c, State::FileHost);
                 return true;
             case State::FileHost:
                 if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
@@ -253,11 +261,9 @@ private:
                     state_ = State::Path;
                     if (c != '/' && c != '\\') --p_;
                 } else if (c == '?') {
-                    url_.query = std::string();
-                    state_ = State::Query;
+                    start_query();
                 } else if (c == '#') {
-                    url_.fragment = std::string();
-                    state_ = State::Fragment;
+                    start_fragment();
                 } else if (c != kEof) {
                     state_ = State::Path;
                     if (c != '/') --p_;
@@ -278,24 +284,17 @@ private:
                         url_.path.push_back(buffer_);
                     }
                     buffer_.clear();
-                    if (c == '?') {
-                        url_.query = std::string();
-                        state_ = State::Query;
-                    } else if (c == '#') {
-                        url_.fragment = std::string();
-                        state_ = State::Fragment;
-                    }
+                    if (c == '?') start_query();
+                    else if (c == '#') start_fragment();
                 } else {
                     encode_into(buffer_, static_cast<char>(c), in_path_set);
                 }
                 return true;
             case State::OpaquePath:
                 if (c == '?') {
-                    url_.query = std::string();
-                    state_ = State::Query;
+                    start_query();
                 } else if (c == '#') {
-                    url_.fragment = std::string();
-                    state_ = State::Fragment;
+                    start_fragment();
                 } else if (c != kEof) {
                     percent_encode_c0(url_.path[0], static_cast<char>(c));
                 }
@@ -307,10 +306,7 @@ private:
                         else encode_into(*url_.query, b, in_query_set);
                     }
                     buffer_.clear();
-                    if (c == '#') {
-                        url_.fragment = std::string();
-                        state_ = State::Fragment;
-                    }
+                    if (c == '#') start_fragment();
                 } else {
                     buffer_ += static_cast<char>(c);
                 }
