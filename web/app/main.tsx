@@ -5,18 +5,25 @@ import { createRoot } from 'react-dom/client';
 import '../styles/index.css';
 import { Toasts } from '../chat/Toasts';
 import './bridge';
-import { BootPlaceholder } from './BootPlaceholder';
 import { DesktopWindow } from './DesktopWindow';
+import { AppRoot } from './root/AppRoot';
+import { UpdateBanner } from './update/UpdateBanner';
+import { UpdateButton } from './update/UpdateButton';
+import { updateManager } from './update/update-manager';
+import { appVersion } from './version';
 import { applyPlatformClasses } from './platform';
 import { applyTheme, readTheme } from './theme';
 
 applyPlatformClasses();
 applyTheme(readTheme());
 
+const updates = updateManager(appVersion);
+
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <DesktopWindow>
-      <BootPlaceholder />
+    <DesktopWindow acessorio={<UpdateButton gestor={updates} />}>
+      <AppRoot />
+      <UpdateBanner gestor={updates} />
       <Toasts />
     </DesktopWindow>
   </StrictMode>,

@@ -1,0 +1,108 @@
+// Helpers of the sign-in end-to-end test: a stand-in system browser that only writes down what
+// it was asked to open, the stand-in service's sign-in form, and clicks in the page.
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { AppSession } from './harness';
+
+// Makes a handler that appends each URL to a file the default for http and https links in this
+// private HOME, so what the opener launches can be read back.
+export function captureBrowser(home: string): { opened(): string[] } {
+  const log = join(home, 'opened-urls.txt');
+  const script = join(home, 'capture-url.sh');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
+  chmodSync(script, 0o755);
+  const applications = join(home, '.local/share/applications');
+  mkdirSync(applications, { recursive: true });
+  writeFileSync(
+    join(applications, 'vebo-capture.desktop'),
+    [
+      '[Desktop Entry]',
+      'Type=Application',
+      'Name=Captura de ligações',
+      `Exec=${script} %u`,
+      'MimeType=x-scheme-handler/http;x-scheme-handler/https;',
+      'NoDisplay=true',
+      '',
+    ].join('\n'),
+  );
+  const config = join(home, '.config');
+  mkdirSync(config, { recursive: true });
+  writeFileSync(
+    join(config, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/http=vebo-capture.desktop\nx-scheme-handler/https=vebo-capture.desktop\n',
+  );
+  return {
+    opened: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter((line) => line !== '') : []),
+  };
+}
+
+// Fills in the stand-in service's sign-in page at `url` as a person would, and answers the
+// address the service sends the browser to.
+export async function followSignIn(url: string, account: { email: string; name: string }): Promise<string> {
+  const page = await fetch(url);
+  if (!page.ok) throw new Error(`the sign-in page answered ${page.status}`);
+  const html = await page.text();
+  const form = new URLSearchParams();
+  for (const [, name, value] of html.matchAll(/<input type="hidden" name="([^"]+)" value="([^"]*)">/g)) form.set(name, value);
+  form.set('email', account.email);
+  form.set('name', account.name);
+  const action = new URL('/mobile-auth', url);
+  const answer = await fetch(action, {
+    method: 'POST',
+    headers: { 'content-type': 'application/x-www-form-urlencoded' },
+    body: form.toString(),
+    redirect: 'manual',
+  });
+  const location = answer.headers.get('location');
+  if (answer.status !== 303 || !location) throw new Error(`the sign-in form answered ${answer.status}`);
+  return location;
+}
+
+// Waits until an element matching `selector` (and holding `text`, when given) is in the page.
+export async function waitFor(app: AppSession, selector: string, text = '', timeout = 20_000): Promise<void> {
+  try {
+    await app.browser.waitUntil(
+      async () =>
+        app.browser.execute(
+          (s: string, t: string) => [...document.querySelectorAll(s)].some((e) => (e.textContent ?? '').includes(t)),
+          selector,
+          text,
+        ),
+      { timeout },
+    );
+  } catch {
+    const shown = await pageText(app).catch((error: unknown) => `(the page cannot be read: ${String(error)})`);
+    throw new Error(`nothing in the page matches ${selector} "${text}"; the page shows: ${JSON.stringify(shown.slice(0, 400))}`);
+  }
+}
+
+// Clicks the first element matching `selector` whose text holds `text`.
+export async function click(app: AppSession, selector: string, text = ''): Promise<void> {
+  await waitFor(app, selector, text);
+  await app.browser.execute(
+    (s: string, t: string) => {
+      [...document.querySelectorAll<HTMLElement>(s)].find((e) => (e.textContent ?? '').includes(t))?.click();
+    },
+    selector,
+    text,
+  );
+}
+
+export async function pageText(app: AppSession): Promise<string> {
+  return app.browser.execute(() => document.body.innerText);
+}
+
+// Loads the page again and waits until the new document has replaced the old one.
+export async function reloadPage(app: AppSession): Promise<void> {
+  await app.browser.execute(() => {
+    (window as unknown as { vbAntesDeRecarregar?: boolean }).vbAntesDeRecarregar = true;
+    location.reload();
+  });
+  await app.browser.waitUntil(
+    async () =>
+      app.browser.execute(
+        () => !(window as unknown as { vbAntesDeRecarregar?: boolean }).vbAntesDeRecarregar && document.readyState === 'complete',
+      ),
+    { timeout: 15_000, timeoutMsg: 'the page did not load again' },
+  );
+}

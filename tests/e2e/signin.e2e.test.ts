@@ -1,0 +1,82 @@
+// Sign-in in the real application against the stand-in service: the browser flow through the
+// system's URL handler and the deep link of a second launch, the signed-in frame with the
+// account, sign-out, and a restart while signed in.
+import { rmSync } from 'node:fs';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { serviceUrl, startApp, type AppSession } from './harness';
+import { captureBrowser, click, followSignIn, pageText, reloadPage, waitFor } from './signin-browser';
+
+const account = { email: `entrada-${Date.now()}@vebochat.test`, name: 'Rita Entrada' };
+const accountButton = `button[aria-label="Abrir menu da conta de ${account.name}"]`;
+
+// The app may still be writing its caches while its private HOME is removed; that leftover
+// does not matter to the test, so the removal is retried once the process is surely gone.
+async function closeApp(session: AppSession): Promise<void> {
+  try {
+    await session.close();
+  } catch {
+    await new Promise((done) => setTimeout(done, 500));
+    rmSync(session.home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  }
+}
+
+describe('signing in through the browser', () => {
+  let app: AppSession;
+  let browser: ReturnType<typeof captureBrowser>;
+  let link = '';
+
+  beforeAll(async () => {
+    app = await startApp({ prepare: (_dataDir, home) => void (browser = captureBrowser(home)) });
+    // The keyring lives as long as the whole run: start from no credential.
+    await app.bridge('token_clear');
+    await reloadPage(app);
+  });
+  afterAll(async () => {
+    await app?.bridge('token_clear').catch(() => {});
+    if (app) await closeApp(app);
+  });
+
+  it('shows the sign-in screen on the first start', async () => {
+    await waitFor(app, 'h1', 'Bem-vindo de volta');
+    expect(await pageText(app)).toContain('Continuar com email');
+  });
+
+  it('opens the service’s sign-in page in the system browser', async () => {
+    await click(app, 'button', 'Continuar com email');
+    await app.browser.waitUntil(async () => browser.opened().length > 0, { timeout: 10_000, timeoutMsg: 'no browser was opened' });
+    const [url] = browser.opened();
+    expect(url).toMatch(new RegExp(`^${serviceUrl}/mobile-auth\\?client=desktop&state=[\\w-]{43}&challenge=[\\w-]{43}$`));
+    await waitFor(app, 'h1', 'Continua no browser');
+    link = await followSignIn(url, account);
+    expect(link).toMatch(/^morquelta:\/\/auth\?state=[\w-]{43}&code=[\w-]{50,}$/);
+  });
+
+  it('signs in when a second launch hands over the link', async () => {
+    expect(await app.launchAgain([link])).toBe(0);
+    await waitFor(app, accountButton);
+  });
+
+  it('shows the account in the menu and in the rail', async () => {
+    await click(app, accountButton);
+    await waitFor(app, '.vb-usermenu-header', account.email);
+    await click(app, '.vb-nav-item', 'Biblioteca');
+    await waitFor(app, '.vb-app-rail .vb-user-name', account.name);
+  });
+
+  it('goes straight to the signed-in frame after a restart', async () => {
+    await closeApp(app);
+    app = await startApp();
+    await waitFor(app, accountButton);
+    expect(await pageText(app)).not.toContain('Bem-vindo de volta');
+  });
+
+  it('signs out to the sign-in screen and leaves no credential in the keychain', async () => {
+    await click(app, accountButton);
+    await click(app, '[role="menuitem"]', 'Terminar sessão');
+    await waitFor(app, 'h1', 'Bem-vindo de volta');
+    await app.browser.waitUntil(async () => (await app.bridge('token_get')).ok === null, {
+      timeout: 5_000,
+      timeoutMsg: 'the keychain still holds the credential',
+    });
+  });
+});
