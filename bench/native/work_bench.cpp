@@ -4,7 +4,7 @@
 //    with the answer parsed and unwrapped as the bridge does;
 //  - BM_WorkObserve: the whole work_observe command through the dispatcher (load wait,
 //    call text, evaluation, checks, storing the observation), on the same page.
-// Counters: the answer's size in bytes, its elements and the length of its text.
+// Counters: the answer's size and its text's size in UTF-8 bytes, and how many elements it lists.
 // Needs a display: run under tests/with-desktop.sh.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -89,7 +89,7 @@ WebKitWebView* page_view() {
 void report(benchmark::State& state, const json& answer, std::size_t bytes) {
     state.counters["answer_bytes"] = static_cast<double>(bytes);
     state.counters["elements"] = static_cast<double>(answer.value("elements", json::array()).size());
-    state.counters["text_chars"] = static_cast<double>(answer.value("text", std::string()).size());
+    state.counters["text_bytes"] = static_cast<double>(answer.value("text", std::string()).size());
 }
 
 void BM_PageScriptObserve(benchmark::State& state) {
