@@ -43,11 +43,12 @@ function longestTask(trace: Buffer): { longestMs: number; tasks: number } {
   const tasks = events.filter((e) => e.name === 'RunTask' && e.ph === 'X' && main && e.pid === main.pid && e.tid === main.tid);
   const longest = tasks.reduce((most, e) => Math.max(most, e.dur ?? 0), 0);
   if (process.env.VEBO_BENCH_DETAIL) {
-    const top = tasks.sort((a, b) => (b.dur ?? 0) - (a.dur ?? 0))[0] as TraceEvent & { ts: number };
+    const top = tasks.sort((a, b) => (b.dur ?? 0) - (a.dur ?? 0))[Number(process.env.VEBO_BENCH_DETAIL) || 0] as TraceEvent & { ts: number };
     const inside = events.filter((e) => e.ph === 'X' && e.pid === top.pid && e.tid === top.tid && (e as TraceEvent & { ts: number }).ts >= top.ts && (e as TraceEvent & { ts: number }).ts <= top.ts + (top.dur ?? 0));
     const sums = new Map<string, number>();
     for (const e of inside) sums.set(e.name, (sums.get(e.name) ?? 0) + (e.dur ?? 0) / 1000);
-    console.log('top tasks', tasks.slice(0, 8).map((t) => ((t.dur ?? 0) / 1000).toFixed(0)).join(' '));
+    const first = Math.min(...tasks.map((t) => (t as TraceEvent & { ts: number }).ts));
+    console.log('top tasks (ms at +ms)', tasks.slice(0, 8).map((t) => `${((t.dur ?? 0) / 1000).toFixed(0)}@${(((t as TraceEvent & { ts: number }).ts - first) / 1000).toFixed(0)}`).join(' '));
     console.log([...sums].sort((a, b) => b[1] - a[1]).slice(0, 8).map(([n, d]) => `${n} ${d.toFixed(1)}`).join(' | '));
   }
   return { longestMs: longest / 1000, tasks: tasks.length };

@@ -154,7 +154,9 @@ export function ChatScreen({
   const welcomeRef = useRef<HTMLDivElement>(null);
 
   const storeConversationId = useChatStore((s) => s.conversationId);
-  const messages = useChatStore((s) => s.messages);
+  // Only the count and the last message: older messages arriving do not redraw the screen.
+  const hasMessages = useChatStore((s) => s.messages.length > 0);
+  const lastMessage = useChatStore((s) => s.messages.at(-1));
   const streamingId = useChatStore((s) => s.streamingId);
   const pending = useChatStore((s) => s.pending);
   const stopping = useChatStore((s) => s.stopping);
@@ -164,7 +166,7 @@ export function ChatScreen({
 
   const currentId = storeConversationId ?? initialConversation?.id ?? null;
   const busy = streamingId !== null || pending;
-  const empty = messages.length === 0 && !busy && storeError === null;
+  const empty = !hasMessages && !busy && storeError === null;
   const opening = !!initialConversation && storeConversationId === null;
 
   // Each change of the route's mode sets the mode.
@@ -371,7 +373,7 @@ export function ChatScreen({
     }),
     [transport],
   );
-  const suggestions = opening ? [] : followUps(messages, busy);
+  const suggestions = opening ? [] : followUps(lastMessage, busy);
   const modelLabels = useMemo(() => Object.fromEntries(models.map((model) => [model.spec, model.label])), [models]);
 
   return (

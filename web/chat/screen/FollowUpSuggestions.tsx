@@ -2,8 +2,7 @@ import { extractDocumentOffer, extractSuggestions } from '../assistant-text';
 import type { ChatMessage } from '../types';
 
 // The suggestions of a finished last reply (at most three), unless it offers a document.
-export function followUps(messages: readonly ChatMessage[], busy: boolean): string[] {
-  const last = messages.at(-1);
+export function followUps(last: ChatMessage | undefined, busy: boolean): string[] {
   if (busy || !last || last.role !== 'assistant' || last.status !== 'complete') return [];
   if (extractDocumentOffer(last.text).doc) return [];
   return extractSuggestions(last.text).suggestions.slice(0, 3);
