@@ -40,6 +40,19 @@ describe('the panel', () => {
     expect(screen.getByRole('button', { name: 'Modelo: Auto' }).getAttribute('aria-expanded')).toBe('false');
   });
 
+  it('takes the keyboard into the list and back to the pill', () => {
+    render(<ModelPicker models={models} value="mock/vebo-ruvel-1" autoOption onChange={() => {}} />);
+    const pill = screen.getByRole('button', { name: 'Modelo: Vebo Ruvel 1' });
+    pill.focus();
+    fireEvent.click(pill);
+    expect(document.activeElement?.textContent).toContain('Vebo Ruvel 1');
+    fireEvent.keyDown(screen.getByRole('listbox'), { key: 'ArrowDown' });
+    expect(document.activeElement?.textContent).toContain('Vebo Lirvo 1');
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(document.activeElement).toBe(pill);
+    expect(pill.getAttribute('aria-expanded')).toBe('false');
+  });
+
   it('says so when the model has no reasoning', () => {
     render(<ModelPicker models={models} value="x" onChange={() => {}} raciocinio={{ modes: ['off'], value: 'off', onChange: () => {} }} />);
     fireEvent.click(screen.getByRole('button', { name: 'Modelo: Modelo' }));

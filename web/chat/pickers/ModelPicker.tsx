@@ -51,13 +51,22 @@ export function ModelPicker({ models, value, onChange, autoOption = false, racio
   const pillRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
   const pickerId = useId();
-  const close = useCallback(() => setOpen(false), []);
+  // Keyboard users get the focus back on the pill; a mouse user's focus stays where it was.
+  const close = useCallback(() => {
+    if (panelRef.current?.contains(document.activeElement)) pillRef.current?.focus();
+    setOpen(false);
+  }, []);
 
   useOutsideClose(open, close, panelRef, `[data-seletor-modelo="${pickerId}"]`);
 
   useLayoutEffect(() => {
     if (!open || !pillRef.current) return;
     setPlacement(placeModelPanel(pillRef.current.getBoundingClientRect(), window.innerHeight));
+    // Opened from the keyboard (the pill has the focus): move it to the chosen option.
+    if (document.activeElement === pillRef.current) {
+      const panel = panelRef.current;
+      (panel?.querySelector<HTMLElement>('[aria-selected="true"]') ?? panel?.querySelector<HTMLElement>('[role="option"]'))?.focus();
+    }
   }, [open]);
 
   const name = modelName(models, value);
