@@ -55,8 +55,11 @@ run: build
 
 ## test --------------------------------------------------------------------------------------------
 
-test: build
-	@scripts/run-tests.sh $(BUILD)
+# Tests use their own build with the test-only hooks (test host names and certificates).
+test: deps web
+	cmake -S . -B $(BUILD)-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEBO_TEST_HOOKS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-test -j $(JOBS)
+	@scripts/run-tests.sh $(BUILD)-test
 
 ## benchmarks --------------------------------------------------------------------------------------
 
@@ -66,4 +69,4 @@ bench: deps web
 	@scripts/run-benchmarks.sh $(BUILD)-bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench dist
+	rm -rf $(BUILD) $(BUILD)-test $(BUILD)-bench dist
