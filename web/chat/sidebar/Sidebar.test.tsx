@@ -62,12 +62,41 @@ describe('searching and refreshing', () => {
   });
 });
 
+describe('paging', () => {
+  it('offers more after a refresh, appends only new conversations, and stays still in the archived view', async () => {
+    const service = new FakeService()
+      .on('GET', '/api/groups', () => jsonResponse({ groups: [] }))
+      .on('GET', '/api/conversations', (request) =>
+        request.query.get('archived')
+          ? jsonResponse({ conversations: [conv('arq')], nextCursor: null })
+          : request.query.get('cursor')
+            ? jsonResponse({ conversations: [conv('b'), conv('c')], nextCursor: null })
+            : jsonResponse({ conversations: [conv('a'), conv('b')], nextCursor: 'p2' }),
+      );
+    const transport = new FakeTransport(service);
+    const conversations = [conv('a')];
+    const { result } = renderHook(() =>
+      useConversationList({ transport, conversations, currentId: null, onCurrentGone: () => {} }),
+    );
+    expect(result.current.hasMore).toBe(false);
+    await act(() => result.current.refresh());
+    expect(result.current.hasMore).toBe(true);
+    await act(() => result.current.handlers.onLoadMore());
+    expect(result.current.list.map((c) => c.id)).toEqual(['a', 'b', 'c']);
+    expect(result.current.hasMore).toBe(false);
+    await act(() => result.current.handlers.onToggleArchived());
+    expect(result.current.list.map((c) => c.id)).toEqual(['arq']);
+    const asked = service.requests.length;
+    await act(() => result.current.refresh());
+    expect(service.requests.length).toBe(asked);
+  });
+});
+
 describe('changes the service refuses', () => {
   function listWith(service: FakeService, conversations = [conv('a', { groupId: 'g1' }), conv('b'), conv('c')]) {
     const onCurrentGone = vi.fn();
-    const hook = renderHook(() =>
-      useConversationList({ transport: new FakeTransport(service), conversations, currentId: 'b', onCurrentGone }),
-    );
+    const transport = new FakeTransport(service);
+    const hook = renderHook(() => useConversationList({ transport, conversations, currentId: 'b', onCurrentGone }));
     return { ...hook, onCurrentGone };
   }
   const refuse = () => jsonResponse({ error: 'Recusado.' }, { status: 500 });
