@@ -90,6 +90,11 @@ async function typeAndLeave(app: AppSession, selector: string, text: string): Pr
   );
 }
 
+// The web process may still be writing its caches when the folder goes: remove it again.
+async function closeApp(app: AppSession): Promise<void> {
+  await app.close().catch(() => rmSync(app.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
+}
+
 async function conversations(token: string, archived = false): Promise<Summary[]> {
   return (await api<{ conversations: Summary[] }>(token, `/api/conversations${archived ? '?archived=true' : ''}`)).body
     .conversations;
@@ -107,8 +112,7 @@ describe('the chat screen', () => {
     await signIn(app, token);
   });
   afterAll(async () => {
-    // The web process may still be writing its caches when the folder goes: remove it again.
-    await app?.close().catch(() => rmSync(app.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
+    if (app) await closeApp(app);
   });
 
   it('sends a new conversation with a model, a reasoning level and a file, then manages it from the sidebar', async () => {
@@ -224,7 +228,7 @@ describe('the chat screen', () => {
     await browser.deleteSession().catch(() => {});
     await endInstance(app.env);
     cpSync(app.dataDir, saved, { recursive: true });
-    await app.close();
+    await closeApp(app);
     app = await startApp({ prepare: (dataDir) => cpSync(saved, dataDir, { recursive: true }) });
     rmSync(saved, { recursive: true, force: true });
     await waitForComposer(app);
