@@ -4,6 +4,7 @@ import type { ConversationSummary } from '../api-types';
 import { AppRail } from './AppRail';
 import { railCollapsedKey } from './rail-collapsed';
 import { RailRecents } from './RailRecents';
+import { documentFileName } from './export-document';
 import { groupByRecency } from './recency';
 import type { AppShell } from './shell';
 
@@ -116,5 +117,15 @@ describe('AppRail', () => {
     expect(screen.getByRole('textbox', { name: 'Procurar conversas' })).toBeTruthy();
     fireEvent.click(search);
     expect(screen.queryByRole('textbox')).toBeNull();
+  });
+});
+
+describe('documentFileName', () => {
+  it.each([
+    ['Relatório: Q1/2025!', 'pdf', 'Relatório Q12025.pdf'],
+    ['  ?!  ', 'docx', 'documento.docx'],
+    ['notas_de-aula', 'md', 'notas_de-aula.md'],
+  ])('names %j as %s', (title, format, name) => {
+    expect(documentFileName(title, format)).toBe(name);
   });
 });

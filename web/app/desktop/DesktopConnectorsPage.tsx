@@ -1,0 +1,19 @@
+import { useMemo } from 'react';
+import { ConnectorsPage, type ConnectorsPlatform } from '../../placeholders/ConnectorsPage';
+
+// The connectors page with the desktop's platform object, rebuilt only when an input changes.
+export function DesktopConnectorsPage({
+  authed,
+  serverUrl,
+  onOpenWeb,
+}: {
+  authed: ConnectorsPlatform['pedir'];
+  serverUrl: string;
+  onOpenWeb: ConnectorsPlatform['abrirNoSite'];
+}) {
+  const plataforma = useMemo<ConnectorsPlatform>(
+    () => ({ pedir: authed, urlDe: (path) => serverUrl + path, abrirNoSite: onOpenWeb }),
+    [authed, serverUrl, onOpenWeb],
+  );
+  return <ConnectorsPage plataforma={plataforma} />;
+}
