@@ -8,9 +8,10 @@ export GTK_A11Y=none
 export GTK_USE_PORTAL=0
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vebo-desktop-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT INT TERM
-mkdir -p "$scratch/data" "$scratch/cache"
+mkdir -p "$scratch/data" "$scratch/cache" "$scratch/tmp"
 export XDG_DATA_HOME="$scratch/data"
 export XDG_CACHE_HOME="$scratch/cache"
+export TMPDIR="$scratch/tmp"
 status=0
 xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
   dbus-run-session -- sh -c '

@@ -49,7 +49,7 @@ export function privateHome(): { home: string; env: NodeJS.ProcessEnv; dataDir: 
     XDG_RUNTIME_DIR: join(home, 'run'),
   };
   for (const dir of Object.values(xdg)) mkdirSync(dir, { recursive: true, mode: 0o700 });
-  const env = { ...process.env, HOME: home, ...xdg, NO_AT_BRIDGE: '1', GTK_A11Y: 'none', GTK_USE_PORTAL: '0' };
+  const env = { ...process.env, HOME: home, ...xdg, NO_AT_BRIDGE: '1', GTK_A11Y: 'none', GTK_USE_PORTAL: '0', MESA_SHADER_CACHE_DISABLE: 'true' };
   return { home, env, dataDir: join(xdg.XDG_DATA_HOME, identifier) };
 }
 
@@ -150,7 +150,13 @@ export async function startApp(options: { prepare?: (dataDir: string, home: stri
       }
       driver.kill('SIGTERM');
       await endInstance(env);
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      // Best effort: a web process that outlives the app may still be writing its caches.
+      // tests/with-desktop.sh removes its whole scratch folder (TMPDIR) after the run anyway.
+      try {
+        rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      } catch {
+        /* left for the run's scratch clean-up */
+      }
     },
   };
   return session;
