@@ -8,7 +8,7 @@ import { BlockInteraction, RecommendationFetcher, type BlockInteractionValue } f
 import { useChatStore } from './chat-store';
 import { MessageBubble, type MessageBubbleProps } from './MessageBubble';
 import { StartupNotice } from './StartupNotice';
-import type { ChatMessage } from './types';
+import type { ChatMessage, CitationPart } from './types';
 import { useStickToBottom } from './use-stick-to-bottom';
 
 type Handlers = Pick<
@@ -74,6 +74,31 @@ export const MessageList = memo(function MessageList(props: MessageListProps) {
     if (element.scrollHeight - bottom <= 200 && box.height > element.clientHeight - 24) showStart(block);
   }, [busy, showStart]);
 
+  // One array, so that the reply being written and its stored message share a key and a row.
+  const rows = messages.map((message, i) => {
+    const isLast = i === messages.length - 1;
+    return (
+      <ThreadRow
+        key={message.id}
+        message={message}
+        handlers={handlers}
+        interaction={isLast ? interactive : notInteractive}
+        ultima={isLast && lastIsReply}
+        onVerify={isLast && lastIsReply && !streamingId ? onVerify : undefined}
+      />
+    );
+  });
+  if (busy) {
+    rows.push(
+      <ThreadRow
+        key={streamingId ?? 'pendente'}
+        interaction={notInteractive}
+        pendingLabel={pendingLabel}
+        onResponderJa={onResponderJa}
+      />,
+    );
+  }
+
   return (
     <div
       className="vb-thread"
@@ -81,24 +106,7 @@ export const MessageList = memo(function MessageList(props: MessageListProps) {
     >
       <RecommendationFetcher.Provider value={recommendations}>
         <div className="vb-thread-inner" role="log" aria-live="polite" aria-atomic="false">
-          {messages.map((message, i) => {
-            const isLast = i === messages.length - 1;
-            return (
-              <BlockInteraction.Provider key={message.id} value={isLast ? interactive : notInteractive}>
-                <MessageBubble
-                  message={message}
-                  {...handlers}
-                  ultima={isLast && lastIsReply}
-                  onVerify={isLast && lastIsReply && !streamingId ? onVerify : undefined}
-                />
-              </BlockInteraction.Provider>
-            );
-          })}
-          {busy && (
-            <div className="vb-streaming" aria-live="off" aria-busy="true">
-              <StreamingBubble pendingLabel={pendingLabel} onResponderJa={onResponderJa} />
-            </div>
-          )}
+          {rows}
           {error && (
             <div className="vb-error" role="alert">
               {error}
@@ -133,27 +141,55 @@ const placeholder: Omit<ChatMessage, 'id'> = {
   createdAt: '',
 };
 
-// The reply being written, drawn as a bubble of a placeholder message.
-export function StreamingBubble({ pendingLabel, onResponderJa }: { pendingLabel?: string; onResponderJa?: (spec: string) => void }) {
-  const streamingId = useChatStore((s) => s.streamingId);
-  const text = useChatStore((s) => s.streamingText);
-  const citations = useChatStore((s) => s.streamingCitations);
-  const tool = useChatStore((s) => s.streamingTool);
-  const status = useChatStore((s) => s.streamingStatus);
-  const arranque = useChatStore((s) => s.streamingArranque);
-  const [createdAt] = useState(() => new Date().toISOString());
-  const message = useMemo(() => ({ ...placeholder, createdAt }), [createdAt]);
-  const label = tool ? `A consultar ${tool}` : (status ?? pendingLabel);
-  const slot: ReactNode = arranque && !tool ? <StartupNotice estado={arranque} onResponderJa={onResponderJa} /> : undefined;
-  return (
-    <MessageBubble
-      message={message}
-      messageId={streamingId ?? undefined}
-      streaming
-      streamingText={text}
-      streamingCitations={citations}
-      thinkingLabel={label}
-      thinkingSlot={slot}
-    />
-  );
+interface ThreadRowProps {
+  // A stored message; without one the row is the reply being written (the streaming bubble).
+  message?: ChatMessage;
+  handlers?: Handlers;
+  interaction: BlockInteractionValue;
+  ultima?: boolean;
+  onVerify?: () => void;
+  pendingLabel?: string;
+  onResponderJa?: (spec: string) => void;
 }
+
+// One message of the thread. The reply being written is a row too, keyed by its id, so that when
+// it ends the stored message takes the same row: its rendered text is kept instead of being built
+// and laid out again, which for a long reply would hold up the page for a noticeable moment.
+const ThreadRow = memo(function ThreadRow(props: ThreadRowProps) {
+  const { message, handlers, interaction, ultima, onVerify, pendingLabel, onResponderJa } = props;
+  const streaming = message === undefined;
+  const streamingId = useChatStore((s) => (streaming ? s.streamingId : null));
+  const text = useChatStore((s) => (streaming ? s.streamingText : ''));
+  const citations = useChatStore((s) => (streaming ? s.streamingCitations : noCitations));
+  const tool = useChatStore((s) => (streaming ? s.streamingTool : null));
+  const status = useChatStore((s) => (streaming ? s.streamingStatus : null));
+  const arranque = useChatStore((s) => (streaming ? s.streamingArranque : null));
+  const [createdAt] = useState(() => new Date().toISOString());
+  const writing = useMemo(() => ({ ...placeholder, createdAt }), [createdAt]);
+
+  let bubble: MessageBubbleProps;
+  if (message) {
+    bubble = { message, ...handlers, ultima, onVerify };
+  } else {
+    const label = tool ? `A consultar ${tool}` : (status ?? pendingLabel);
+    const slot: ReactNode = arranque && !tool ? <StartupNotice estado={arranque} onResponderJa={onResponderJa} /> : undefined;
+    bubble = {
+      message: writing,
+      messageId: streamingId ?? undefined,
+      streaming: true,
+      streamingText: text,
+      streamingCitations: citations,
+      thinkingLabel: label,
+      thinkingSlot: slot,
+    };
+  }
+  return (
+    <BlockInteraction.Provider value={interaction}>
+      <div className={streaming ? 'vb-streaming' : undefined} aria-live={streaming ? 'off' : undefined} aria-busy={streaming || undefined}>
+        <MessageBubble {...bubble} />
+      </div>
+    </BlockInteraction.Provider>
+  );
+});
+
+const noCitations: CitationPart[] = [];
