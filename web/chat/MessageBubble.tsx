@@ -210,28 +210,16 @@ function AssistantMessage(props: AssistantProps) {
             <FeedbackButtons messageId={stored.id} onFeedback={onFeedback} pedidoDeDenuncia={reportRequests} />
           )}
           {stored && onRegenerate && (
-            imageReply ? (
-              <button
-                type="button"
-                className="vb-action-btn vb-image-regenerate"
-                aria-label="Criar outra versão"
-                title="Criar outra versão"
-                onClick={() => onRegenerate(stored.id)}
-              >
-                <RefreshCw size={15} aria-hidden />
-                Outra versão
-              </button>
-            ) : (
-              <button
-                type="button"
-                className="vb-action-btn"
-                aria-label="Regenerar"
-                title="Regenerar"
-                onClick={() => onRegenerate(stored.id)}
-              >
-                <RefreshCw size={15} aria-hidden />
-              </button>
-            )
+            <button
+              type="button"
+              className={imageReply ? 'vb-action-btn vb-image-regenerate' : 'vb-action-btn'}
+              aria-label={imageReply ? 'Criar outra versão' : 'Regenerar'}
+              title={imageReply ? 'Criar outra versão' : 'Regenerar'}
+              onClick={() => onRegenerate(stored.id)}
+            >
+              <RefreshCw size={15} aria-hidden />
+              {imageReply && 'Outra versão'}
+            </button>
           )}
           <ResponseMenu
             info={info}

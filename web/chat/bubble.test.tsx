@@ -9,24 +9,7 @@ import { MessageList } from './MessageList';
 import { menuPlacement } from './ResponseMenu';
 import { SourcesPill } from './SourcesPill';
 import { startupClock } from './StartupNotice';
-import type { ChatMessage } from './types';
-
-function message(fields: Partial<ChatMessage> & Pick<ChatMessage, 'id' | 'role'>): ChatMessage {
-  return {
-    conversationId: 'c1',
-    parentId: null,
-    content: fields.text ? [{ type: 'text', text: fields.text }] : [],
-    text: '',
-    model: null,
-    status: 'complete',
-    inputTokens: 0,
-    outputTokens: 0,
-    costUsd: 0,
-    error: null,
-    createdAt: '2026-01-01T10:05:00.000Z',
-    ...fields,
-  };
-}
+import { message } from './messages-fixture';
 
 const initialState = chatStore.getState();
 beforeEach(() => chatStore.setState(initialState, true));

@@ -6,6 +6,7 @@ import { reasoningBlockMemory } from './reasoning-memory';
 import type { ChatClient, ChatTiming } from './stream-reader';
 import { toolLabel } from './stream-reader';
 import * as notices from './toast';
+import { message } from './messages-fixture';
 import type { ChatMessage } from './types';
 import { createChat, type ChatCallbacks } from './use-chat';
 
@@ -48,23 +49,6 @@ function deferred<T>() {
 const settle = async () => {
   for (let i = 0; i < 10; i++) await new Promise((resolve) => setTimeout(resolve, 0));
 };
-
-function message(fields: Partial<ChatMessage> & Pick<ChatMessage, 'id' | 'role'>): ChatMessage {
-  return {
-    conversationId: 'c1',
-    parentId: null,
-    content: fields.text ? [{ type: 'text', text: fields.text }] : [],
-    text: '',
-    model: null,
-    status: 'complete',
-    inputTokens: 0,
-    outputTokens: 0,
-    costUsd: 0,
-    error: null,
-    createdAt: '2026-01-01T00:00:00.000Z',
-    ...fields,
-  };
-}
 
 const initialState = chatStore.getState();
 
