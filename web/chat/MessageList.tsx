@@ -25,7 +25,13 @@ export interface MessageListProps extends Handlers {
 const notInteractive: BlockInteractionValue = { interativo: false };
 
 export const MessageList = memo(function MessageList(props: MessageListProps) {
-  const { onEnviar, pendingLabel, onResponderJa, onVerify, ...handlers } = props;
+  const { onEnviar, pendingLabel, onResponderJa, onVerify } = props;
+  const { onEdit, onRegenerate, onSwitchBranch, modelLabels, onExportDoc, onOpenCanvas, onFeedback } = props;
+  // One record for every row, so that a row renders again only when its own message changes.
+  const handlers = useMemo<Handlers>(
+    () => ({ onEdit, onRegenerate, onSwitchBranch, modelLabels, onExportDoc, onOpenCanvas, onFeedback }),
+    [onEdit, onRegenerate, onSwitchBranch, modelLabels, onExportDoc, onOpenCanvas, onFeedback],
+  );
   const messages = useChatStore((s) => s.messages);
   const streamingId = useChatStore((s) => s.streamingId);
   const pending = useChatStore((s) => s.pending);
