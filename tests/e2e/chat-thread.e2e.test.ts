@@ -36,11 +36,11 @@ describe('the thread', () => {
 
   const page = <T,>(expression: string): Promise<T> => app.browser.execute(`return ${expression}`) as Promise<T>;
 
-  const lastReply = `[...document.querySelectorAll('.vb-thread-inner > .vb-msg-assistant')].at(-1)`;
-  const lastUser = `[...document.querySelectorAll('.vb-thread-inner > .vb-msg-user')].at(-1)`;
+  const lastReply = `[...document.querySelectorAll('.vb-thread-inner .vb-msg-assistant')].at(-1)`;
+  const lastUser = `[...document.querySelectorAll('.vb-thread-inner .vb-msg-user')].at(-1)`;
   const idle = `!document.querySelector('.vb-streaming')`;
 
-  const userMessages = `document.querySelectorAll('.vb-thread-inner > .vb-msg-user').length`;
+  const userMessages = `document.querySelectorAll('.vb-thread-inner .vb-msg-user').length`;
 
   async function send(text: string): Promise<void> {
     const before = await page<number>(userMessages);
