@@ -86,7 +86,6 @@ Result<Done> http_get(const std::string& url, const FeedRequest& request, Transf
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "VeboChat-updater");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     // A stalled transfer ends instead of holding its thread for ever.
@@ -485,7 +484,8 @@ Result<Done> verify_minisign(const std::string& pubkey, const std::string& signa
 }
 
 Result<Done> download_and_install(const UpdaterConfig& config, const Update& update, const UpdateEvents& events) {
-    const fs::path installed = config.install_dir;
+    fs::path installed = config.install_dir.lexically_normal();
+    if (!installed.has_filename()) installed = installed.parent_path();  // a trailing separator
     std::error_code ec;
     if (installed.empty() || !fs::is_directory(installed, ec)) {
         return Err{"the install folder does not exist: " + installed.string()};
