@@ -16,5 +16,7 @@ status=0
 xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
   dbus-run-session -- sh -c '
     printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+    # A window manager, so that maximising and minimising windows really happen.
+    if command -v openbox >/dev/null 2>&1; then openbox >/dev/null 2>&1 & fi
     exec "$@"' vebo-desktop "$@" || status=$?
 exit $status

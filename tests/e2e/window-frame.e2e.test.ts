@@ -3,10 +3,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startApp, type AppSession } from './harness';
 
-// Skipped while the app's own scheme refuses the page's crossorigin module script and style sheet
-// (its answers carry no Access-Control-Allow-Origin and lose their Content-Type): the page then
-// stays empty. Remove `.skip` once the scheme serves them.
-describe.skip('the window frame', () => {
+describe('the window frame', () => {
   let app: AppSession;
   beforeAll(async () => {
     app = await startApp();
@@ -60,10 +57,18 @@ describe.skip('the window frame', () => {
 
   it('controls the native window from the caption buttons without a failure notice', async () => {
     const { browser } = app;
+    const size = () => browser.execute(() => [window.innerWidth, window.innerHeight]);
+    const before = await size();
     const maximise = await browser.$('button[aria-label="Maximizar ou restaurar janela"]');
     await maximise.click();
+    await browser.waitUntil(async () => (await size())[0] > before[0], { timeout: 5_000, timeoutMsg: 'not maximised' });
     await maximise.click();
-    await browser.pause(300);
+    await browser.waitUntil(async () => (await size())[0] === before[0], { timeout: 5_000, timeoutMsg: 'not restored' });
+    await (await browser.$('button[aria-label="Minimizar janela"]')).click();
+    await browser.waitUntil(() => browser.execute(() => document.visibilityState === 'hidden'), {
+      timeout: 5_000,
+      timeoutMsg: 'not minimised',
+    });
     expect(await browser.execute(() => document.body.textContent?.includes('Não foi possível controlar a janela.'))).toBe(
       false,
     );
