@@ -10,7 +10,7 @@ const isBlank = (ch: string | undefined) => ch !== undefined && /\s/.test(ch);
 const isDigit = (ch: string | undefined) => ch !== undefined && ch >= '0' && ch <= '9';
 
 // The index where `closing` starts, skipping every character escaped by a backslash.
-function closingIndex(text: string, from: number, closing: string): number {
+export function closingIndex(text: string, from: number, closing: string): number {
   for (let i = from; i < text.length; i++) {
     if (text.startsWith(closing, i)) return i;
     if (text[i] === '\\') i++;
@@ -19,7 +19,7 @@ function closingIndex(text: string, from: number, closing: string): number {
 }
 
 // The next run of exactly `count` backticks at or after `from`.
-function backtickRun(text: string, from: number, count: number): number {
+export function backtickRun(text: string, from: number, count: number): number {
   let i = from;
   while (i < text.length) {
     if (text[i] !== '`') {

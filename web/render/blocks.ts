@@ -1,6 +1,7 @@
 // Splitting a message's text into block records, the unit of rendering. The grammar is built for
 // text that arrives a few characters at a time: a block at the end of a streaming text may be
 // incomplete (an open fence, display mathematics still missing its closing delimiter).
+import { closingIndex } from '../chat/math-spans';
 
 export interface BlockRecord {
   source: string;
@@ -16,15 +17,6 @@ const isContinuationLine = (line: string) => /^\s{2,}\S/.test(line) && !isFenceL
 const isQuoteLine = (line: string) => /^\s*>/.test(line);
 const isTableLine = (line: string) => /^\s*\|/.test(line);
 const isBlank = (line: string) => /^\s*$/.test(line);
-
-// Where `closing` starts at or after `from`, skipping every character escaped by a backslash.
-function closingIndex(text: string, from: number, closing: string): number {
-  for (let i = from; i < text.length; i++) {
-    if (text.startsWith(closing, i)) return i;
-    if (text[i] === '\\') i++;
-  }
-  return -1;
-}
 
 // The TeX between the delimiters of a display block given as its lines.
 export function displayTex(source: string): string {

@@ -2,7 +2,7 @@
 // citation markers. Every node is built as an element or a text string; nothing of the text is
 // ever inserted as markup.
 import { createElement, type ReactNode } from 'react';
-import { mathSpans, type MathSpan } from '../chat/math-spans';
+import { backtickRun, mathSpans, type MathSpan } from '../chat/math-spans';
 import { MathView } from './MathView';
 import { safeHref } from './safe-href';
 
@@ -33,22 +33,6 @@ function flush(walk: Walk): void {
 function push(walk: Walk, element: ReactNode): void {
   flush(walk);
   walk.nodes.push(element);
-}
-
-// The next run of exactly `count` backticks at or after `from`.
-function backtickRun(text: string, from: number, count: number): number {
-  let i = from;
-  while (i < text.length) {
-    if (text[i] !== '`') {
-      i++;
-      continue;
-    }
-    let end = i;
-    while (text[end] === '`') end++;
-    if (end - i === count) return i;
-    i = end;
-  }
-  return -1;
 }
 
 // The closing marker of an emphasis: after a non-white character, outside maths and, for the
