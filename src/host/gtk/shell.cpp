@@ -111,6 +111,29 @@ void on_size_allocate(GtkWidget* window, GdkRectangle*, gpointer data) {
     window_event(static_cast<Shell*>(data), window, WindowEvent::Resized);
 }
 
+// The brand's small icons from the bundle become every window's default icon (the
+// indicator falls back to it too).
+void set_default_icons(const BundleTable& bundle) {
+    GList* icons = nullptr;
+    for (const char* prefix : {"/marca/icon-32-", "/marca/icon-48-"}) {
+        for (std::size_t i = 0; i < bundle.count; ++i) {
+            if (!g_str_has_prefix(bundle.entries[i].key, prefix)) continue;
+            auto asset = serve_asset(bundle, bundle.entries[i].key, "");
+            if (!asset) break;
+            GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+            if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(asset->body.data()), asset->body.size(),
+                                        nullptr) &&
+                gdk_pixbuf_loader_close(loader, nullptr)) {
+                if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) icons = g_list_append(icons, g_object_ref(pixbuf));
+            }
+            g_object_unref(loader);
+            break;
+        }
+    }
+    if (icons) gtk_window_set_default_icon_list(icons);
+    g_list_free_full(icons, g_object_unref);
+}
+
 WebKitWebContext* make_context(Shell* shell) {
     auto dir = shell->app->data_dir();
     std::string base = dir ? (*dir / "webview").string() : std::string();
@@ -140,6 +163,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 void create_main_window(Shell* shell) {
     const WindowConfig& cfg = shell->manifest->main_window;
+    set_default_icons(shell->options.bundle);
     WebKitWebContext* context = make_context(shell);
     if (shell->options.automation) {
         webkit_web_context_set_automation_allowed(context, TRUE);
