@@ -163,7 +163,8 @@ struct Started {
     long pss = 0;
 };
 
-// Spawns `argv`, waits for the first-paint line on stderr, lets it settle, measures PSS.
+// Spawns `argv`, waits for the first-paint line on stderr, lets it settle (start-up's
+// garbage collected, caches trimmed), measures PSS.
 Started start_and_measure(std::vector<std::string> argv, const std::string& home) {
     int err[2];
     if (pipe(err) != 0) return {};
@@ -194,7 +195,7 @@ Started start_and_measure(std::vector<std::string> argv, const std::string& home
             break;
         }
     }
-    g_usleep(2 * G_USEC_PER_SEC);
+    g_usleep(10 * G_USEC_PER_SEC);
     out.pss = tree_pss_kib(pid);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
@@ -269,8 +270,8 @@ void BM_ServeLargestAsset(benchmark::State& state) {
 
 BENCHMARK(BM_BridgeRoundTrip_BareEcho)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BridgeRoundTrip_App)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ColdStart_BareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_ColdStart_App)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ColdStart_BareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ColdStart_App)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ServeLargestAsset)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -143,6 +143,8 @@ WebKitWebContext* make_context(Shell* shell) {
                                                                      nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
+    // One page from our own bundle: no back-forward cache, small memory caches.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     gtkhost::register_app_scheme(context, shell->options.bundle, shell->manifest->csp);
     return context;
 }
