@@ -1,47 +1,13 @@
 // Streaming a reply of 4,000 pieces at 200 events per second into the message list, in Debian's
 // Chromium: the longest main-thread task and the total scripting time, from a performance trace.
 // Target: no task over 16 ms. Run: npm run bench:chat
-import { mkdtempSync, renameSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import tailwindcss from '@tailwindcss/vite';
-import react from '@vitejs/plugin-react';
-import { build } from 'vite';
-import { launchChromium, serveBundle } from '../../tests/playwright/browser.ts';
-import { readBuildSettings } from '../../web/build/settings.ts';
+import { traceMainThread, withBenchPage, type TraceEvent } from './bench-page.ts';
 
 const targetMs = 16;
-const here = fileURLToPath(new URL('.', import.meta.url));
 const scripting = new Set(['FunctionCall', 'EvaluateScript', 'RunMicrotasks', 'v8.evaluateModule', 'TimerFire', 'FireAnimationFrame']);
 
-interface TraceEvent {
-  name: string;
-  ph: string;
-  pid: number;
-  tid: number;
-  ts: number;
-  dur?: number;
-  args?: { name?: string };
-}
-
-async function buildPage(outDir: string): Promise<void> {
-  await build({
-    configFile: false,
-    root: here,
-    logLevel: 'error',
-    plugins: [react(), tailwindcss()],
-    define: { __VEBO_SERVICE_ORIGIN__: JSON.stringify(readBuildSettings().serviceOrigin) },
-    build: { outDir, emptyOutDir: true, rollupOptions: { input: join(here, 'chat-stream-page.html') } },
-  });
-  renameSync(join(outDir, 'chat-stream-page.html'), join(outDir, 'index.html'));
-}
-
 // The renderer main thread's longest task, and its scripting time with nested events counted once.
-function measure(trace: Buffer): { longestMs: number; tasks: number; over: number; scriptingMs: number } {
-  const events = (JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents;
-  const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
-  const onMain = events.filter((e) => main && e.pid === main.pid && e.tid === main.tid && e.ph === 'X');
+function measure(onMain: TraceEvent[]): { longestMs: number; tasks: number; over: number; scriptingMs: number } {
   const tasks = onMain.filter((e) => e.name === 'RunTask');
   const spans = onMain
     .filter((e) => scripting.has(e.name))
@@ -72,39 +38,26 @@ function measure(trace: Buffer): { longestMs: number; tasks: number; over: numbe
   };
 }
 
-async function main(): Promise<void> {
-  const outDir = mkdtempSync(join(tmpdir(), 'vebo-bench-stream-'));
-  await buildPage(outDir);
-  const server = await serveBundle(outDir);
-  const browser = await launchChromium();
-  try {
-    const page = await browser.newPage({ viewport: { width: 1100, height: 760 } });
-    await page.goto(server.url);
-    await page.waitForSelector('.vb-thread');
-    console.log('streaming a reply of 4,000 pieces at 200 events per second into the list (Chromium, 1100 × 760)');
-    // The first reply on a fresh page also loads KaTeX and the highlighter and lays the page out
-    // for the first time; the second shows the cost of streaming alone.
-    for (const [variant, phase] of [
-      [1, 'first reply'],
-      [2, 'next reply'],
-    ] as const) {
-      await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+await withBenchPage('chat-stream-page.tsx', '.vb-thread', async (browser, page) => {
+  console.log('streaming a reply of 4,000 pieces at 200 events per second into the list (Chromium, 1100 × 760)');
+  // The first reply on a fresh page also loads KaTeX and the highlighter and lays the page out
+  // for the first time; the second shows the cost of streaming alone.
+  for (const [variant, phase] of [
+    [1, 'first reply'],
+    [2, 'next reply'],
+  ] as const) {
+    let wallMs = 0;
+    const events = await traceMainThread(browser, page, async () => {
       const started = Date.now();
       await page.evaluate((n) => window.startStream(n), variant);
       await page.waitForFunction(() => window.streamEnded(), undefined, { timeout: 120_000, polling: 250 });
-      const wallMs = Date.now() - started;
-      const result = measure(await browser.stopTracing());
-      console.log(
-        `  ${phase.padEnd(12)} ${(wallMs / 1000).toFixed(1)} s; scripting ${result.scriptingMs.toFixed(0)} ms; ` +
-          `longest main-thread task ${result.longestMs.toFixed(1)} ms of ${result.tasks} ` +
-          `(${result.longestMs <= targetMs ? 'within' : 'OVER'} the ${targetMs} ms target; ${result.over} over it)`,
-      );
-    }
-  } finally {
-    await browser.close();
-    await server.close();
-    rmSync(outDir, { recursive: true, force: true });
+      wallMs = Date.now() - started;
+    });
+    const result = measure(events);
+    console.log(
+      `  ${phase.padEnd(12)} ${(wallMs / 1000).toFixed(1)} s; scripting ${result.scriptingMs.toFixed(0)} ms; ` +
+        `longest main-thread task ${result.longestMs.toFixed(1)} ms of ${result.tasks} ` +
+        `(${result.longestMs <= targetMs ? 'within' : 'OVER'} the ${targetMs} ms target; ${result.over} over it)`,
+    );
   }
-}
-
-await main();
+});
