@@ -3,6 +3,7 @@
 # the deep-link handler for this build, and runs the app in the foreground.
 set -euo pipefail
 app=$(realpath "${1:-build/vebochat}")
+[ $# -gt 0 ] && shift
 cd "$(dirname "$0")/.."
 
 service_pid=

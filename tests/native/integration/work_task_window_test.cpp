@@ -34,7 +34,7 @@ bool spin_until(F done, int seconds = 15) {
     return done();
 }
 
-void spin_for(std::chrono::milliseconds d) {
+[[maybe_unused]] void spin_for(std::chrono::milliseconds d) {  // used by the test-hook tests only
     auto end = std::chrono::steady_clock::now() + d;
     spin_until([&] { return std::chrono::steady_clock::now() >= end; });
 }
