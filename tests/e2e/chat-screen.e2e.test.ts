@@ -5,7 +5,7 @@ import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { endInstance, serviceUrl, startApp, type AppSession } from './harness';
+import { createTestUser, endInstance, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
 
 interface Summary {
   id: string;
@@ -13,31 +13,9 @@ interface Summary {
   groupId: string | null;
 }
 
-async function control(path: string, body: unknown = {}): Promise<unknown> {
-  const response = await fetch(`${serviceUrl}${path}`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify(body),
-  });
-  return response.json();
-}
-
 async function api<T>(token: string, path: string): Promise<{ status: number; body: T }> {
   const response = await fetch(`${serviceUrl}${path}`, { headers: { authorization: `Bearer ${token}` } });
   return { status: response.status, body: (response.status === 204 ? null : await response.json()) as T };
-}
-
-async function signIn(app: AppSession, token: string): Promise<void> {
-  expect(await app.bridge('token_set', { token })).toEqual({ ok: null });
-  await app.browser.execute(() => location.reload());
-  await waitForComposer(app);
-}
-
-async function waitForComposer(app: AppSession): Promise<void> {
-  await app.browser.waitUntil(async () => app.browser.execute(() => !!document.querySelector('.vb-composer-input')), {
-    timeout: 20_000,
-    timeoutMsg: 'the chat screen did not show',
-  });
 }
 
 // Runs in the page: clicks the first element matching the selector whose text includes `text`.
@@ -105,9 +83,7 @@ describe('the chat screen', () => {
   let token: string;
 
   beforeAll(async () => {
-    token = ((await control('/__test/users', { email: `chat-${Date.now()}@vebochat.test`, name: 'Teste Chat' })) as {
-      token: string;
-    }).token;
+    token = await createTestUser(`chat-${Date.now()}@vebochat.test`, 'Teste Chat');
     app = await startApp();
     await signIn(app, token);
   });

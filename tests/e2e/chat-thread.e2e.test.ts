@@ -2,21 +2,12 @@
 // a table, mathematics and highlighted code; a long reply stops; a reply cut mid-stream resumes
 // and completes; regenerating and editing make branches that the arrows switch between.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { serviceUrl, startApp, type AppSession } from './harness';
+import { control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
 
 interface LoggedRequest {
   method: string;
   path: string;
   query: Record<string, string>;
-}
-
-async function control(path: string, body: unknown = {}): Promise<unknown> {
-  const response = await fetch(`${serviceUrl}${path}`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify(body),
-  });
-  return response.status === 204 ? null : response.json();
 }
 
 async function logged(): Promise<LoggedRequest[]> {
@@ -55,13 +46,9 @@ describe('the thread', () => {
     app.browser.execute(`${scope}.querySelector('button[aria-label="${label}"]').click()`);
 
   beforeAll(async () => {
-    const { token } = (await control('/__test/users', { email: `fio-${Date.now()}@vebochat.test`, name: 'Teste Fio' })) as {
-      token: string;
-    };
+    const token = await createTestUser(`fio-${Date.now()}@vebochat.test`, 'Teste Fio');
     app = await startApp();
-    expect(await app.bridge('token_set', { token })).toEqual({ ok: null });
-    await app.browser.execute(() => location.reload());
-    await until(`document.querySelector('.vb-composer-input')`, 'the chat screen did not show', 40_000);
+    await signIn(app, token);
   });
   afterAll(async () => {
     await control('/__test/delay', { eventMs: 5, headersMs: 0 });

@@ -1,6 +1,7 @@
 // Drives the real application through WebKitWebDriver. Each started app gets its own
 // HOME and XDG folders; the X display, D-Bus session and keyring come from the caller
 // (tests/with-desktop.sh), so the whole run stays off the user's desktop.
+import { deepStrictEqual } from 'node:assert';
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -164,3 +165,34 @@ export async function startApp(options: { prepare?: (dataDir: string, home: stri
 
 /** The stand-in service the app talks to during the run. */
 export const serviceUrl = 'http://127.0.0.1:3100';
+
+/** Posts to one of the stand-in service's `/__test/` controls; answers its JSON reply (null for 204). */
+export async function control(path: string, body: unknown = {}): Promise<unknown> {
+  const response = await fetch(`${serviceUrl}${path}`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  return response.status === 204 ? null : response.json();
+}
+
+/** Creates a user on the stand-in service; answers that user's sign-in token. */
+export async function createTestUser(email: string, name: string): Promise<string> {
+  return ((await control('/__test/users', { email, name })) as { token: string }).token;
+}
+
+/** Waits until the chat screen shows its composer. */
+export async function waitForComposer(app: AppSession): Promise<void> {
+  await app.browser.waitUntil(async () => app.browser.execute(() => !!document.querySelector('.vb-composer-input')), {
+    timeout: 40_000,
+    interval: 100,
+    timeoutMsg: 'the chat screen did not show',
+  });
+}
+
+/** Stores `token` as the app's sign-in, reloads the page and waits for the chat screen. */
+export async function signIn(app: AppSession, token: string): Promise<void> {
+  deepStrictEqual(await app.bridge('token_set', { token }), { ok: null });
+  await app.browser.execute(() => location.reload());
+  await waitForComposer(app);
+}
