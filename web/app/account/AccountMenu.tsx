@@ -3,7 +3,6 @@ import { useCallback, useEffect, useId, useRef, useState, type KeyboardEvent, ty
 import { ExitPresence } from '../ui/ExitPresence';
 import { initialsOf } from '../ui/text';
 import { useOutsideClose } from '../ui/use-outside-close';
-import '../../styles/account-menu.css';
 
 export interface AccountUser {
   name?: string | null;
