@@ -8,11 +8,14 @@ import { BranchNav } from './BranchNav';
 import { elapsedText } from './ImageGenerationPlaceholder';
 import { AttachmentCard, extensionLabel } from './MessageAttachments';
 import { formatFileSize, mediaTypeLabel } from './media-types';
-import type { ContentPart } from './types';
+import type { ImagePart } from './types';
 import { useStickToBottom } from './use-stick-to-bottom';
 
-const base64Image = (data: string) =>
-  ({ type: 'image', mediaType: 'image/png', source: { kind: 'base64', data } }) as unknown as ContentPart;
+const base64Image = (data: string): ImagePart => ({
+  type: 'image',
+  mediaType: 'image/png',
+  source: { kind: 'base64', data },
+});
 
 describe('attachment items', () => {
   it('makes one item per file id and numbers inline images', () => {
@@ -21,7 +24,7 @@ describe('attachment items', () => {
       { type: 'image', mediaType: 'image/png', source: { kind: 'file', fileId: 'f1' } },
       { type: 'file', fileId: 'f2', fileName: 'a.pdf', mediaType: 'application/pdf' },
       { type: 'image', mediaType: 'image', source: { kind: 'file', fileId: 'f3' } },
-      { ...base64Image('AAA'), generation: { background: 'transparent' } } as ContentPart,
+      { ...base64Image('AAA'), generation: { background: 'transparent' } },
     ]);
     expect(items.map((i) => [i.id, i.name, i.transparent, i.inline])).toEqual([
       ['f1', 'Imagem.png', false, undefined],

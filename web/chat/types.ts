@@ -6,10 +6,12 @@ export interface TextPart {
   workTaskId?: string;
 }
 
+// An image from a stored file or carried inline; a created image also says how it was made.
 export interface ImagePart {
   type: 'image';
   mediaType: string;
-  source: { kind: 'file'; fileId: string };
+  source: { kind: 'file'; fileId: string } | { kind: 'base64'; data: string };
+  generation?: { background?: string };
 }
 
 export interface FilePart {
