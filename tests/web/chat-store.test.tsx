@@ -1,28 +1,13 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { chatStore } from '../../web/chat/chat-store';
+import { message as storedMessage } from '../../web/chat/messages-fixture';
 import { markReasoningResumed, reasoningBlockMemory, reasoningBlockState } from '../../web/chat/reasoning-memory';
 import { currentNotices, dismissNotice, toast, withRollback } from '../../web/chat/toast';
 import { Toasts } from '../../web/chat/Toasts';
 import type { ChatMessage } from '../../web/chat/types';
 
-function message(id: string, role: ChatMessage['role'] = 'user'): ChatMessage {
-  return {
-    id,
-    conversationId: 'c1',
-    parentId: null,
-    role,
-    content: [{ type: 'text', text: id }],
-    text: id,
-    model: null,
-    status: 'complete',
-    inputTokens: 0,
-    outputTokens: 0,
-    costUsd: 0,
-    error: null,
-    createdAt: '2025-01-01T00:00:00.000Z',
-  };
-}
+const message = (id: string, role: ChatMessage['role'] = 'user') => storedMessage({ id, role, text: id });
 
 const initial = chatStore.getState();
 beforeEach(() => {
