@@ -35,10 +35,13 @@ export function durationText(generationMs: number): string {
   return seconds < 60 ? `${seconds} s` : `${Math.floor(seconds / 60)} min ${seconds % 60} s`;
 }
 
+// Local hours and minutes, two digits each, as "pt-PT" writes them ("09:05"). Built by hand: the
+// first date formatter of a page loads its locale data, a pause longer than a frame.
 export function timeText(createdAt: string): string | null {
   const date = new Date(createdAt);
   if (Number.isNaN(date.getTime())) return null;
-  return date.toLocaleTimeString('pt-PT', { hour: '2-digit', minute: '2-digit' });
+  const twoDigits = (n: number) => String(n).padStart(2, '0');
+  return `${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`;
 }
 
 // The title of an exported reply: its first heading of level 1 to 3 that reads like a title.

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { TransportProvider } from '../app/providers';
 import { FakeService, FakeTransport } from '../test/fake-service';
-import { canOpenCanvas, durationText, exportTitle } from './bubble-text';
+import { canOpenCanvas, durationText, exportTitle, timeText } from './bubble-text';
 import { chatStore } from './chat-store';
 import { MessageBubble } from './MessageBubble';
 import { MessageList } from './MessageList';
@@ -26,6 +26,13 @@ describe('derived values of a reply', () => {
     [300, '1 s'],
   ])('a generation of %i ms reads %s', (ms, text) => {
     expect(durationText(ms)).toBe(text);
+  });
+
+  it('reads the time of each reply as local hours and minutes, and none for a bad date', () => {
+    for (const iso of ['2026-01-01T00:05:00Z', '2026-06-01T13:59:30Z', '2026-12-31T23:00:00.000Z']) {
+      expect(timeText(iso)).toBe(new Date(iso).toLocaleTimeString('pt-PT', { hour: '2-digit', minute: '2-digit' }));
+    }
+    expect(timeText('ontem')).toBeNull();
   });
 
   it('opens long replies, code and offered documents in the canvas', () => {
