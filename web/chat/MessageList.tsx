@@ -80,12 +80,22 @@ export const MessageList = memo(function MessageList(props: MessageListProps) {
     if (element.scrollHeight - bottom <= 200 && box.height > element.clientHeight - 24) showStart(block);
   }, [busy, showStart]);
 
+  // Rows that arrive above the first row shown (older history loading out of sight) are marked
+  // older: they skip the entrance animation, which nobody sees there and which, for hundreds of
+  // rows at once, costs whole frames of styling and painting.
+  const head = useRef<string | undefined>(undefined);
+  const headIndex = messages.findIndex((message) => message.id === head.current);
+  useEffect(() => {
+    if (headIndex === -1) head.current = messages[0]?.id;
+  });
+
   // One array, so that the reply being written and its stored message share a key and a row.
   const rows = messages.map((message, i) => {
     const isLast = i === messages.length - 1;
     return (
       <ThreadRow
         key={message.id}
+        older={i < headIndex}
         message={message}
         handlers={handlers}
         interaction={isLast ? interactive : notInteractive}
@@ -156,6 +166,7 @@ interface ThreadRowProps {
   onVerify?: () => void;
   pendingLabel?: string;
   onResponderJa?: (spec: string) => void;
+  older?: boolean;
 }
 
 // One message of the thread. The reply being written is a row too, keyed by its id, so that when
@@ -164,6 +175,8 @@ interface ThreadRowProps {
 const ThreadRow = memo(function ThreadRow(props: ThreadRowProps) {
   const { message, handlers, interaction, ultima, onVerify, pendingLabel, onResponderJa } = props;
   const streaming = message === undefined;
+  // Kept from the first render: a row that loses the mark later must not start its animation.
+  const [older] = useState(props.older === true);
   const streamingId = useChatStore((s) => (streaming ? s.streamingId : null));
   const text = useChatStore((s) => (streaming ? s.streamingText : ''));
   const citations = useChatStore((s) => (streaming ? s.streamingCitations : noCitations));
@@ -191,7 +204,12 @@ const ThreadRow = memo(function ThreadRow(props: ThreadRowProps) {
   }
   return (
     <BlockInteraction.Provider value={interaction}>
-      <div className={streaming ? 'vb-streaming' : undefined} aria-live={streaming ? 'off' : undefined} aria-busy={streaming || undefined}>
+      <div
+        className={streaming ? 'vb-streaming' : undefined}
+        aria-live={streaming ? 'off' : undefined}
+        aria-busy={streaming || undefined}
+        data-older={older || undefined}
+      >
         <MessageBubble {...bubble} />
       </div>
     </BlockInteraction.Provider>

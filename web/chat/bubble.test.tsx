@@ -172,6 +172,20 @@ describe('MessageList', () => {
     expect(itemsOf(1)).not.toContain('Verificar na web');
   });
 
+  it('brings older history in above the first row shown without the entrance animation', () => {
+    const row = (id: string) => message({ id, role: id.startsWith('u') ? 'user' : 'assistant', text: id });
+    const older = () => [...document.querySelectorAll('[data-older] > .vb-msg')].map((e) => e.id);
+    chatStore.getState().setThread('c1', [row('u2'), row('a2')]);
+    render(<MessageList />);
+    act(() => chatStore.setState({ messages: [row('u1'), row('a1'), ...chatStore.getState().messages] }));
+    act(() => chatStore.setState({ messages: [row('a0'), ...chatStore.getState().messages, row('u3')] }));
+    expect(older()).toEqual(['msg-a0', 'msg-u1', 'msg-a1']);
+    // Another thread starts afresh; a row that stays keeps the mark it mounted with.
+    act(() => chatStore.getState().setThread('c1', [row('a1'), row('u9')]));
+    act(() => chatStore.setState({ messages: [row('u8'), ...chatStore.getState().messages] }));
+    expect(older()).toEqual(['msg-u8', 'msg-a1']);
+  });
+
   it.each([
     [65, '1:05'],
     [603, '10:03'],
