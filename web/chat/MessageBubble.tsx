@@ -2,7 +2,7 @@
 // box, or a reply with its pictures, rendered text (or a waiting indicator), its stopped or failed
 // state, sources, offered document and actions.
 import { RefreshCw } from 'lucide-react';
-import { memo, useEffect, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { memo, useEffect, useMemo, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { citationsOf } from './assistant-text';
 import { BranchNav } from './BranchNav';
 import {
@@ -54,7 +54,9 @@ export interface MessageBubbleProps {
 export const MessageBubble = memo(function MessageBubble(props: MessageBubbleProps) {
   const { message, streaming = false } = props;
   const text = streaming ? (props.streamingText ?? '') : message.text;
-  const { offer, clean, markdown } = bubbleText(text);
+  // Kept per text: a stored message renders again for its time, its place in the thread or a
+  // handler, and its text need not be scanned again for each.
+  const { offer, clean, markdown } = useMemo(() => bubbleText(text), [text]);
   const workTask = workTaskOf(message);
   const elementId = message.id ? `msg-${message.id}` : undefined;
 
