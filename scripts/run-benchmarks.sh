@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Runs every native benchmark program, then the front-end benchmarks.
+# Runs every benchmark: the native programs, the start-to-signed-in-frame measurement, and
+# the front end's benchmark scripts (every `bench:*` npm script).
 set -uo pipefail
 build=${1:-build-bench}
 cd "$(dirname "$0")/.."
 for bench in "$build"/bench/*; do
   [ -x "$bench" ] && [ -f "$bench" ] || continue
   echo "==> $(basename "$bench")"
-  tests/with-desktop.sh "$bench" --benchmark_counters_tabular=true
+  VEBO_APP_BINARY="$PWD/$build/vebochat" tests/with-desktop.sh "$bench" --benchmark_counters_tabular=true
 done
-if npm run | grep -q 'bench:web'; then
-  echo "==> front-end benchmarks"
-  npm run --silent bench:web
-fi
+echo "==> start to the signed-in frame"
+tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" VEBO_BARE_WINDOW="$PWD/$build/bench/foundation_bench" \
+  npx tsx tests/e2e/signin-startup.ts 5
+for script in $(node -e 'for (const k of Object.keys(require("./package.json").scripts)) if (k.startsWith("bench:")) console.log(k)'); do
+  echo "==> npm run $script"
+  npm run --silent "$script"
+done
