@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useEffect } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBridge, type FakeBridge } from '../../test/fake-bridge';
@@ -88,7 +88,8 @@ describe('AppRoot', () => {
     bridge.handle('token_get', () => null);
     render(<AppRoot />);
     expect(await screen.findByText('Bem-vindo de volta')).toBeTruthy();
-    expect(paths()).toEqual(['GET /api/auth/providers']);
+    // The providers are asked for by an effect of the sign-in screen, which may run after its first paint.
+    await waitFor(() => expect(paths()).toEqual(['GET /api/auth/providers']));
   });
 
   it('shows the offline card when the account fails, and its retry loads everything again', async () => {
