@@ -26,7 +26,6 @@ struct Shell {
     PluginRegistry* plugins = nullptr;
     std::shared_ptr<gtkhost::BridgeRoutes> routes;
     WebKitWebView* main_view = nullptr;
-    bool ready = false;
     bool launched = false;
     bool failed = false;
     int exit_code = 0;
@@ -88,27 +87,23 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     }
 }
 
-bool window_event(Shell* shell, GtkWidget* window, WindowEvent event) {
+// These handlers are connected to the main window only, so its label is the manifest's.
+bool window_event(Shell* shell, WindowEvent event) {
     if (!shell->builder->on_window_event) return false;
-    std::string label;
-    for (const char* candidate : {"main"}) {
-        auto entry = gtkhost::window_by_label(candidate);
-        if (entry && GTK_WIDGET(entry->window) == window) label = candidate;
-    }
-    return shell->builder->on_window_event(*shell->app, label, event);
+    return shell->builder->on_window_event(*shell->app, shell->manifest->main_window.label, event);
 }
 
-gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
-    return window_event(static_cast<Shell*>(data), window, WindowEvent::CloseRequested) ? TRUE : FALSE;
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    return window_event(static_cast<Shell*>(data), WindowEvent::CloseRequested) ? TRUE : FALSE;
 }
 
-gboolean on_focus_in(GtkWidget* window, GdkEvent*, gpointer data) {
-    window_event(static_cast<Shell*>(data), window, WindowEvent::Focused);
+gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+    window_event(static_cast<Shell*>(data), WindowEvent::Focused);
     return FALSE;
 }
 
-void on_size_allocate(GtkWidget* window, GdkRectangle*, gpointer data) {
-    window_event(static_cast<Shell*>(data), window, WindowEvent::Resized);
+void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer data) {
+    window_event(static_cast<Shell*>(data), WindowEvent::Resized);
 }
 
 // The brand's small icons from the bundle become every window's default icon (the
@@ -229,7 +224,6 @@ void on_startup(GApplication* gapp, gpointer data) {
             return;
         }
     }
-    shell->ready = true;
     run_event(shell, RunEvent::Ready);
 }
 
