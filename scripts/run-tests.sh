@@ -23,7 +23,8 @@ suite "native integration tests" tests/with-desktop.sh ctest --test-dir "$build"
 suite "front-end tests" npm test --silent
 vitest_suite "stand-in service tests" tests/service/vitest.config.ts
 vitest_suite "page script tests" tests/page-script/vitest.config.ts
-vitest_suite "end-to-end tests" tests/e2e/vitest.config.ts tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat"
+# The end-to-end run owns the stand-in service's port 3100, so runs from several checkouts take turns.
+vitest_suite "end-to-end tests" tests/e2e/vitest.config.ts flock /tmp/vebochat-e2e.lock tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat"
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}"
