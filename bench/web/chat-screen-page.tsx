@@ -5,9 +5,9 @@ import { createRoot } from 'react-dom/client';
 import '../../web/styles/index.css';
 import { ApiTransport } from '../../web/app/api-transport';
 import type { ConversationSummary, ModelRecord } from '../../web/app/api-types';
+import type { ChatMessage } from '../../web/app/message-types';
 import { PlatformProvider, TransportProvider, type PlatformAdapter } from '../../web/app/providers';
 import { ChatScreen } from '../../web/chat/screen/ChatScreen';
-import type { ChatMessage } from '../../web/chat/types';
 
 class PageTransport extends ApiTransport {
   async request(path: string): Promise<Response> {

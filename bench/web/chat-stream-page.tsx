@@ -6,8 +6,8 @@ import { createRoot } from 'react-dom/client';
 import '../../web/styles/index.css';
 import type { ChatReply } from '../../web/app/api-types';
 import { chatStore } from '../../web/chat/chat-store';
-import { MessageList } from '../../web/chat/MessageList';
 import type { ChatClient } from '../../web/chat/stream-reader';
+import { MessageList } from '../../web/chat/thread/MessageList';
 import { createChat } from '../../web/chat/use-chat';
 import { longReply } from './markdown-fixture';
 

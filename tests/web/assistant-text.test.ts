@@ -1,16 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import {
-  citationsOf,
-  displayTitle,
-  extractDocumentOffer,
-  extractSuggestions,
-  insideCode,
-  isDefaultTitle,
-  normaliseThinking,
-  stripThinking,
-  textOfParts,
-} from '../../web/chat/assistant-text';
-import { mathSpans } from '../../web/chat/math-spans';
+import { displayTitle, isDefaultTitle } from '../../web/app/conversation-title';
+import { citationsOf, extractDocumentOffer, extractSuggestions, textOfParts } from '../../web/chat/assistant-text';
+import { mathSpans } from '../../web/render/math-spans';
+import { insideCode, normaliseThinking, stripThinking } from '../../web/render/reasoning-tags';
 
 const block = (reasoning: string, answer: string) => `<think>${reasoning}</think>\n\n${answer}`;
 

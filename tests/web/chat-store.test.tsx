@@ -1,11 +1,11 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ChatMessage } from '../../web/app/message-types';
+import { currentNotices, dismissNotice, toast, withRollback } from '../../web/app/ui/toast';
+import { Toasts } from '../../web/app/ui/Toasts';
 import { chatStore } from '../../web/chat/chat-store';
-import { message as storedMessage } from '../../web/chat/messages-fixture';
-import { markReasoningResumed, reasoningBlockMemory, reasoningBlockState } from '../../web/chat/reasoning-memory';
-import { currentNotices, dismissNotice, toast, withRollback } from '../../web/chat/toast';
-import { Toasts } from '../../web/chat/Toasts';
-import type { ChatMessage } from '../../web/chat/types';
+import { markReasoningResumed, reasoningBlockMemory, reasoningBlockState } from '../../web/render/reasoning-memory';
+import { message as storedMessage } from '../../web/test/messages-fixture';
 
 const message = (id: string, role: ChatMessage['role'] = 'user') => storedMessage({ id, role, text: id });
 

@@ -1,12 +1,12 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { useContext } from 'react';
 import { describe, expect, it, vi } from 'vitest';
-import { chromeSlots, portalsActive, ToolbarPortal } from '../../web/app/chrome-slots';
-import { DesktopWindow, startsWindowDrag } from '../../web/app/DesktopWindow';
+import { chromeSlots, portalsActive, ToolbarPortal } from '../../web/app/frame/chrome-slots';
+import { DesktopWindow, startsWindowDrag } from '../../web/app/frame/DesktopWindow';
+import { applyTheme, readTheme, themeStorageKey, type ThemeChoice } from '../../web/app/frame/theme';
+import { ThemeControl } from '../../web/app/frame/ThemeControl';
 import { applyPlatformClasses } from '../../web/app/platform';
-import { applyTheme, readTheme, themeStorageKey, type ThemeChoice } from '../../web/app/theme';
-import { ThemeControl } from '../../web/app/ThemeControl';
-import { Toasts } from '../../web/chat/Toasts';
+import { Toasts } from '../../web/app/ui/Toasts';
 import {
   PlatformProvider,
   TransportProvider,

@@ -12,7 +12,7 @@ import type {
   SynthesizedSpeech,
   WarmupTrigger,
 } from './api-types';
-import type { ChatMessage } from '../chat/types';
+import type { ChatMessage } from './message-types';
 import { toServerError } from './server-error';
 import { readChatEvents, readChatEventsFrom } from './sse';
 import { timeoutSignal } from './timeout-signal';

@@ -1,5 +1,5 @@
 // Records of the service's API that the chat side of the client reads and sends.
-import type { ChatMessage, ContentPart } from '../chat/types';
+import type { ChatMessage, ContentPart } from './message-types';
 
 export interface ChatRequest {
   content: ContentPart[];

@@ -3,16 +3,16 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../styles/index.css';
-import { Toasts } from '../chat/Toasts';
+import { Toasts } from './ui/Toasts';
 import './bridge';
-import { DesktopWindow } from './DesktopWindow';
+import { DesktopWindow } from './frame/DesktopWindow';
+import { applyTheme, readTheme } from './frame/theme';
+import { applyPlatformClasses } from './platform';
 import { AppRoot } from './root/AppRoot';
+import { updateManager } from './update/update-manager';
 import { UpdateBanner } from './update/UpdateBanner';
 import { UpdateButton } from './update/UpdateButton';
-import { updateManager } from './update/update-manager';
 import { appVersion } from './version';
-import { applyPlatformClasses } from './platform';
-import { applyTheme, readTheme } from './theme';
 
 applyPlatformClasses();
 applyTheme(readTheme());

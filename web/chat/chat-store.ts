@@ -1,7 +1,7 @@
 import { createStore } from 'zustand/vanilla';
 import { useStore } from 'zustand';
 import type { Attachment, ModelRecord } from '../app/api-types';
-import type { ChatMessage, CitationPart } from './types';
+import type { ChatMessage, CitationPart } from '../app/message-types';
 
 // The start-up notice of the self-hosted model.
 export interface StartupNotice {

@@ -1,8 +1,8 @@
 // Message records the chat makes on its own side: the user's message shown before the service
 // answers, and a reply's final record when its stream ends.
 import type { Attachment } from '../app/api-types';
+import type { ChatMessage, CitationPart, ContentPart, MessageStatus } from '../app/message-types';
 import { textOfParts } from './assistant-text';
-import type { ChatMessage, CitationPart, ContentPart, MessageStatus } from './types';
 
 export function newUserMessage(parts: ContentPart[], conversationId: string, parentId: string | null): ChatMessage {
   return {

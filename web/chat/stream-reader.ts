@@ -2,9 +2,9 @@
 // up to three resumes by cursor when the connection breaks. After every wait the reader looks at
 // the store again and leaves quietly once its reply is no longer the one streaming.
 import type { ChatReply, ChatRequest, ConversationThread } from '../app/api-types';
+import type { ChatMessage, CitationPart, ContentPart } from '../app/message-types';
 import type { chatStore as store } from './chat-store';
 import { finalAssistantMessage, type Usage } from './messages';
-import type { ChatMessage, CitationPart, ContentPart } from './types';
 
 // What the chat needs of the service client.
 export interface ChatClient {

@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ChatReply, ChatRequest } from '../app/api-types';
+import type { ChatMessage } from '../app/message-types';
 import { ErroDoServidor } from '../app/server-error';
+import * as notices from '../app/ui/toast';
+import { reasoningBlockMemory } from '../render/reasoning-memory';
+import { message } from '../test/messages-fixture';
 import { chatStore } from './chat-store';
-import { reasoningBlockMemory } from './reasoning-memory';
 import type { ChatClient, ChatTiming } from './stream-reader';
 import { toolLabel } from './stream-reader';
-import * as notices from './toast';
-import { message } from './messages-fixture';
-import type { ChatMessage } from './types';
 import { createChat, type ChatCallbacks } from './use-chat';
 
 // A stream of chat events that the test feeds by hand.

@@ -3,14 +3,14 @@
 // ends as a store state that the message list shows.
 import { useMemo, useRef } from 'react';
 import type { Attachment, ChatRequest } from '../app/api-types';
+import type { ChatMessage, ContentPart } from '../app/message-types';
 import { usePlatform, useTransport, type PlatformAdapter } from '../app/providers';
 import { ErroDoServidor, sendErrorText } from '../app/server-error';
+import { toast } from '../app/ui/toast';
+import { markReasoningResumed } from '../render/reasoning-memory';
 import { chatStore } from './chat-store';
 import { attachmentIdsOf, attachmentParts, newUserMessage } from './messages';
-import { markReasoningResumed } from './reasoning-memory';
 import { browserTiming, createStreamReader, type ChatClient, type ChatStore, type ChatTiming } from './stream-reader';
-import { toast } from './toast';
-import type { ChatMessage, ContentPart } from './types';
 
 export const imageModel = 'vebo/dravio-1';
 const stopFailedText = 'Não foi possível parar.';

@@ -2,13 +2,13 @@
 // reduced markdown, each built element by element. While a reply streams only its last block
 // changes, and each block is memoised on its source, so only that block renders again.
 import { createElement, Fragment, memo, useMemo, type ReactNode } from 'react';
-import { normaliseThinking } from '../chat/assistant-text';
 import { displayTex, isFenceLine, isHeadingLine, isThematicBreak, splitBlocks, type BlockRecord } from './blocks';
 import { CodeBlock } from './CodeBlock';
 import { GenerativeBlock } from './generative';
 import { renderInline } from './inline';
 import { parseList, taskOf, type ListNode } from './lists';
 import { MathView } from './MathView';
+import { normaliseThinking } from './reasoning-tags';
 import { ReasoningBlock } from './ReasoningBlock';
 import { StreamingContext } from './streaming-context';
 import { parseTable, plainLabel } from './tables';

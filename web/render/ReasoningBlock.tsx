@@ -3,7 +3,7 @@
 // re-renders elsewhere keeps its duration and its open state.
 import { Brain, ChevronRight } from 'lucide-react';
 import { memo, useEffect, useLayoutEffect, useRef, useState, type SyntheticEvent } from 'react';
-import { reasoningBlockState } from '../chat/reasoning-memory';
+import { reasoningBlockState } from './reasoning-memory';
 
 // Within this distance of the bottom the body follows the end of the text.
 const followZonePx = 24;

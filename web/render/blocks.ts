@@ -1,7 +1,7 @@
 // Splitting a message's text into block records, the unit of rendering. The grammar is built for
 // text that arrives a few characters at a time: a block at the end of a streaming text may be
 // incomplete (an open fence, display mathematics still missing its closing delimiter).
-import { closingIndex } from '../chat/math-spans';
+import { closingIndex } from './math-spans';
 
 export interface BlockRecord {
   source: string;

@@ -1,6 +1,5 @@
-// PLACEHOLDER for the generative-UI blocks ("vebo-ui" fences), which arrive with their own issue
-// and replace this module: same exports, same props. Until then a closed block shows its body as
-// plain code, an open one nothing, and copying leaves the text as it is.
+// Stand-in: the generative-UI blocks ("vebo-ui" fences), with their final exports and props. A closed
+// block shows its body as plain code, an open one nothing, and copying leaves the text as it is.
 import { createContext, type ReactNode } from 'react';
 import type { Recommendation } from '../app/api-types';
 import { CodeBlock } from './CodeBlock';

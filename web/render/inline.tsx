@@ -2,7 +2,7 @@
 // citation markers. Every node is built as an element or a text string; nothing of the text is
 // ever inserted as markup.
 import { createElement, type ReactNode } from 'react';
-import { backtickRun, mathSpans, type MathSpan } from '../chat/math-spans';
+import { backtickRun, mathSpans, type MathSpan } from './math-spans';
 import { MathView } from './MathView';
 import { safeHref } from './safe-href';
 

@@ -1,6 +1,6 @@
 // Pipe tables: rows of cells, an optional header with column alignments, and the plain label of
 // each header cell that the stacked form shows beside its body cells.
-import { mathSpans } from '../chat/math-spans';
+import { mathSpans } from './math-spans';
 
 export type Alignment = 'left' | 'center' | 'right' | undefined;
 

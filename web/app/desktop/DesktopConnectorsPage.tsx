@@ -1,5 +1,5 @@
 import { useMemo } from 'react';
-import { ConnectorsPage, type ConnectorsPlatform } from '../../placeholders/ConnectorsPage';
+import { ConnectorsPage, type ConnectorsPlatform } from '../pages/ConnectorsPage';
 
 // The connectors page with the desktop's platform object, rebuilt only when an input changes.
 export function DesktopConnectorsPage({

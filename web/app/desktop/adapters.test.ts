@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { toast } from '../../chat/toast';
 import { decodedBytes, installFakeBridge } from '../../test/fake-bridge';
 import { FakeService, jsonResponse } from '../../test/fake-service';
+import { toast } from '../ui/toast';
 import { buildClientHeader, clientHeaderValue, platformId } from './client-header';
 import { clearToken, loadToken, saveToken, saveTokenFailedText, signOutDevice } from './credentials';
 import { DesktopTransport, sessionExpiredText } from './desktop-transport';

@@ -1,6 +1,6 @@
-import { toast } from '../../chat/toast';
 import type { PlatformAdapter } from '../providers';
 import { toServerError } from '../server-error';
+import { toast } from '../ui/toast';
 import { bearer } from './headers';
 import { saveBytesAs } from './save-file';
 

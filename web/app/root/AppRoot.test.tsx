@@ -9,7 +9,7 @@ import { AppRoot } from './AppRoot';
 // The pages are stand-ins that show what the root handed them.
 const seen = vi.hoisted(() => ({ codeMounts: 0, platform: null as null | { pathname?: string; navigate(p: string): void } }));
 
-vi.mock('../../placeholders/ChatScreen', () => ({
+vi.mock('../../chat/screen/ChatScreen', () => ({
   ChatScreen: (props: { initialMode: string; initialConversation?: { title: string }; onSignOut(): void }) => {
     const platform = usePlatform();
     seen.platform = platform;
@@ -23,11 +23,11 @@ vi.mock('../../placeholders/ChatScreen', () => ({
     );
   },
 }));
-vi.mock('../../placeholders/SettingsDialog', () => ({
+vi.mock('../settings/SettingsDialog', () => ({
   SettingsDialog: ({ open, section }: { open: boolean; section: string }) =>
     open ? <div data-testid="settings">{section}</div> : null,
 }));
-vi.mock('../../placeholders/CodeWorkspaceHost', () => ({
+vi.mock('../../code/workspace/CodeWorkspaceHost', () => ({
   CodeWorkspaceHost: ({ visible }: { visible: boolean }) => {
     useEffect(() => {
       seen.codeMounts += 1;
@@ -35,7 +35,7 @@ vi.mock('../../placeholders/CodeWorkspaceHost', () => ({
     return <div data-testid="code">{String(visible)}</div>;
   },
 }));
-vi.mock('../../placeholders/ApprovalCard', () => ({ ApprovalCard: () => <div data-testid="approval" /> }));
+vi.mock('../../work/local/ApprovalCard', () => ({ ApprovalCard: () => <div data-testid="approval" /> }));
 
 const token = 'T'.repeat(43);
 

@@ -1,6 +1,6 @@
-import { toast } from '../../chat/toast';
 import { bearer } from '../desktop/headers';
 import { saveBytesAs } from '../desktop/save-file';
+import { toast } from '../ui/toast';
 
 export const exportFailedText = 'Não foi possível guardar o documento. Tenta novamente.';
 

@@ -1,6 +1,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { Attachment, ConversationSummary, ModelRecord } from '../../app/api-types';
 import { BrandSymbol } from '../../app/brand-marks';
+import { displayTitle } from '../../app/conversation-title';
+import type { ChatMessage } from '../../app/message-types';
 import { usePlatform, useTransport } from '../../app/providers';
 import { ExitPresence } from '../../app/ui/ExitPresence';
 import { setFieldValue } from '../../app/ui/set-field-value';
@@ -8,16 +10,14 @@ import { useHeightVar } from '../../app/ui/use-height-var';
 import { useOneLineSuggestions } from '../../app/ui/use-one-line-suggestions';
 import { usePressFeedback } from '../../app/ui/use-press-feedback';
 import { whenIdle } from '../../app/ui/when-idle';
-import { displayTitle } from '../assistant-text';
 import { chatStore, useChatStore } from '../chat-store';
 import { Composer } from '../composer/Composer';
+import { imageModelId } from '../models';
 import { useModelChoice } from '../models-choice';
 import { useModelWarmup } from '../models-warmup';
-import { imageModelId } from '../models';
 import { ModelPicker } from '../pickers/ModelPicker';
 import { Sidebar } from '../sidebar/Sidebar';
 import { useConversationList } from '../sidebar/use-conversation-list';
-import type { ChatMessage } from '../types';
 import {
   ApprovalModePicker,
   ConversationModeToggle,

@@ -1,5 +1,5 @@
+import type { ChatMessage } from '../../app/message-types';
 import { extractDocumentOffer, extractSuggestions } from '../assistant-text';
-import type { ChatMessage } from '../types';
 
 // The suggestions of a finished last reply (at most three), unless it offers a document.
 export function followUps(last: ChatMessage | undefined, busy: boolean): string[] {

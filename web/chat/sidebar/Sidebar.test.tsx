@@ -2,8 +2,8 @@ import { act, fireEvent, render, renderHook, screen, waitFor, within } from '@te
 import { describe, expect, it, vi } from 'vitest';
 import type { ConversationGroup, ConversationSummary } from '../../app/api-types';
 import { PlatformProvider, type PlatformAdapter } from '../../app/providers';
+import { currentNotices } from '../../app/ui/toast';
 import { FakeService, FakeTransport, jsonResponse } from '../../test/fake-service';
-import { currentNotices } from '../toast';
 import { sidebarLayout } from './sections';
 import { Sidebar, type SidebarProps } from './Sidebar';
 import { filterConversations, mergeFirstPage, useConversationList } from './use-conversation-list';

@@ -16,9 +16,9 @@ import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNod
 import { AccountMenu, type AccountUser } from '../../app/account/AccountMenu';
 import type { ConversationGroup, ConversationSummary } from '../../app/api-types';
 import { Wordmark } from '../../app/brand-marks';
+import { displayTitle } from '../../app/conversation-title';
 import { usePlatform } from '../../app/providers';
 import { Portal } from '../../app/ui/Portal';
-import { displayTitle } from '../assistant-text';
 import { ConversationMenu, CtxItem, useMenuDismiss } from './ConversationMenu';
 import { conversationMenuPosition, groupMenuPosition, useArmed } from './menus';
 import { RenameInput } from './RenameInput';

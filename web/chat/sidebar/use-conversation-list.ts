@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { ApiTransport } from '../../app/api-transport';
 import type { ConversationGroup, ConversationSummary } from '../../app/api-types';
+import { displayTitle, isDefaultTitle } from '../../app/conversation-title';
 import { foldText } from '../../app/ui/text';
-import { displayTitle, isDefaultTitle } from '../assistant-text';
-import { toast, withRollback } from '../toast';
+import { toast, withRollback } from '../../app/ui/toast';
 
 const pageSize = 60;
 

@@ -1,0 +1,31 @@
+import { invoke } from '../bridge';
+
+export type ThemeChoice = 'light' | 'dark' | 'system';
+
+export const themeStorageKey = 'vebochat.desktop-theme';
+
+export function readTheme(): ThemeChoice {
+  try {
+    const stored = localStorage.getItem(themeStorageKey);
+    return stored === 'light' || stored === 'dark' ? stored : 'system';
+  } catch {
+    return 'system';
+  }
+}
+
+// Puts the choice on the document at once, stores it, and tells the native window; a failure of
+// storage or of the native calls changes nothing the user sees.
+export function applyTheme(choice: ThemeChoice): void {
+  const root = document.documentElement;
+  if (choice === 'system') root.removeAttribute('data-theme');
+  else root.setAttribute('data-theme', choice);
+  try {
+    if (choice === 'system') localStorage.removeItem(themeStorageKey);
+    else localStorage.setItem(themeStorageKey, choice);
+  } catch {
+    // storage unavailable: the attribute is already set
+  }
+  invoke('plugin:app|set_app_theme', { theme: choice === 'system' ? null : choice })
+    .then(() => invoke('sync_window_chrome'))
+    .catch(() => {});
+}

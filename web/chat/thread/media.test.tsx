@@ -1,0 +1,167 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { renderHook } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import type { ImagePart } from '../../app/message-types';
+import { TransportProvider } from '../../app/providers';
+import { FakeService, FakeTransport } from '../../test/fake-service';
+import { messageAttachmentItems } from './attachment-items';
+import { BranchNav } from './BranchNav';
+import { elapsedText } from './ImageGenerationPlaceholder';
+import { formatFileSize, mediaTypeLabel } from './media-types';
+import { AttachmentCard, extensionLabel } from './MessageAttachments';
+import { useStickToBottom } from './use-stick-to-bottom';
+
+const base64Image = (data: string): ImagePart => ({
+  type: 'image',
+  mediaType: 'image/png',
+  source: { kind: 'base64', data },
+});
+
+describe('attachment items', () => {
+  it('makes one item per file id and numbers inline images', () => {
+    const items = messageAttachmentItems([
+      { type: 'image', mediaType: 'image/png', source: { kind: 'file', fileId: 'f1' } },
+      { type: 'image', mediaType: 'image/png', source: { kind: 'file', fileId: 'f1' } },
+      { type: 'file', fileId: 'f2', fileName: 'a.pdf', mediaType: 'application/pdf' },
+      { type: 'image', mediaType: 'image', source: { kind: 'file', fileId: 'f3' } },
+      { ...base64Image('AAA'), generation: { background: 'transparent' } },
+    ]);
+    expect(items.map((i) => [i.id, i.name, i.transparent, i.inline])).toEqual([
+      ['f1', 'Imagem.png', false, undefined],
+      ['f2', 'a.pdf', false, undefined],
+      ['f3', 'Imagem.png', false, undefined],
+      ['inline-3', 'Imagem.png', true, 'data:image/png;base64,AAA'],
+    ]);
+    expect(messageAttachmentItems([base64Image('A'), base64Image('B')]).map((i) => i.id)).toEqual(['inline-0', 'inline-1']);
+  });
+
+  it.each([
+    [1023, '1023 B'],
+    [1536, '2 KB'],
+    [1_572_864, '1,5 MB'],
+    [1_048_576, '1 MB'],
+  ])('formats %i bytes as %s', (bytes, text) => {
+    expect(formatFileSize(bytes)).toBe(text);
+  });
+
+  it.each([
+    ['application/pdf', 'x.bin', 'PDF'],
+    ['application/x-unknown', 'notas.abcdef', 'Ficheiro'],
+    ['application/x-unknown', 'dados.xyz', 'XYZ'],
+    ['application/x-unknown', undefined, 'Ficheiro'],
+  ])('labels %s %s as %s', (type, name, label) => {
+    expect(mediaTypeLabel(type, name)).toBe(label);
+  });
+
+  it.each([
+    ['relatorio', 'RELATORIO'],
+    ['nome.', 'FICHEIRO'],
+    ['a.tar.gz', 'GZ'],
+  ])('gives %s the extension label %s', (name, label) => {
+    expect(extensionLabel(name)).toBe(label);
+  });
+
+  it.each([
+    [0, '0 s'],
+    [59, '59 s'],
+    [60, '1 min 0 s'],
+    [125, '2 min 5 s'],
+  ])('reads %i seconds of image creation as %s', (seconds, text) => {
+    expect(elapsedText(seconds)).toBe(text);
+  });
+});
+
+describe('attachment cards', () => {
+  function card(mediaType: string, bytes: string) {
+    const service = new FakeService().on('GET', '/api/files/f1', () => new Response(bytes));
+    vi.spyOn(URL, 'createObjectURL').mockReturnValue('blob:ficheiro');
+    vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => {});
+    render(
+      <TransportProvider transport={new FakeTransport(service)}>
+        <AttachmentCard item={{ id: 'f1', name: 'relatório.pdf', mediaType, transparent: false }} />
+      </TransportProvider>,
+    );
+    return service;
+  }
+
+  it('fetches a document only when it is opened, and offers "Abrir PDF" only for real PDF bytes', async () => {
+    const service = card('application/pdf', '%PDF-1.7 …');
+    await act(async () => {});
+    expect(service.requests).toHaveLength(0);
+    fireEvent.click(screen.getByRole('button', { name: 'Abrir relatório.pdf' }));
+    expect(await screen.findByText('Abrir PDF')).toBeTruthy();
+    expect(service.requests.map((r) => r.path)).toEqual(['/api/files/f1']);
+  });
+
+  it('gives a file typed as PDF whose bytes are not one no "Abrir PDF"', async () => {
+    card('application/pdf', '<html>não</html>');
+    fireEvent.click(screen.getByRole('button', { name: 'Abrir relatório.pdf' }));
+    expect(await screen.findByLabelText('Descarregar ficheiro')).toBeTruthy();
+    expect(screen.queryByText('Abrir PDF')).toBeNull();
+  });
+});
+
+describe('BranchNav', () => {
+  it('shows the position and moves between siblings', () => {
+    const onSwitch = vi.fn();
+    render(<BranchNav message={{ siblingCount: 3, siblingIndex: 0, siblingIds: ['a', 'b', 'c'] }} onSwitch={onSwitch} />);
+    expect(screen.getByText('1/3')).toBeTruthy();
+    expect((screen.getByLabelText('Ramo anterior') as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByLabelText('Ramo seguinte'));
+    expect(onSwitch).toHaveBeenCalledWith('b');
+  });
+
+  it('shows nothing for a message without alternatives', () => {
+    const { container } = render(<BranchNav message={{ siblingCount: 1, siblingIndex: 0, siblingIds: ['a'] }} onSwitch={vi.fn()} />);
+    expect(container.innerHTML).toBe('');
+  });
+});
+
+describe('useStickToBottom', () => {
+  it('follows a growing reply until the reader scrolls up, and again once back near the end', () => {
+    let resized: () => void = () => {};
+    vi.stubGlobal(
+      'ResizeObserver',
+      class {
+        constructor(callback: () => void) {
+          resized = callback;
+        }
+        observe() {}
+        disconnect() {}
+      },
+    );
+    const thread = document.createElement('div');
+    thread.appendChild(document.createElement('div'));
+    let height = 1000;
+    Object.defineProperty(thread, 'scrollHeight', { get: () => height });
+    Object.defineProperty(thread, 'clientHeight', { value: 400 });
+    const { result } = renderHook(() => useStickToBottom());
+    act(() => result.current.ref(thread));
+    // A browser reports every change of the scroll position, also the thread's own.
+    const grow = () => act(() => {
+      resized();
+      thread.dispatchEvent(new Event('scroll'));
+    });
+    const scrollTo = (top: number) => act(() => {
+      thread.scrollTop = top;
+      thread.dispatchEvent(new Event('scroll'));
+    });
+
+    height = 1200;
+    grow();
+    expect(thread.scrollTop).toBe(1200);
+
+    scrollTo(600);
+    expect(result.current.atBottom).toBe(false);
+    height = 1500;
+    grow();
+    expect(thread.scrollTop).toBe(600);
+
+    scrollTo(1050);
+    expect(result.current.atBottom).toBe(true);
+    height = 1800;
+    grow();
+    expect(thread.scrollTop).toBe(1800);
+    vi.unstubAllGlobals();
+  });
+});

@@ -1,0 +1,47 @@
+import { act, render, screen } from '@testing-library/react';
+import { beforeEach, expect, it, vi } from 'vitest';
+import { message } from '../../test/messages-fixture';
+import { chatStore } from '../chat-store';
+import { MessageList } from './MessageList';
+
+// Every render of a bubble, by message id ('escrita' for the reply being written): a bubble asks
+// each time whether its message is a cloud task.
+const renders = vi.hoisted(() => [] as string[]);
+vi.mock('./bubble-text', async (original) => {
+  const actual = await original<typeof import('./bubble-text')>();
+  return {
+    ...actual,
+    workTaskOf(message: Parameters<typeof actual.workTaskOf>[0] & { id?: string }) {
+      renders.push(message.id ?? 'escrita');
+      return actual.workTaskOf(message);
+    },
+  };
+});
+
+const initialState = chatStore.getState();
+beforeEach(() => {
+  chatStore.setState(initialState, true);
+  renders.length = 0;
+});
+
+it('renders only the reply being written for each piece of its text, and nothing when it ends', () => {
+  chatStore.getState().setThread('c1', [
+    message({ id: 'u1', role: 'user', text: 'pergunta' }),
+    message({ id: 'a1', role: 'assistant', text: 'resposta antiga' }),
+    message({ id: 'u2', role: 'user', text: 'outra pergunta' }),
+  ]);
+  chatStore.setState({ streamingId: 'a2', streamingText: 'Olá' });
+  render(<MessageList />);
+  renders.length = 0;
+
+  for (const text of ['Olá, mun', 'Olá, mundo', 'Olá, mundo inteiro']) act(() => chatStore.getState().setStreamingText(text));
+  expect(screen.getByText('Olá, mundo inteiro')).toBeTruthy();
+  expect(renders).toEqual(['escrita', 'escrita', 'escrita']);
+
+  // The stored reply takes the row of the one written; of the rows before it, only the previous
+  // last message (which stops being the last) renders again.
+  renders.length = 0;
+  const stored = message({ id: 'a2', role: 'assistant', text: 'Olá, mundo inteiro' });
+  act(() => chatStore.setState({ messages: [...chatStore.getState().messages, stored], streamingId: null, streamingText: '' }));
+  expect(renders.filter((id) => id === 'u1' || id === 'a1')).toEqual([]);
+});

@@ -1,2 +1,0 @@
-// The chat screen.
-export { ChatScreen, type ChatMode, type ChatScreenProps, type SidebarHeaderArgs } from '../chat/screen/ChatScreen';
