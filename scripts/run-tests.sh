@@ -18,6 +18,7 @@ vitest_suite() {
   [ -f "$config" ] && suite "$name" "$@" npx vitest run --config "$config"
 }
 
+suite "front-end layers" npm run --silent check:deps
 suite "native unit tests" ctest --test-dir "$build" -L unit --output-on-failure -j "$(nproc)"
 suite "native integration tests" tests/with-desktop.sh ctest --test-dir "$build" -L integration --output-on-failure
 suite "front-end tests" npm test --silent
