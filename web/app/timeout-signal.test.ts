@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { timeoutSignal } from '../../web/app/timeout-signal';
+import { timeoutSignal } from './timeout-signal';
 
 describe('timeoutSignal', () => {
   it('fires after the time with a TimeoutError carrying the Portuguese text', () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { ApiTransport } from '../../web/app/api-transport';
-import { ErroDoServidor } from '../../web/app/server-error';
-import { FakeService, FakeTransport, jsonResponse, sseResponse, streamOf } from '../../web/test/fake-service';
+import { FakeService, FakeTransport, jsonResponse, sseResponse, streamOf } from '../test/fake-service';
+import type { ApiTransport } from './api-transport';
+import { ErroDoServidor } from './server-error';
 
 const odd = 'a/b?c#d';
 const oddPath = 'a%2Fb%3Fc%23d';

@@ -1,15 +1,15 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { useRef, useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
-import { ExitPresence } from '../../web/app/ui/ExitPresence';
-import { lazyComponent } from '../../web/app/ui/lazy-component';
-import { Portal } from '../../web/app/ui/Portal';
-import { setFieldValue } from '../../web/app/ui/set-field-value';
-import { foldText, initialsOf, providerLabel } from '../../web/app/ui/text';
-import { useFocusTrap } from '../../web/app/ui/use-focus-trap';
-import { useOutsideClose } from '../../web/app/ui/use-outside-close';
-import { usePressFeedback } from '../../web/app/ui/use-press-feedback';
-import { whenIdle } from '../../web/app/ui/when-idle';
+import { ExitPresence } from './ExitPresence';
+import { lazyComponent } from './lazy-component';
+import { Portal } from './Portal';
+import { setFieldValue } from './set-field-value';
+import { foldText, initialsOf, providerLabel } from './text';
+import { useFocusTrap } from './use-focus-trap';
+import { useOutsideClose } from './use-outside-close';
+import { usePressFeedback } from './use-press-feedback';
+import { whenIdle } from './when-idle';
 
 function transitions(duration: string, delay = '0s') {
   vi.spyOn(window, 'getComputedStyle').mockReturnValue({

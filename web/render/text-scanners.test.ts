@@ -1,8 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { displayTitle, isDefaultTitle } from '../../web/app/conversation-title';
-import { citationsOf, extractDocumentOffer, extractSuggestions, textOfParts } from '../../web/chat/assistant-text';
-import { mathSpans } from '../../web/render/math-spans';
-import { insideCode, normaliseThinking, stripThinking } from '../../web/render/reasoning-tags';
+import { mathSpans } from './math-spans';
+import { insideCode, normaliseThinking, stripThinking } from './reasoning-tags';
 
 const block = (reasoning: string, answer: string) => `<think>${reasoning}</think>\n\n${answer}`;
 
@@ -43,45 +41,6 @@ describe('insideCode', () => {
     [text.indexOf('fim'), false],
   ])('index %i inside code: %j', (index, expected) => {
     expect(insideCode(text, index)).toBe(expected);
-  });
-});
-
-describe('markers', () => {
-  it('takes the last document offer and tidies the text', () => {
-    const text = 'Aqui está.\n\n[[documento:docx:Rascunho]]\n\n\n\n[[documento:PDF: Relatório ]]\n\n';
-    expect(extractDocumentOffer(text)).toEqual({ clean: 'Aqui está.', doc: { format: 'pdf', title: 'Relatório' } });
-    expect(extractDocumentOffer('[[documento:zip:x]]').doc).toBeNull();
-  });
-
-  it.each([
-    ['[[sugestões: a | Ver mais | Outra pergunta]]', ['Ver mais', 'Outra pergunta']],
-    ['[[SUGESTOES:Um, Dois tempos, Três casas, Quatro]]', ['Dois tempos', 'Três casas', 'Quatro']],
-    ['[[sugestoes:primeira|segunda]] [[sugestoes:terceira|quarta]]', ['terceira', 'quarta']],
-    [`[[sugestoes:${'x'.repeat(81)}|curta]]`, ['curta']],
-  ])('suggestions of %j', (marker, suggestions) => {
-    expect(extractSuggestions(`Resposta.\n\n${marker}\n`)).toEqual({ clean: 'Resposta.', suggestions });
-  });
-});
-
-describe('titles and parts', () => {
-  it.each([
-    [undefined, 'Nova conversa', true],
-    ['   ', 'Nova conversa', true],
-    ['  New chat ', 'Nova conversa', true],
-    ['Viagem a Lisboa', 'Viagem a Lisboa', false],
-  ])('displayTitle(%j) = %j', (title, shown, isDefault) => {
-    expect(displayTitle(title)).toBe(shown);
-    expect(isDefaultTitle(title)).toBe(isDefault);
-  });
-
-  it('joins the text parts and picks the citations', () => {
-    const parts = [
-      { type: 'text' as const, text: 'Olá ' },
-      { type: 'citation' as const, url: 'https://a' },
-      { type: 'text' as const, text: 'mundo' },
-    ];
-    expect(textOfParts(parts)).toBe('Olá mundo');
-    expect(citationsOf(parts)).toEqual([{ type: 'citation', url: 'https://a' }]);
   });
 });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ErroDoServidor, sendErrorText, serverErrorMessages, toServerError } from '../../web/app/server-error';
+import { ErroDoServidor, sendErrorText, serverErrorMessages, toServerError } from './server-error';
 
 function response(status: number, body: string | null, headers: Record<string, string> = {}): Response {
   return new Response(body, { status, headers });

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { Channel, insideDesktop, invoke, listen } from '../../web/app/bridge';
-import { decodedBytes, installFakeBridge } from '../../web/test/fake-bridge';
+import { decodedBytes, installFakeBridge } from '../test/fake-bridge';
+import { Channel, insideDesktop, invoke, listen } from './bridge';
 
 describe('invoke', () => {
   it('answers the value, the bytes or the failure text unchanged', async () => {

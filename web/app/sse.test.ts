@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { readChatEvents, SseLineParser, type SseEvent, type SseOptions } from '../../web/app/sse';
-import { streamOf } from '../../web/test/fake-service';
+import { streamOf } from '../test/fake-service';
+import { readChatEvents, SseLineParser, type SseEvent, type SseOptions } from './sse';
 
 function parseInChunks(chunks: string[], opts?: SseOptions): SseEvent[] {
   const parser = new SseLineParser(opts);

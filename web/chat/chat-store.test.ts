@@ -1,0 +1,79 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ChatMessage } from '../app/message-types';
+import { message as storedMessage } from '../test/messages-fixture';
+import { chatStore } from './chat-store';
+
+const message = (id: string, role: ChatMessage['role'] = 'user') => storedMessage({ id, role, text: id });
+
+const initial = chatStore.getState();
+beforeEach(() => chatStore.setState(initial, true));
+
+describe('chatStore', () => {
+  it('shows a pending user message once, then streams and finishes the reply', () => {
+    const user = message('u1');
+    const s = chatStore.getState();
+    s.showPendingUser(user);
+    s.showPendingUser(user);
+    expect(chatStore.getState()).toMatchObject({ pending: true, messages: [user] });
+
+    s.startStreaming('a1', user);
+    s.setStreamingText('Olá');
+    s.pedirParagem();
+    expect(chatStore.getState()).toMatchObject({ pending: false, streamingId: 'a1', streamingText: 'Olá', stopping: true, messages: [user] });
+
+    const reply = message('a1', 'assistant');
+    s.finishStreaming(reply);
+    expect(chatStore.getState()).toMatchObject({ messages: [user, reply], streamingId: null, streamingText: '', stopping: false });
+  });
+
+  it('asks to stop only while a reply streams or a request waits', () => {
+    chatStore.getState().pedirParagem();
+    expect(chatStore.getState().stopping).toBe(false);
+  });
+
+  it('keeps the streaming fields when a failure belongs to another reply', () => {
+    const s = chatStore.getState();
+    s.startStreaming('a2');
+    s.setStreamingText('parcial');
+    s.failStreaming('falhou', message('old', 'assistant'));
+    expect(chatStore.getState()).toMatchObject({ streamingId: 'a2', streamingText: 'parcial', error: null });
+    expect(chatStore.getState().messages.map((m) => m.id)).toEqual(['old']);
+
+    s.failStreaming('Sem ligação.', undefined, 'offline');
+    expect(chatStore.getState()).toMatchObject({ streamingId: null, streamingText: '', error: 'Sem ligação.', errorCode: 'offline' });
+  });
+
+  it('notifies once for a repeated status or start-up notice', () => {
+    const listener = vi.fn();
+    const unsubscribe = chatStore.subscribe(listener);
+    const s = chatStore.getState();
+    s.setStreamingStatus('A pensar…');
+    s.setStreamingStatus('A pensar…');
+    s.setStreamingArranque({ texto: 'A arrancar', inicio: 5 });
+    s.setStreamingArranque({ texto: 'A arrancar', inicio: 5 });
+    unsubscribe();
+    expect(listener).toHaveBeenCalledTimes(2);
+  });
+
+  it('numbers every hand-back to the composer', () => {
+    const s = chatStore.getState();
+    s.devolverAoComposer('olá', []);
+    const first = chatStore.getState().devolvida;
+    s.devolverAoComposer('olá', []);
+    const second = chatStore.getState().devolvida;
+    expect(first?.texto).toBe(second?.texto);
+    expect(second!.n).toBeGreaterThan(first!.n);
+    s.limparDevolvida();
+    expect(chatStore.getState().devolvida).toBeNull();
+  });
+
+  it('replaces the thread without touching the hand-back or the error code', () => {
+    const s = chatStore.getState();
+    s.failStreaming('x', undefined, 'rate_limited');
+    s.devolverAoComposer('texto', []);
+    s.startStreaming('a3');
+    s.setThread('c2', [message('m')]);
+    expect(chatStore.getState()).toMatchObject({ conversationId: 'c2', streamingId: null, error: null, errorCode: 'rate_limited' });
+    expect(chatStore.getState().devolvida?.texto).toBe('texto');
+  });
+});
