@@ -212,8 +212,13 @@ describe('lazyComponent', () => {
     });
     await Lazy.carregar();
     expect(attempts).toBe(1);
-    render(<Lazy nome="Ana" />);
-    render(<Lazy nome="Rui" />);
+    // One root, so both copies show in the same commit once the component arrives.
+    render(
+      <>
+        <Lazy nome="Ana" />
+        <Lazy nome="Rui" />
+      </>,
+    );
     expect(await screen.findByText('Olá Ana')).toBeTruthy();
     expect(screen.getByText('Olá Rui')).toBeTruthy();
     expect(attempts).toBe(2);
