@@ -1,0 +1,39 @@
+// Typed wrappers of the code workspace's native commands: no command name is written anywhere else.
+import { Channel, invoke } from '../app/bridge';
+
+export interface DirEntry {
+  name: string;
+  is_dir: boolean;
+}
+
+export interface CommandOutput {
+  code: number;
+  stdout: string;
+  stderr: string;
+  timedOut: boolean;
+  cancelled: boolean;
+}
+
+export interface FetchedPage {
+  status: number;
+  // The redirect target as the server wrote it, or null.
+  location: string | null;
+  contentType: string | null;
+  text: string;
+}
+
+export const codeNative = {
+  pickProject: (suggested: string | null) => invoke<string | null>('code_pick_project', { suggested }),
+  projectApproved: (root: string) => invoke<boolean>('code_project_approved', { root }),
+  forgetProject: (root: string) => invoke<null>('code_forget_project', { root }),
+  listDir: (root: string, path: string) => invoke<DirEntry[]>('code_list_dir', { root, path }),
+  readFile: (root: string, path: string) => invoke<string>('code_read_file', { root, path }),
+  readBytes: (root: string, path: string) => invoke<Uint8Array>('code_read_bytes', { root, path }),
+  writeFile: (root: string, path: string, contents: string) => invoke<null>('code_write_file', { root, path, contents }),
+  runCommand: (args: { root: string; command: string; runId: string; timeoutMs: number }) => invoke<CommandOutput>('code_run_command', args),
+  cancelCommand: (runId: string) => invoke<null>('code_cancel_command', { runId }),
+  browserOpen: (onMessage: Channel<string>) => invoke<string>('code_browser_open', { onMessage }),
+  browserSend: (id: string, message: string) => invoke<null>('code_browser_send', { id, message }),
+  browserClose: (id: string) => invoke<null>('code_browser_close', { id }),
+  fetchUrl: (url: string) => invoke<FetchedPage>('code_fetch_url', { url }),
+};

@@ -1,0 +1,314 @@
+import { describe, expect, it, vi } from 'vitest';
+import type { ApprovalRequest, ToolContext } from '../../agent/types';
+import { fakeProject, projectRoot } from '../fake-project';
+import { readBuiltInSkill } from '../prompt/skills';
+import { bashTool } from './bash';
+import { editFileTool } from './edit-file';
+import { fetchUrlTool, hostAllowed } from './fetch-url';
+import { globTool } from './glob';
+import { grepTool } from './grep';
+import { htmlToText } from './html-to-text';
+import { buildCodingTools } from './index';
+import { listDirTool } from './list-dir';
+import { confinePath, projectRelative, shellQuote } from './paths';
+import { revertChange } from './projects';
+import { readFileTool } from './read-file';
+import { writeFileTool } from './write-file';
+
+function context(answer = true, signal = new AbortController().signal) {
+  const asked: ApprovalRequest[] = [];
+  const ctx: ToolContext = {
+    cwd: projectRoot,
+    signal,
+    confirm: async (request) => {
+      asked.push(request);
+      return answer;
+    },
+  };
+  return { ctx, asked };
+}
+
+describe('confinePath', () => {
+  it.each<[string, string, string]>([
+    ['/p/proj', 'src/a.ts', '/p/proj/src/a.ts'],
+    ['/p/proj/', './src//b/../a.ts', '/p/proj/src/a.ts'],
+    ['/p/proj', '.', '/p/proj'],
+    ['/p/proj', '/p/proj/x', '/p/proj/x'],
+    ['/p/proj', '../proj/x', '/p/proj/x'],
+    ['/p/proj', '../proj2/x', 'caminho fora do projeto: ../proj2/x'],
+    ['/p/proj', '/etc/passwd', 'caminho fora do projeto: /etc/passwd'],
+    ['/p/proj', 'a\0b', 'Caminho inválido.'],
+    ['C:\\Proj', 'src\\A.ts', 'C:/Proj/src/A.ts'],
+    ['C:\\Proj', 'c:\\proj\\x', 'c:/proj/x'],
+    ['C:\\Proj', 'D:\\x', 'caminho fora do projeto: D:\\x'],
+    ['C:\\Proj', 'docs\\nul.txt', 'Caminho inválido.'],
+    ['C:\\Proj', 'src/a:b', 'Caminho Windows inválido.'],
+  ])('%s + %j', (root, path, expected) => {
+    let outcome: string;
+    try {
+      outcome = confinePath(root, path);
+    } catch (error) {
+      outcome = (error as Error).message;
+    }
+    expect(outcome).toBe(expected);
+  });
+
+  it('gives paths relative to the root, and quotes for the shell', () => {
+    expect(projectRelative('/p/proj/', '/p/proj')).toBe('.');
+    expect(projectRelative('/p/proj', '/p/proj/src/a.ts')).toBe('src/a.ts');
+    expect(shellQuote("it's")).toBe("'it'\\''s'");
+  });
+});
+
+describe('reading tools', () => {
+  it('reads a window of lines, numbered', async () => {
+    fakeProject({ 'a.txt': 'um\ndois\ntrês\nquatro\ncinco', 'vazio.txt': '' });
+    const read = readFileTool({ pageCheck: true });
+    const { ctx } = context();
+    expect(await read.run({ path: 'a.txt', offset: 3, limit: 2 }, ctx)).toEqual({ output: '3\ttrês\n4\tquatro' });
+    expect(await read.run({ path: 'a.txt', offset: 9 }, ctx)).toEqual({ output: '(ficheiro vazio)' });
+    expect(await read.run({ path: 'a.txt', offset: -4, limit: 'x' }, ctx)).toMatchObject({ output: expect.stringMatching(/^1\tum\n/) });
+    expect(await read.run({ path: 'vazio.txt' }, ctx)).toEqual({ output: '1\t' });
+    expect(await read.run({ path: '../../segredo' }, ctx)).toEqual({ output: 'Erro a ler: caminho fora do projeto: ../../segredo', isError: true });
+  });
+
+  it('refuses images without reading them, and reads the built-in skill', async () => {
+    const project = fakeProject();
+    const { ctx } = context();
+    const image = await readFileTool({ pageCheck: false }).run({ path: ' logo.PNG ' }, ctx);
+    expect(image).toEqual({
+      output: 'logo.PNG é uma imagem, e tu não vês imagens: não a consegues ler, nem em nenhum outro formato. Verifica de outra maneira (os erros da consola, as medidas, os testes).',
+      isError: true,
+    });
+    const skill = await readFileTool({ pageCheck: true }).run({ path: 'vebo:skills/apple-design/SKILL.md', limit: 2 }, ctx);
+    expect(skill.output).toBe(`1\t---\n2\t${readBuiltInSkill('vebo:skills/apple-design/SKILL.md')!.split('\n')[1]}`);
+    expect(project.bridge.calls).toEqual([]);
+  });
+
+  it('lists a folder without hidden entries and node_modules, folders marked', async () => {
+    fakeProject({ '.git/HEAD': '', 'node_modules/x/i.js': '', 'src/a.ts': '', 'b.txt': '', 'Z.md': '' });
+    expect(await listDirTool.run({ path: '' }, context().ctx)).toEqual({ output: 'Z.md\nb.txt\nsrc/' });
+    expect(await listDirTool.run({ path: 'nada' }, context().ctx)).toEqual({ output: 'Erro: No such file or directory (os error 2)', isError: true });
+  });
+
+  it('runs find for glob and git grep or grep for grep, quoted', async () => {
+    const project = fakeProject();
+    project.onCommand((command) => ({ stdout: command.startsWith('find') ? './src/a.ts\n' : '' }));
+    const { ctx } = context();
+    expect(await globTool.run({ pattern: './src/**/*.ts' }, ctx)).toEqual({ output: './src/a.ts' });
+    expect(project.commands[0]).toBe("find . -type f -not -path '*/node_modules/*' -not -path '*/.git/*' -not -path '*/.next/*' -path './src/*.ts' 2>/dev/null | head -300");
+    expect(await grepTool.run({ pattern: "it's", path: 'src' }, ctx)).toEqual({ output: '(sem correspondências)' });
+    expect(project.commands[1]).toBe(
+      "if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then git grep -nI -E --untracked -- 'it'\\''s' -- 'src'; else grep -rnI -E --exclude-dir=node_modules --exclude-dir=.git -- 'it'\\''s' 'src'; fi 2>/dev/null | head -100",
+    );
+    expect(await grepTool.run({ pattern: 'x', path: '/etc' }, ctx)).toEqual({ output: 'Erro: caminho fora do projeto: /etc', isError: true });
+    expect(project.commands).toHaveLength(2);
+  });
+});
+
+describe('edit_file and write_file', () => {
+  it('replaces one exact occurrence after approval, character for character', async () => {
+    const project = fakeProject({ 'a.js': 'const a = 1;\nconst b = 2;\n' });
+    const { ctx, asked } = context();
+    const result = await editFileTool.run({ path: 'a.js', old_string: 'const b = 2;', new_string: 'const b = "$&";' }, ctx);
+    expect(result).toEqual({ output: 'Editado a.js.' });
+    expect(project.files.get('a.js')).toBe('const a = 1;\nconst b = "$&";\n');
+    expect(asked[0]).toEqual({
+      kind: 'edit',
+      summary: 'Editar a.js',
+      detail: '- const b = 2;\n+ const b = "$&";',
+      patch: { caminho: 'a.js', antes: 'const a = 1;\nconst b = 2;\n', depois: 'const a = 1;\nconst b = "$&";\n' },
+    });
+  });
+
+  it.each([
+    ['twice', { old_string: 'x', new_string: 'y' }, 'old_string aparece 2× — torna-o único.'],
+    ['missing', { old_string: 'z', new_string: 'y' }, 'old_string não encontrado no ficheiro.'],
+    ['empty', { old_string: '', new_string: 'y' }, 'old_string vazio: indica o texto exato a substituir (para um ficheiro novo usa o write_file).'],
+  ])('refuses an old text found %s and writes nothing', async (_name, args, output) => {
+    const project = fakeProject({ 'a.txt': 'x x' });
+    const { ctx, asked } = context();
+    expect(await editFileTool.run({ path: 'a.txt', ...args }, ctx)).toEqual({ output, isError: true });
+    expect(asked).toEqual([]);
+    expect(project.writes).toEqual([]);
+  });
+
+  it('asks "Criar" for a missing file and "Escrever" for an existing one', async () => {
+    fakeProject({ 'velho.txt': 'antes' });
+    const { ctx, asked } = context();
+    expect(await writeFileTool.run({ path: 'novo/n.txt', content: 'olá' }, ctx)).toEqual({ output: 'Escrito novo/n.txt.' });
+    await writeFileTool.run({ path: 'velho.txt', content: 'depois' }, ctx);
+    expect(asked.map((r) => [r.summary, r.patch?.antes])).toEqual([
+      ['Criar novo/n.txt', ''],
+      ['Escrever velho.txt', 'antes'],
+    ]);
+  });
+
+  it('never takes an unreadable existing file for a new one', async () => {
+    const project = fakeProject({ 'bin.dat': { error: 'stream did not contain valid UTF-8' } });
+    const { ctx, asked } = context();
+    expect(await writeFileTool.run({ path: 'bin.dat', content: 'x' }, ctx)).toEqual({ output: 'Erro a escrever: stream did not contain valid UTF-8', isError: true });
+    expect(asked).toEqual([]);
+    expect(project.writes).toEqual([]);
+  });
+
+  it.each([
+    ['edit_file', editFileTool, { old_string: 'a', new_string: 'b' }, 'Erro a editar: '],
+    ['write_file', writeFileTool, { content: 'b' }, 'Erro a escrever: '],
+  ] as const)('%s writes nothing when the file changed while the user decided', async (_name, tool, args, prefix) => {
+    const project = fakeProject({ 'f.txt': 'a' });
+    const ctx: ToolContext = {
+      ...context().ctx,
+      confirm: async () => {
+        project.files.set('f.txt', 'outra pessoa');
+        return true;
+      },
+    };
+    const result = await tool.run({ path: 'f.txt', ...args }, ctx);
+    expect(result).toEqual({ output: `${prefix}O ficheiro foi alterado entretanto, enquanto esperava pela aprovação: não escrevi nada. Lê-o de novo antes de o alterar.`, isError: true });
+    expect(project.writes).toEqual([]);
+  });
+
+  it('answers a refusal and tells the listener only of approved changes that were written', async () => {
+    const project = fakeProject({ 'ok.txt': 'a', 'ro.txt': 'a' });
+    const onChange = vi.fn();
+    const tools = buildCodingTools({ allowList: [], onChange });
+    const write = tools.find((tool) => tool.name === 'write_file')!;
+    expect(await write.run({ path: 'ok.txt', content: 'b' }, context(false).ctx)).toEqual({
+      output: 'A pessoa recusou este pedido: não foi feito. Não voltes a tentar o mesmo sem lhe perguntar o que prefere.',
+      isError: true,
+    });
+    project.bridge.handle('code_write_file', () => {
+      throw new Error('Permission denied (os error 13)');
+    });
+    expect((await write.run({ path: 'ro.txt', content: 'b' }, context().ctx)).output).toBe('Erro a escrever: Permission denied (os error 13)');
+    expect(onChange).not.toHaveBeenCalled();
+    fakeProject({ 'ok.txt': 'a' });
+    await write.run({ path: 'ok.txt', content: 'b' }, context().ctx);
+    expect(onChange).toHaveBeenCalledWith(expect.objectContaining({ summary: 'Escrever ok.txt', patch: { caminho: 'ok.txt', antes: 'a', depois: 'b' } }));
+  });
+
+  it('undoes a change only while the file holds its text after', async () => {
+    const project = fakeProject({ 'f.txt': 'depois' });
+    await revertChange(projectRoot, `${projectRoot}/f.txt`, 'antes', 'depois');
+    expect(project.files.get('f.txt')).toBe('antes');
+    await expect(revertChange(projectRoot, `${projectRoot}/f.txt`, 'x', 'depois')).rejects.toThrow('O ficheiro foi alterado entretanto. Revê as diferenças antes de desfazer.');
+  });
+});
+
+describe('bash', () => {
+  it('keeps the last 60,000 characters and ends with the exit line', async () => {
+    const project = fakeProject();
+    project.onCommand(() => ({ stdout: `${'a'.repeat(10_000)}${'b'.repeat(60_000)}` }));
+    const result = await bashTool.run({ command: ' yes | head ' }, context().ctx);
+    expect(result).toEqual({ output: `${'b'.repeat(60_000)}\n[exit 0]` });
+    expect(project.bridge.callsTo('code_run_command')[0]).toMatchObject({ root: projectRoot, command: 'yes | head', timeoutMs: 120_000 });
+  });
+
+  it.each([
+    [{ code: 124, timedOut: true, stdout: 'x', stderr: 'y' }, 'x\ny\n[terminado: timeout]\n[exit 124]'],
+    [{ code: 2, stderr: 'falhou' }, 'falhou\n[exit 2]'],
+    [{ code: -1, cancelled: true }, '(sem saída)\n[terminado: cancelado]\n[exit -1]'],
+  ])('marks a failed run as an error: %j', async (answer, output) => {
+    fakeProject().onCommand(() => answer);
+    expect(await bashTool.run({ command: 'make', timeout_ms: 999_999 }, context().ctx)).toEqual({ output, isError: true });
+  });
+
+  it('clamps the timeout and runs nothing when already cancelled', async () => {
+    const project = fakeProject();
+    await bashTool.run({ command: 'sleep 1', timeout_ms: 999_999 }, context().ctx);
+    expect(project.bridge.callsTo('code_run_command')[0].timeoutMs).toBe(600_000);
+    const controller = new AbortController();
+    controller.abort();
+    expect(await bashTool.run({ command: 'sleep 1' }, context(true, controller.signal).ctx)).toEqual({ output: '(sem saída)\n[terminado: cancelado]\n[exit -1]', isError: true });
+    expect(project.commands).toHaveLength(1);
+  });
+
+  it('refuses a guarded command before asking, and an empty one', async () => {
+    const project = fakeProject();
+    const { ctx, asked } = context();
+    expect(await bashTool.run({ command: `rm -rf ${projectRoot}/..` }, ctx)).toEqual({
+      output: `Comando bloqueado por segurança: remoção recursiva fora do projeto (${projectRoot}/..).`,
+      isError: true,
+    });
+    expect(await bashTool.run({ command: '  ' }, ctx)).toEqual({ output: 'comando vazio', isError: true });
+    expect(asked).toEqual([]);
+    expect(project.commands).toEqual([]);
+  });
+});
+
+describe('fetch_url', () => {
+  const fetchUrl = fetchUrlTool({ allowList: ['docs.exemplo.pt', '*.ref.org', ''] });
+
+  it('fetches an allowed host without asking and reduces HTML to text', async () => {
+    const project = fakeProject();
+    project.onFetch(() => ({ contentType: 'text/HTML; charset=utf-8', text: '<h1>T&amp;lt;</h1><script>x()</script><p>a&nbsp;b</p>' }));
+    const { ctx, asked } = context(false);
+    expect(await fetchUrl.run({ url: ' https://api.ref.org/x ' }, ctx)).toEqual({ output: 'T<\n a b' });
+    expect(asked).toEqual([]);
+  });
+
+  it('asks for a host off the list, and again after a redirect to another', async () => {
+    const project = fakeProject();
+    project.onFetch((url) => (url.startsWith('https://a.pt') ? { status: 301, location: 'https://b.pt/fim' } : { text: 'x'.repeat(20_001) }));
+    const { ctx, asked } = context(true);
+    expect(await fetchUrl.run({ url: 'https://a.pt/x?q=1' }, ctx)).toEqual({ output: `${'x'.repeat(20_000)}\n… (truncado)` });
+    expect(asked).toEqual([
+      { kind: 'fetch', summary: 'Ir buscar https://a.pt/x?q=1', detail: 'Domínio fora da lista autorizada. O URL inteiro (incluindo a query) sai para esse servidor.' },
+      {
+        kind: 'fetch',
+        summary: 'Ir buscar https://b.pt/fim',
+        detail: 'O pedido foi redirecionado para um domínio fora da lista autorizada. O URL inteiro (incluindo a query) sai para esse servidor.',
+      },
+    ]);
+    expect(await fetchUrl.run({ url: 'https://a.pt/' }, context(false).ctx)).toEqual({ output: 'Cancelado pelo utilizador.', isError: true });
+  });
+
+  it.each<[string, (url: string) => Record<string, unknown>, string]>([
+    ['ftp://docs.exemplo.pt/x', () => ({}), 'URL inválido: tem de começar por http:// ou https://'],
+    ['docs.exemplo.pt', () => ({}), 'URL inválido: tem de começar por http:// ou https://'],
+    ['https://eu:pw@docs.exemplo.pt/', () => ({}), 'URL inválido: não pode levar credenciais.'],
+    ['https://docs.exemplo.pt/0', (url) => ({ status: 302, location: `/${Number(url.split('/').pop()) + 1}` }), 'Demasiados redirecionamentos a partir de https://docs.exemplo.pt/0'],
+    ['https://docs.exemplo.pt/r', () => ({ status: 302, location: 'javascript:alert(1)' }), 'Redirecionamento recusado para javascript:'],
+    ['https://docs.exemplo.pt/x', () => ({ status: 404 }), 'HTTP 404 ao ir buscar https://docs.exemplo.pt/x'],
+  ])('%s fails', async (url, answer, output) => {
+    fakeProject().onFetch(answer);
+    expect(await fetchUrl.run({ url }, context().ctx)).toEqual({ output, isError: true });
+  });
+
+  it('reports a failed request and an empty reply', async () => {
+    const project = fakeProject();
+    project.bridge.handle('code_fetch_url', () => {
+      throw new Error('Could not resolve host');
+    });
+    expect(await fetchUrl.run({ url: 'https://docs.exemplo.pt' }, context().ctx)).toEqual({ output: 'Erro a ir buscar o URL: Could not resolve host', isError: true });
+    project.onFetch(() => ({ text: '' }));
+    project.bridge.handle('code_fetch_url', () => ({ status: 204, location: null, contentType: null, text: '' }));
+    expect(await fetchUrl.run({ url: 'https://docs.exemplo.pt' }, context().ctx)).toEqual({ output: '(resposta vazia)' });
+  });
+
+  it('stops at the time limit, approval waits included', async () => {
+    vi.useFakeTimers();
+    fakeProject();
+    const ctx: ToolContext = { ...context().ctx, confirm: () => new Promise(() => {}) };
+    const outcome = fetchUrl.run({ url: 'https://longe.pt' }, ctx);
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(await outcome).toEqual({ output: 'Erro a ir buscar o URL: o pedido passou o limite de 20 s.', isError: true });
+  });
+
+  it.each<[string, boolean]>([
+    ['docs.exemplo.pt', true],
+    ['DOCS.exemplo.pt.', true],
+    ['ref.org', true],
+    ['a.b.ref.org', true],
+    ['xref.org', false],
+    ['exemplo.pt', false],
+    ['', false],
+  ])('host %j allowed: %s', (host, allowed) => {
+    expect(hostAllowed(host, ['docs.exemplo.pt', '*.ref.org', ''])).toBe(allowed);
+  });
+
+  it('turns markup into text in the documented order', () => {
+    expect(htmlToText('<style>p{}</style><!-- c --><div>um</div><br/>dois<BR >&quot;x&#39;\t\t y&gt;</li>\n\n\n\nfim')).toBe('um\n\ndois\n"x\' y>\n\nfim');
+  });
+});
