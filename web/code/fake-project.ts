@@ -43,7 +43,7 @@ export function fakeProject(initial: Record<string, FakeFile> = {}): FakeProject
   };
   bridge
     .handle('code_read_file', read)
-    .handle('code_read_bytes', (args) => new TextEncoder().encode(read(args)))
+    .handle('code_read_bytes', (args) => new Uint8Array(Array.from(new TextEncoder().encode(read(args)))))
     .handle('code_write_file', (args) => {
       const path = relative(args);
       writes.push([path, String(args.contents)]);
