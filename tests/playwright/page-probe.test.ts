@@ -35,7 +35,7 @@ afterAll(async () => {
   await new Promise((resolve) => server?.close(resolve));
 });
 
-async function probe(body: string, options: { mobile?: boolean; width?: number; before?: (page: Page) => Promise<void> } = {}): Promise<ProbeRecord> {
+async function probe(body: string, options: { mobile?: boolean; width?: number; before?: (page: Page) => Promise<unknown> } = {}): Promise<ProbeRecord> {
   const path = `/p${pages.size}`;
   pages.set(path, `<!doctype html><html><head><style>body{margin:0}</style></head><body>${body}</body></html>`);
   const page = await browser.newPage({ viewport: { width: options.width ?? 400, height: 600 } });
