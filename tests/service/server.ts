@@ -11,6 +11,7 @@ import { conversationRoutes } from './conversations.ts';
 import { chatRoutes, cancelGenerations } from './chat.ts';
 import { fileRoutes } from './files.ts';
 import { updateRoutes } from './updates.ts';
+import { codeTurnRoutes } from './code-turn.ts';
 import { controlRoutes, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
 
 export const APP_ORIGIN = 'vebochat://localhost';
@@ -22,6 +23,7 @@ const ROUTES: Route[] = [
   ...conversationRoutes,
   ...fileRoutes,
   ...updateRoutes,
+  ...codeTurnRoutes,
   ...controlRoutes,
 ];
 
