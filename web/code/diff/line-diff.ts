@@ -26,102 +26,105 @@ export interface LineDiff {
 
 const contextLines = 3;
 // Each side's changed middle is matched line by line only up to this many lines.
-export const maxMatchedLines = 1200;
+const maxMatchedLines = 1200;
 
 function splitLines(text: string): string[] {
   if (text === '') return [];
   return (text.endsWith('\n') ? text.slice(0, -1) : text).split('\n');
 }
 
-// The middles as small integers, equal lines sharing one, so the match compares numbers.
-function lineIds(before: string[], after: string[]): { a: Int32Array; b: Int32Array; shared: boolean } {
-  const ids = new Map<string, number>();
-  const a = new Int32Array(before.length);
-  for (let i = 0; i < before.length; i++) {
-    let id = ids.get(before[i]);
-    if (id === undefined) ids.set(before[i], (id = ids.size));
-    a[i] = id;
+// A side's lines with a hash of each, so that most comparisons of the whole table look at two
+// numbers; equal hashes still compare the texts.
+interface HashedLines {
+  text: string[];
+  hash: Int32Array;
+}
+
+function hashed(text: string[]): HashedLines {
+  const hash = new Int32Array(text.length);
+  for (let k = 0; k < text.length; k++) {
+    const line = text[k];
+    let h = line.length;
+    for (let c = 0; c < line.length; c++) h = Math.imul(h ^ line.charCodeAt(c), 0x01000193);
+    hash[k] = h;
   }
-  const known = ids.size;
-  const b = new Int32Array(after.length);
-  let shared = false;
-  for (let j = 0; j < after.length; j++) {
-    let id = ids.get(after[j]);
-    if (id === undefined) ids.set(after[j], (id = ids.size));
-    else if (id < known) shared = true;
-    b[j] = id;
-  }
-  return { a, b, shared };
+  return { text, hash };
 }
 
 // The steps of the longest-common-subsequence walk over the two middles: 0 keeps a line of both,
-// 1 removes a line before, 2 adds a line after. Equal lines are kept at once; otherwise a line is
-// removed when that keeps at least as long a common subsequence as adding would (removal first
-// on a tie).
-//
-// The table of common-subsequence lengths is filled only on a band of diagonals around the two
-// ends. Every point of an optimal path lies within D diagonals of both ends (D being the number
-// of removed and added lines), so once the band is at least that wide its values agree with the
-// full table wherever the walk looks, and the walk is the same. The band doubles until it is wide
-// enough; a small change in a long middle costs a few diagonals, a rewrite the full table.
-function matchSteps(a: Int32Array, b: Int32Array): Uint8Array {
-  const m = a.length;
-  const n = b.length;
-  const delta = m - n;
-  for (let reach = 16; ; reach *= 2) {
-    const kLo = Math.max(-n, Math.min(0, delta) - reach);
-    const kHi = Math.min(m, Math.max(0, delta) + reach);
-    const table = fillBand(a, b, kLo, kHi);
-    const width = kHi - kLo + 1;
-    // kLo is never above 0, so lcs(0, 0) sits at -kLo of row 0.
-    const edits = m + n - 2 * table[-kLo];
-    const wideEnough = (kLo === -n || kLo <= Math.max(-edits, delta - edits)) && (kHi === m || kHi >= Math.min(edits, delta + edits));
-    if (wideEnough) return walk(a, b, table, kLo, width);
-  }
+// 1 removes a line before, 2 adds a line after, or null when the middles share no line (then every
+// old line goes before every new one). Equal lines are kept at once; otherwise a line is removed
+// when that keeps at least as long a common subsequence as adding would (removal first on a tie).
+function matchSteps(before: string[], after: string[]): Uint8Array | null {
+  const reach = backwardReach(before, after, editLimit);
+  if (reach) return greedyWalk(before, after, reach);
+  if (!sharesALine(before, after)) return null;
+  return tableWalk(hashed(before), hashed(after));
 }
 
-const outside = -0x40000000;
+function sharesALine(before: string[], after: string[]): boolean {
+  const seen = new Set(before);
+  return after.some((line) => seen.has(line));
+}
 
-// lcs(i, j) for i - j in [kLo, kHi], stored at i * width + (i - j - kLo); points off the band
-// count as unreachable.
-function fillBand(a: Int32Array, b: Int32Array, kLo: number, kHi: number): Int32Array {
+// Up to this many removed and added lines the walk is led by a search along diagonals; beyond,
+// by the whole table of common-subsequence lengths.
+const editLimit = 256;
+
+// The distance of a point (i, j) is the number of lines removed and added by the best way from it
+// to the end, E(i, j) = (m - i) + (n - j) - 2 lcs(i, j); it never grows along a diagonal. For every
+// d up to the distance D of the start, reach[d] holds, per diagonal k = i - j within d of the end's
+// diagonal, the least i whose distance is at most d (the greedy backward search: each step removes
+// or adds one line, then follows equal lines backwards). Null when D is above the limit.
+function backwardReach(a: string[], b: string[], limit: number): Int32Array[] | null {
   const m = a.length;
   const n = b.length;
-  const width = kHi - kLo + 1;
-  const table = new Int32Array((m + 1) * width);
-  for (let i = m; i >= 0; i--) {
-    const row = i * width;
-    const below = row + width;
-    // j runs from high to low so that (i, j + 1) is done before (i, j).
-    const jHi = Math.min(n, i - kLo);
-    const jLo = Math.max(0, i - kHi);
-    for (let j = jHi; j >= jLo; j--) {
-      const cell = row + i - j - kLo;
-      if (i === m || j === n) {
-        table[cell] = 0;
-      } else if (a[i] === b[j]) {
-        table[cell] = table[below + i - j - kLo] + 1;
-      } else {
-        // (i + 1, j) sits one diagonal up in the next row, (i, j + 1) one diagonal down in this one.
-        const down = i + 1 - j <= kHi ? table[below + i + 1 - j - kLo] : outside;
-        const right = i - j - 1 >= kLo ? table[cell - 1] : outside;
-        table[cell] = down >= right ? down : right;
+  const end = m - n;
+  const unreachable = 0x3fffffff;
+  const reach: Int32Array[] = [];
+  for (let d = 0; d <= limit; d++) {
+    const row = new Int32Array(2 * d + 1);
+    const previous = reach[d - 1];
+    for (let k = end - d; k <= end + d; k += 2) {
+      let x: number;
+      if (d === 0) x = m;
+      else {
+        // Removing a[x - 1] comes from diagonal k + 1; adding b[y - 1] from diagonal k - 1.
+        const fromAbove = k + 1 <= end + d - 1 ? previous[k + 1 - end + d - 1] : unreachable;
+        const fromBelow = k - 1 >= end - d + 1 ? previous[k - 1 - end + d - 1] : unreachable;
+        const removing = fromAbove !== unreachable && fromAbove >= 1 ? fromAbove - 1 : unreachable;
+        const adding = fromBelow !== unreachable && fromBelow - (k - 1) >= 1 ? fromBelow : unreachable;
+        x = Math.min(removing, adding);
       }
+      if (x !== unreachable) {
+        let y = x - k;
+        while (x > 0 && y > 0 && a[x - 1] === b[y - 1]) {
+          x--;
+          y--;
+        }
+        if (x === 0 && y === 0) {
+          row[k - end + d] = 0;
+          reach.push(row);
+          return reach;
+        }
+      }
+      row[k - end + d] = x;
     }
+    reach.push(row);
   }
-  return table;
+  return null;
 }
 
-function walk(a: Int32Array, b: Int32Array, table: Int32Array, kLo: number, width: number): Uint8Array {
+// The walk from the start along a best path, whose distance e falls by one at every removed or
+// added line: at two different lines, removing keeps to a best path exactly when the point below
+// has distance e - 1, which reach tells directly.
+function greedyWalk(a: string[], b: string[], reach: Int32Array[]): Uint8Array {
   const m = a.length;
   const n = b.length;
-  const kHi = kLo + width - 1;
-  const at = (i: number, j: number) => {
-    const k = i - j;
-    return k < kLo || k > kHi ? outside : table[i * width + k - kLo];
-  };
+  const end = m - n;
   const steps = new Uint8Array(m + n);
   let count = 0;
+  let e = reach.length - 1;
   let i = 0;
   let j = 0;
   while (i < m && j < n) {
@@ -129,7 +132,50 @@ function walk(a: Int32Array, b: Int32Array, table: Int32Array, kLo: number, widt
       steps[count++] = 0;
       i++;
       j++;
-    } else if (at(i + 1, j) >= at(i, j + 1)) {
+      continue;
+    }
+    const k = i + 1 - j;
+    const d = e - 1;
+    const removes = d >= 0 && k >= end - d && k <= end + d && reach[d][k - end + d] <= i + 1;
+    if (removes) i++;
+    else j++;
+    steps[count++] = removes ? 1 : 2;
+    e--;
+  }
+  while (i++ < m) steps[count++] = 1;
+  while (j++ < n) steps[count++] = 2;
+  return steps.subarray(0, count);
+}
+
+// The same walk over the whole table of common-subsequence lengths, for large changes.
+function tableWalk(a: HashedLines, b: HashedLines): Uint8Array {
+  const same = (i: number, j: number) => a.hash[i] === b.hash[j] && a.text[i] === b.text[j];
+  const m = a.hash.length;
+  const n = b.hash.length;
+  const width = n + 1;
+  const table = new Int32Array((m + 1) * width);
+  for (let i = m - 1; i >= 0; i--) {
+    const row = i * width;
+    for (let j = n - 1; j >= 0; j--) {
+      const cell = row + j;
+      if (same(i, j)) table[cell] = table[cell + width + 1] + 1;
+      else {
+        const down = table[cell + width];
+        const right = table[cell + 1];
+        table[cell] = down >= right ? down : right;
+      }
+    }
+  }
+  const steps = new Uint8Array(m + n);
+  let count = 0;
+  let i = 0;
+  let j = 0;
+  while (i < m && j < n) {
+    if (same(i, j)) {
+      steps[count++] = 0;
+      i++;
+      j++;
+    } else if (table[(i + 1) * width + j] >= table[i * width + j + 1]) {
       steps[count++] = 1;
       i++;
     } else {
@@ -181,15 +227,15 @@ export function lineDiff(before: string, after: string): LineDiff {
   const added = (texto: string) => lines.push({ tipo: 'adicionada', texto, depois: ++numAfter });
 
   const truncado = middleBefore.length > maxMatchedLines || middleAfter.length > maxMatchedLines;
-  const ids = truncado ? null : lineIds(middleBefore, middleAfter);
-  if (!ids || !ids.shared) {
+  const steps = truncado ? null : matchSteps(middleBefore, middleAfter);
+  if (!steps) {
     // Nothing in common (or too large to match): every old line goes, then every new one comes.
     middleBefore.forEach(removed);
     middleAfter.forEach(added);
   } else {
     let i = 0;
     let j = 0;
-    for (const step of matchSteps(ids.a, ids.b)) {
+    for (const step of steps) {
       if (step === 0) {
         lines.push({ tipo: 'contexto', texto: middleBefore[i++], antes: ++numBefore, depois: ++numAfter });
         j++;
