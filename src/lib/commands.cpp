@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "code/code_commands.hpp"
+#include "code/fetch_url.hpp"
 #include "lib/window_chrome.hpp"
 #include "pagina/pagina_commands.hpp"
 #include "token/token_commands.hpp"
@@ -136,7 +137,7 @@ Result<Reply> reply(Result<json> r) {
 #define ARGS_OR_FAIL \
     if (a.failed()) return a.error()
 
-const std::array<Command, 24> kRegistry = {{
+const std::array<Command, 25> kRegistry = {{
     {"token_get", Mode::Async, [](App& app, const CommandCall&, Args&) { return reply(token_get(app)); }},
     {"token_set", Mode::Async,
      [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
@@ -210,6 +211,12 @@ const std::array<Command, 24> kRegistry = {{
          auto run_id = a.str("runId");
          ARGS_OR_FAIL;
          return reply(code_cancel_command(app.state<CodeState>(), run_id));
+     }},
+    {"code_fetch_url", Mode::Async,
+     [](App&, const CommandCall&, Args& a) -> Result<Reply> {
+         auto url = a.str("url");
+         ARGS_OR_FAIL;
+         return reply(code_fetch_url(url));
      }},
     {"code_computer_info", Mode::Sync, [](App&, const CommandCall&, Args&) { return reply(code_computer_info()); }},
     {"code_environment", Mode::Inline, [](App&, const CommandCall&, Args&) { return Result<Reply>(Reply(json(true))); }},
