@@ -1,4 +1,4 @@
-import type { AgentEvent, AgentMessage, AgentTool, ToolCall, ToolContext, ToolResult, TurnModel } from './types';
+import type { AgentEvent, AgentMessage, AgentTool, ToolCall, ToolContext, ToolResult, TurnModel, TurnRequest } from './types';
 
 export interface AgentLoopOptions {
   model: TurnModel;
@@ -40,6 +40,20 @@ function toolMessage(callId: string, result: ToolResult): AgentMessage {
   return message;
 }
 
+// Passes a turn's text and usage on as events while gathering its text and calls into `turn`.
+async function* streamTurn(model: TurnModel, request: TurnRequest, turn: { text: string; calls: ToolCall[] }): AsyncGenerator<AgentEvent> {
+  for await (const event of model.turn(request)) {
+    if (event.type === 'text') {
+      turn.text += event.text;
+      yield { type: 'assistant-text', text: event.text };
+    } else if (event.type === 'usage') {
+      yield { type: 'usage', inputTokens: event.inputTokens, outputTokens: event.outputTokens };
+    } else {
+      turn.calls.push(event.call);
+    }
+  }
+}
+
 // Ends of the calls of a batch in the order in which they finish.
 async function* inFinishingOrder(runs: Promise<ToolResult>[]): AsyncGenerator<[number, ToolResult]> {
   const pending = new Map(runs.map((run, index) => [index, run.then((result) => [index, result] as [number, ToolResult])]));
@@ -70,23 +84,14 @@ export async function* agentLoop(options: AgentLoopOptions): AsyncGenerator<Agen
       if (signal.aborted) return yield { type: 'aborted' };
     }
 
-    let text = '';
-    const calls: ToolCall[] = [];
+    const turn = { text: '', calls: [] as ToolCall[] };
     try {
-      for await (const event of model.turn({ system, messages, tools, signal })) {
-        if (event.type === 'text') {
-          text += event.text;
-          yield { type: 'assistant-text', text: event.text };
-        } else if (event.type === 'usage') {
-          yield { type: 'usage', inputTokens: event.inputTokens, outputTokens: event.outputTokens };
-        } else {
-          calls.push(event.call);
-        }
-      }
+      yield* streamTurn(model, { system, messages, tools, signal }, turn);
     } catch (error) {
       if (signal.aborted) return yield { type: 'aborted' };
       return yield { type: 'error', message: messageOf(error) };
     }
+    const { text, calls } = turn;
 
     const assistant: AgentMessage = { role: 'assistant', content: text };
     if (calls.length > 0) assistant.toolCalls = calls;
@@ -129,20 +134,14 @@ export async function* agentLoop(options: AgentLoopOptions): AsyncGenerator<Agen
 
   // The last allowed turn still asked for tools: one more turn, without them, to tell the person
   // where things stand.
-  let text = '';
+  const last = { text: '', calls: [] as ToolCall[] };
   try {
     const note: AgentMessage = { role: 'user', content: stepLimitNote(maxSteps) };
-    for await (const event of model.turn({ system, messages: [...messages, note], tools: [], signal })) {
-      if (event.type === 'text') {
-        text += event.text;
-        yield { type: 'assistant-text', text: event.text };
-      } else if (event.type === 'usage') {
-        yield { type: 'usage', inputTokens: event.inputTokens, outputTokens: event.outputTokens };
-      }
-    }
+    yield* streamTurn(model, { system, messages: [...messages, note], tools: [], signal }, last);
   } catch {
     // the limit is reported all the same
   }
+  const text = last.text;
   if (text.trim() !== '') messages.push({ role: 'assistant', content: text });
   yield { type: 'error', message: `Limite de ${maxSteps} passos atingido.` };
 }

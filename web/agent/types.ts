@@ -81,3 +81,11 @@ export type AgentEvent =
 export function toolError(output: string): ToolResult {
   return { output, isError: true };
 }
+
+// The JSON schema of a tool's arguments, built from a few plain pieces.
+export function objectSchema(properties: Record<string, Record<string, unknown>>, required: string[]): Record<string, unknown> {
+  return { type: 'object', properties, required };
+}
+
+export const textParam = (description: string) => ({ type: 'string', description });
+export const numberParam = (description: string) => ({ type: 'number', description });

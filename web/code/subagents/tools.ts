@@ -1,4 +1,4 @@
-import type { AgentTool } from '../../agent/types';
+import { objectSchema, textParam, type AgentTool } from '../../agent/types';
 import { runPool } from './pool';
 import { runSubagent, type SubagentOptions } from './run-subagent';
 
@@ -11,15 +11,14 @@ export function taskTool(options: SubagentOptions): AgentTool {
     name: 'task',
     description: `Lança UM SUBAGENTE autónomo para uma tarefa focada (pesquisa ampla, análise em vários ficheiros, investigação) e recebe só o resultado final — poupa contexto. Para VÁRIAS tarefas ao mesmo tempo usa antes o spawn_agents. O subagente não vê esta conversa: dá-lhe um prompt completo e auto-suficiente.${typeList}`,
     readOnly: true,
-    parameters: {
-      type: 'object',
-      properties: {
-        description: { type: 'string', description: 'Resumo muito curto da tarefa (3-5 palavras).' },
-        prompt: { type: 'string', description: 'A tarefa detalhada e auto-suficiente para o subagente.' },
-        subagent_type: { type: 'string', description: 'Opcional: um dos tipos disponíveis.' },
+    parameters: objectSchema(
+      {
+        description: textParam('Resumo muito curto da tarefa (3-5 palavras).'),
+        prompt: textParam('A tarefa detalhada e auto-suficiente para o subagente.'),
+        subagent_type: textParam('Opcional: um dos tipos disponíveis.'),
       },
-      required: ['prompt'],
-    },
+      ['prompt'],
+    ),
     run: (args, ctx) =>
       runSubagent(options, ctx, {
         prompt: String(args.prompt ?? ''),
@@ -38,25 +37,23 @@ export function spawnAgentsTool(options: SubagentOptions & { max?: number }): Ag
     name: 'spawn_agents',
     description: `Lança MUITOS subagentes EM PARALELO — cada um com a sua tarefa — e devolve todos os resultados juntos. Usa quando o trabalho se divide bem: analisar dezenas de ficheiros/áreas ao mesmo tempo, investigar vários ângulos, rever em paralelo. É muito mais rápido do que um a um. Cada agente é independente, não vê os outros e só lê. Podes lançar até ${max} (correm ${concurrency} em simultâneo).${typeList}`,
     readOnly: true,
-    parameters: {
-      type: 'object',
-      properties: {
+    parameters: objectSchema(
+      {
         agents: {
           type: 'array',
           description: 'Os agentes a lançar em paralelo (cada um com um prompt auto-suficiente).',
-          items: {
-            type: 'object',
-            properties: {
-              description: { type: 'string', description: 'Resumo curto (3-5 palavras) — vira o cabeçalho.' },
-              prompt: { type: 'string', description: 'A tarefa detalhada e auto-suficiente do agente.' },
-              subagent_type: { type: 'string', description: 'Opcional: um dos tipos disponíveis.' },
+          items: objectSchema(
+            {
+              description: textParam('Resumo curto (3-5 palavras) — vira o cabeçalho.'),
+              prompt: textParam('A tarefa detalhada e auto-suficiente do agente.'),
+              subagent_type: textParam('Opcional: um dos tipos disponíveis.'),
             },
-            required: ['prompt'],
-          },
+            ['prompt'],
+          ),
         },
       },
-      required: ['agents'],
-    },
+      ['agents'],
+    ),
     async run(args, ctx) {
       const requested = (Array.isArray(args.agents) ? args.agents : [])
         .map((item: unknown) => {
@@ -102,14 +99,13 @@ export function verifyTool(options: SubagentOptions & { voters?: number }): Agen
     name: 'verify',
     description: `Verifica ADVERSARIALMENTE uma afirmação/conclusão antes de agires sobre ela: lança ${n} céticos independentes, cada um a TENTAR refutá-la com as ferramentas de leitura, e devolve o veredito (confirmada só se a maioria não a conseguir refutar). Usa-o para conclusões importantes ou arriscadas, como "o erro vem desta função" ou "esta alteração é segura".`,
     readOnly: true,
-    parameters: {
-      type: 'object',
-      properties: {
-        claim: { type: 'string', description: 'A afirmação/conclusão a verificar.' },
-        context: { type: 'string', description: 'Contexto ou evidência relevante (opcional).' },
+    parameters: objectSchema(
+      {
+        claim: textParam('A afirmação/conclusão a verificar.'),
+        context: textParam('Contexto ou evidência relevante (opcional).'),
       },
-      required: ['claim'],
-    },
+      ['claim'],
+    ),
     async run(args, ctx) {
       const claim = text(args.claim).trim();
       if (claim === '') return { output: 'verify: falta a afirmação.', isError: true };

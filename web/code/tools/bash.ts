@@ -1,4 +1,4 @@
-import type { AgentTool } from '../../agent/types';
+import { objectSchema, textParam, numberParam, type AgentTool } from '../../agent/types';
 import { shellGuard } from '../permissions/shell-guard';
 import { errorText } from './paths';
 import { defaultCommandTimeoutMs, runCommand } from './run-command';
@@ -9,14 +9,13 @@ const keptOutput = 60_000;
 export const bashTool: AgentTool = {
   name: 'bash',
   description: 'Corre um comando de shell na raiz do projeto (testes, build, git…). Pede confirmação. Timeout de 2 min (máximo 10).',
-  parameters: {
-    type: 'object',
-    properties: {
-      command: { type: 'string', description: 'O comando de shell.' },
-      timeout_ms: { type: 'number', description: 'Timeout em ms (default 120000).' },
+  parameters: objectSchema(
+    {
+      command: textParam('O comando de shell.'),
+      timeout_ms: numberParam('Timeout em ms (default 120000).'),
     },
-    required: ['command'],
-  },
+    ['command'],
+  ),
   async run(args, ctx) {
     const command = textArg(args.command).trim();
     if (command === '') return failure('comando vazio');

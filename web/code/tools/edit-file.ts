@@ -1,4 +1,4 @@
-import type { AgentTool } from '../../agent/types';
+import { objectSchema, textParam, type AgentTool } from '../../agent/types';
 import { codeNative } from '../native';
 import { confinePath, errorText, projectRelative } from './paths';
 import { changedBeforeWriteText, failure, refusalResult, textArg } from './results';
@@ -12,15 +12,14 @@ function occurrences(text: string, part: string): number {
 export const editFileTool: AgentTool = {
   name: 'edit_file',
   description: 'Substitui uma ocorrência EXATA de texto num ficheiro (incluindo indentação). O old_string tem de ser único. Pede confirmação.',
-  parameters: {
-    type: 'object',
-    properties: {
-      path: { type: 'string', description: 'Caminho do ficheiro.' },
-      old_string: { type: 'string', description: 'Texto exato a substituir (único).' },
-      new_string: { type: 'string', description: 'Texto novo.' },
+  parameters: objectSchema(
+    {
+      path: textParam('Caminho do ficheiro.'),
+      old_string: textParam('Texto exato a substituir (único).'),
+      new_string: textParam('Texto novo.'),
     },
-    required: ['path', 'old_string', 'new_string'],
-  },
+    ['path', 'old_string', 'new_string'],
+  ),
   async run(args, ctx) {
     const oldString = textArg(args.old_string);
     const newString = textArg(args.new_string);

@@ -1,4 +1,4 @@
-import type { AgentTool, ToolContext } from '../../agent/types';
+import { objectSchema, textParam, type AgentTool, type ToolContext } from '../../agent/types';
 import { codeNative } from '../native';
 import { htmlToText } from './html-to-text';
 import { errorText } from './paths';
@@ -83,11 +83,7 @@ export function fetchUrlTool(options: { allowList: readonly string[] }): AgentTo
     description:
       'Vai buscar o conteúdo de um URL (http/https) e devolve o texto sem HTML. Útil para ler documentação ou páginas de referência. Fora dos domínios autorizados pede confirmação.',
     readOnly: true,
-    parameters: {
-      type: 'object',
-      properties: { url: { type: 'string', description: 'O URL a ir buscar (http:// ou https://).' } },
-      required: ['url'],
-    },
+    parameters: objectSchema({ url: textParam('O URL a ir buscar (http:// ou https://).') }, ['url']),
     async run(args, ctx) {
       const text = textArg(args.url).trim();
       let url: URL;

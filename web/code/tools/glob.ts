@@ -1,4 +1,4 @@
-import type { AgentTool } from '../../agent/types';
+import { objectSchema, textParam, type AgentTool } from '../../agent/types';
 import { errorText, shellQuote } from './paths';
 import { runCommand } from './run-command';
 import { failure, noMatches, textArg } from './results';
@@ -12,11 +12,7 @@ export const globTool: AgentTool = {
   name: 'glob',
   description: 'Encontra ficheiros por padrão glob (ex.: "src/**/*.ts"). Ignora node_modules/.git.',
   readOnly: true,
-  parameters: {
-    type: 'object',
-    properties: { pattern: { type: 'string', description: 'Padrão glob relativo à raiz.' } },
-    required: ['pattern'],
-  },
+  parameters: objectSchema({ pattern: textParam('Padrão glob relativo à raiz.') }, ['pattern']),
   async run(args, ctx) {
     const command = `find . -type f -not -path '*/node_modules/*' -not -path '*/.git/*' -not -path '*/.next/*' -path ${shellQuote(globFindPattern(textArg(args.pattern)))} 2>/dev/null | head -300`;
     try {

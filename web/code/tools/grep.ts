@@ -1,4 +1,4 @@
-import type { AgentTool } from '../../agent/types';
+import { objectSchema, textParam, type AgentTool } from '../../agent/types';
 import { confinePath, errorText, projectRelative, shellQuote } from './paths';
 import { runCommand } from './run-command';
 import { failure, noMatches, textArg } from './results';
@@ -7,14 +7,13 @@ export const grepTool: AgentTool = {
   name: 'grep',
   description: 'Procura um padrão (regex) no conteúdo dos ficheiros. Devolve ficheiro:linha:texto.',
   readOnly: true,
-  parameters: {
-    type: 'object',
-    properties: {
-      pattern: { type: 'string', description: 'O padrão (regex estilo grep -E).' },
-      path: { type: 'string', description: 'Subdiretório a limitar, opcional.' },
+  parameters: objectSchema(
+    {
+      pattern: textParam('O padrão (regex estilo grep -E).'),
+      path: textParam('Subdiretório a limitar, opcional.'),
     },
-    required: ['pattern'],
-  },
+    ['pattern'],
+  ),
   async run(args, ctx) {
     try {
       const path = shellQuote(projectRelative(ctx.cwd, confinePath(ctx.cwd, textArg(args.path) || '.')));

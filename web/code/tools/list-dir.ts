@@ -1,4 +1,4 @@
-import type { AgentTool } from '../../agent/types';
+import { objectSchema, textParam, type AgentTool } from '../../agent/types';
 import { codeNative } from '../native';
 import { confinePath, errorText } from './paths';
 import { failure, textArg } from './results';
@@ -7,11 +7,7 @@ export const listDirTool: AgentTool = {
   name: 'list_dir',
   description: 'Lista ficheiros e pastas de um diretório do projeto.',
   readOnly: true,
-  parameters: {
-    type: 'object',
-    properties: { path: { type: 'string', description: 'Diretório (relativo; "." = raiz).' } },
-    required: ['path'],
-  },
+  parameters: objectSchema({ path: textParam('Diretório (relativo; "." = raiz).') }, ['path']),
   async run(args, ctx) {
     try {
       const entries = await codeNative.listDir(ctx.cwd, confinePath(ctx.cwd, textArg(args.path) || '.'));

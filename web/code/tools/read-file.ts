@@ -1,4 +1,4 @@
-import type { AgentTool } from '../../agent/types';
+import { objectSchema, textParam, numberParam, type AgentTool } from '../../agent/types';
 import { codeNative } from '../native';
 import { readBuiltInSkill } from '../prompt/skills';
 import { confinePath, errorText } from './paths';
@@ -11,15 +11,14 @@ export function readFileTool(options: { pageCheck: boolean }): AgentTool {
     name: 'read_file',
     description: 'Lê o conteúdo de um ficheiro do projeto, com números de linha. Usa antes de editar.',
     readOnly: true,
-    parameters: {
-      type: 'object',
-      properties: {
-        path: { type: 'string', description: 'Caminho relativo à raiz do projeto.' },
-        offset: { type: 'number', description: 'Linha inicial (1-indexed), opcional.' },
-        limit: { type: 'number', description: 'Nº de linhas, opcional (default 2000).' },
+    parameters: objectSchema(
+      {
+        path: textParam('Caminho relativo à raiz do projeto.'),
+        offset: numberParam('Linha inicial (1-indexed), opcional.'),
+        limit: numberParam('Nº de linhas, opcional (default 2000).'),
       },
-      required: ['path'],
-    },
+      ['path'],
+    ),
     async run(args, ctx) {
       const path = textArg(args.path).trim();
       if (imageExtension.test(path)) {

@@ -1,4 +1,4 @@
-import type { AgentTool } from '../../agent/types';
+import { objectSchema, textParam, type AgentTool } from '../../agent/types';
 import { codeNative } from '../native';
 import { confinePath, errorText, projectRelative } from './paths';
 import { changedBeforeWriteText, failure, isMissingFile, refusalResult, textArg } from './results';
@@ -18,14 +18,13 @@ async function currentText(root: string, path: string): Promise<string | null> {
 export const writeFileTool: AgentTool = {
   name: 'write_file',
   description: 'Escreve (ou substitui) um ficheiro inteiro. Para mudanças pontuais usa o edit_file. Pede confirmação.',
-  parameters: {
-    type: 'object',
-    properties: {
-      path: { type: 'string', description: 'Caminho do ficheiro.' },
-      content: { type: 'string', description: 'Conteúdo completo.' },
+  parameters: objectSchema(
+    {
+      path: textParam('Caminho do ficheiro.'),
+      content: textParam('Conteúdo completo.'),
     },
-    required: ['path', 'content'],
-  },
+    ['path', 'content'],
+  ),
   async run(args, ctx) {
     const content = textArg(args.content);
     try {
