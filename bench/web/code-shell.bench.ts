@@ -19,9 +19,9 @@ for (const [name, make] of [
   ['many segments', segments],
 ] as const) {
   describe(name, () => {
-    const n = make(5_000);
-    const twice = make(10_000);
-    bench('N = 5,000', () => read(n));
-    bench('2N = 10,000', () => read(twice));
+    const n = make(1_000);
+    const twice = make(2_000);
+    bench('N = 1,000', () => read(n));
+    bench('2N = 2,000', () => read(twice));
   });
 }

@@ -77,56 +77,71 @@ const homeReference = [
 const currentFolderReference = /^(?:\$PWD|\$\{PWD\})(?=$|[/\\])/;
 const drivePath = /^[A-Za-z]:/;
 
+// A resolved path as a chain of parts from the top of the file system, shared between paths, so
+// that following a long run of cd commands costs each command only its own parts.
+interface PathNode {
+  parent: PathNode | null;
+  depth: number;
+  // Whether the parts so far agree with the root's parts.
+  underRoot: boolean;
+}
+
 // Resolves paths of a command line lexically against the project root, following cd.
 export class ProjectPathResolver {
   readonly raiz: string[];
   readonly windows: boolean;
-  aqui: string[] | null;
+  private readonly top: PathNode = { parent: null, depth: 0, underRoot: true };
+  aqui: PathNode | null;
 
   constructor(root: string) {
     this.windows = drivePath.test(root) || /^(?:\\\\|\/\/)/.test(root);
-    this.raiz = this.parts(root, []) ?? [];
-    this.aqui = this.raiz;
+    this.raiz = [];
+    for (const part of root.replace(drivePath, (drive) => `${drive.toLowerCase()}/`).split(/[/\\]/)) {
+      if (part === '' || part === '.') continue;
+      if (part === '..') this.raiz.pop();
+      else this.raiz.push(part);
+    }
+    this.aqui = this.walk(this.raiz.join('/'), this.top, 0);
   }
 
-  private parts(path: string, base: string[]): string[] | null {
-    const out = [...base];
-    let rest = path;
-    let floor = 0;
-    if (drivePath.test(rest)) {
-      out.length = 0;
-      out.push(rest.slice(0, 2).toLowerCase());
-      rest = rest.slice(2);
-      floor = 1;
-    } else if (rest.startsWith('/') || rest.startsWith('\\')) {
-      out.length = 0;
-    } else if (this.windows && out.length > 0 && /^[a-z]:$/.test(out[0])) {
-      floor = 1;
-    }
-    for (const part of rest.split(/[/\\]/)) {
+  private child(node: PathNode, part: string): PathNode {
+    const depth = node.depth + 1;
+    const expected = this.raiz[depth - 1];
+    const same = expected === undefined || (this.windows ? expected.toLowerCase() === part.toLowerCase() : expected === part);
+    return { parent: node, depth, underRoot: node.underRoot && same };
+  }
+
+  // Follows the parts of `path` from `from`; ".." never climbs above `floor` parts.
+  private walk(path: string, from: PathNode, floor: number): PathNode | null {
+    let node = from;
+    for (const part of path.split(/[/\\]/)) {
       if (part === '' || part === '.') continue;
       if (part === '..') {
-        if (out.length <= floor) return null;
-        out.pop();
+        if (node.depth <= floor) return null;
+        node = node.parent!;
       } else {
-        out.push(part);
+        node = this.child(node, part);
       }
     }
-    return out;
+    return node;
   }
 
-  resolver(path: string): string[] | null {
+  resolver(path: string): PathNode | null {
     if (homeReference.some((pattern) => pattern.test(path))) return null;
     const pwd = currentFolderReference.exec(path);
-    if (pwd) return this.aqui && this.parts(path.slice(pwd[0].length).replace(/^[/\\]+/, ''), this.aqui);
-    if (path.startsWith('/') || path.startsWith('\\') || drivePath.test(path)) return this.parts(path, []);
-    return this.aqui && this.parts(path, this.aqui);
+    if (pwd) return this.aqui && this.walk(path.slice(pwd[0].length), this.aqui, this.driveFloor(this.aqui));
+    if (drivePath.test(path)) return this.walk(path.slice(2), this.child(this.top, path.slice(0, 2).toLowerCase()), 1);
+    if (path.startsWith('/') || path.startsWith('\\')) return this.walk(path, this.top, 0);
+    return this.aqui && this.walk(path, this.aqui, this.driveFloor(this.aqui));
   }
 
-  dentro(parts: string[] | null): boolean {
-    if (!parts || parts.length < this.raiz.length) return false;
-    const same = this.windows ? (a: string, b: string) => a.toLowerCase() === b.toLowerCase() : (a: string, b: string) => a === b;
-    return this.raiz.every((part, k) => same(part, parts[k]));
+  // On Windows roots the drive is the top: ".." never climbs above it.
+  private driveFloor(node: PathNode): number {
+    return this.windows && node.depth > 0 && drivePath.test(this.raiz[0] ?? '') ? 1 : 0;
+  }
+
+  dentro(node: PathNode | null): boolean {
+    return node !== null && node.depth >= this.raiz.length && node.underRoot;
   }
 }
 
