@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fakeProject, projectRoot } from '../fake-project';
+import { fakeProject, projectRoot } from '../../test/fake-project';
 import { buildCodePrompt, codePlatform } from './code-prompt';
 import { readProjectMemory } from './memory';
 import { frontMatterDescription, listSkills, readBuiltInSkill, skillsSection } from './skills';

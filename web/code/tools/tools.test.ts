@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { ApprovalRequest, ToolContext } from '../../agent/types';
-import { fakeProject, projectRoot } from '../fake-project';
+import { fakeProject, projectRoot } from '../../test/fake-project';
 import { readBuiltInSkill } from '../prompt/skills';
 import { bashTool } from './bash';
 import { editFileTool } from './edit-file';

@@ -5,8 +5,8 @@
 //   const project = fakeProject({ 'src/a.ts': 'x', 'bin.dat': { error: 'stream did not contain valid UTF-8' } });
 //   project.onCommand((command) => ({ stdout: 'saída' }));
 //   project.commands → every shell command run, in order
-import { installFakeBridge, type FakeBridge } from '../test/fake-bridge';
-import type { CommandOutput, FetchedPage } from './native';
+import { installFakeBridge, type FakeBridge } from './fake-bridge';
+import type { CommandOutput, FetchedPage } from '../code/native';
 
 export const projectRoot = '/home/ana/projeto';
 
