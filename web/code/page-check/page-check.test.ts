@@ -256,6 +256,30 @@ describe('ver_pagina', () => {
     expect(browser.closed).toEqual(['b1', 'b3']);
   });
 
+  it('cancelling one of two checks closes the shared browser, and the other fails with its end', async () => {
+    const bridge = installFakeBridge();
+    const browser = fakeBrowser(bridge);
+    const channel = () => (bridge.callsTo('code_browser_open')[0].onMessage as { __channel: number }).__channel;
+    // Navigations never answer, so both checks are still running when one is cancelled.
+    const send = (args: Record<string, unknown>) => {
+      const message = JSON.parse(String(args.message)) as { id: number; method: string; params: Record<string, unknown> };
+      if (message.method === 'Page.navigate') return null;
+      const result = message.method === 'Target.createTarget' ? { targetId: 't' } : message.method === 'Target.attachToTarget' ? { sessionId: 's' } : {};
+      queueMicrotask(() => bridge.deliver(channel(), JSON.stringify({ id: message.id, result })));
+      return null;
+    };
+    bridge.handle('code_browser_send', send);
+    const controller = new AbortController();
+    const first = pageCheckTool().run({ alvo: 'http://localhost:3000', tamanhos: ['computador'] }, context(controller.signal));
+    const second = pageCheckTool().run({ alvo: 'http://localhost:4000', tamanhos: ['computador'] }, context());
+    await vi.waitFor(() => expect(bridge.callsTo('code_browser_send').filter((m) => String(m.message).includes('Page.navigate'))).toHaveLength(2));
+    controller.abort();
+    bridge.deliver(channel(), '{"__fechado":"o browser terminou"}');
+    expect(await first).toEqual({ output: 'Cancelado pelo utilizador.', isError: true });
+    expect(await second).toEqual({ output: 'ver_pagina: o browser falhou — o browser terminou', isError: true });
+    expect(browser.closed).toEqual(['b1']);
+  });
+
   it('ends a cancelled check with the cancellation text and closes the browser for everyone', async () => {
     const bridge = installFakeBridge();
     const browser = fakeBrowser(bridge);
