@@ -56,7 +56,7 @@ describe('the thread', () => {
   });
 
   it('streams a reply in and renders a table, mathematics and highlighted code', async () => {
-    await control('/__test/delay', { eventMs: 40 });
+    await control('/__test/delay', { eventMs: 200 });
     await send('Mostra uma tabela');
     await until(`document.querySelector('.vb-streaming .vb-cursor')`, 'no text arrived');
     const early = await page<number>(`document.querySelector('.vb-streaming').textContent.length`);
