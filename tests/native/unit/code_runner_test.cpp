@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
+
+#include <unistd.h>
 
 #include "code/runner.hpp"
 #include "code_support.hpp"
@@ -104,8 +107,12 @@ TEST(Runner, CancelBeforeTheRunStartsNothing) {
 
 TEST(Runner, CancelDuringTheRunKillsTheWholeGroup) {
     Runner r;
-    auto pending = call_async(*r.app, "code_run_command", r.args("sleep 30 & echo $!; sleep 30", "during"));
-    std::this_thread::sleep_for(500ms);
+    // The shell marks when its children run, so the cancel never lands before them on a slow machine.
+    const std::string started = ::testing::TempDir() + "runner-cancel-started";
+    std::remove(started.c_str());
+    auto pending = call_async(*r.app, "code_run_command",
+                              r.args("sleep 30 & echo $!; touch '" + started + "'; sleep 30", "during"));
+    for (int i = 0; i < 200 && access(started.c_str(), F_OK) != 0; ++i) std::this_thread::sleep_for(50ms);
     r.run("code_cancel_command", {{"runId", "during"}});
     ASSERT_EQ(pending.wait_for(10s), std::future_status::ready);
     json o = pending.get().value;
