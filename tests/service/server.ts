@@ -12,6 +12,8 @@ import { chatRoutes, cancelGenerations } from './chat.ts';
 import { fileRoutes } from './files.ts';
 import { updateRoutes } from './updates.ts';
 import { codeTurnRoutes } from './code-turn.ts';
+import { workRoutes } from './work.ts';
+import { scheduleRoutes } from './schedules.ts';
 import { controlRoutes, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
 
 export const APP_ORIGIN = 'vebochat://localhost';
@@ -24,6 +26,8 @@ const ROUTES: Route[] = [
   ...fileRoutes,
   ...updateRoutes,
   ...codeTurnRoutes,
+  ...workRoutes,
+  ...scheduleRoutes,
   ...controlRoutes,
 ];
 

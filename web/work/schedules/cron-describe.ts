@@ -1,5 +1,5 @@
 // A cron expression in plain Portuguese ("Dias úteis às 8h30").
-import { parseCron, type ParsedCron } from './cron-parse';
+import { parseCron, type ParsedCron } from './cron-parse.ts';
 
 const monthWords = [
   'janeiro', 'fevereiro', 'março', 'abril', 'maio', 'junho',

@@ -1,6 +1,6 @@
 // When a cron expression runs next, in a time zone's wall clock.
-import { ErroCron, parseCron, type ParsedCron } from './cron-parse';
-import { isValidTimeZone, wallClock, zonedInstantOfWall } from './time-zones';
+import { ErroCron, parseCron, type ParsedCron } from './cron-parse.ts';
+import { isValidTimeZone, wallClock, zonedInstantOfWall } from './time-zones.ts';
 
 const dayMs = 86_400_000;
 const minuteMs = 60_000;

@@ -1,5 +1,6 @@
 // The cron module the schedules use: reading, describing and previewing expressions in a time zone.
-export { ErroCron, cronPresets, isValidCron, parseCron, type CronPreset, type ParsedCron } from './cron-parse';
-export { describeCron } from './cron-describe';
-export { nextCronRun, nextCronRuns } from './cron-runs';
-export { defaultTimeZone, formatInZone, isValidTimeZone, scheduleTimeZones, zonedInstant } from './time-zones';
+// Its imports name their files whole, so the stand-in service (plain Node) can load it too.
+export { ErroCron, cronPresets, isValidCron, parseCron, type CronPreset, type ParsedCron } from './cron-parse.ts';
+export { describeCron } from './cron-describe.ts';
+export { nextCronRun, nextCronRuns } from './cron-runs.ts';
+export { defaultTimeZone, formatInZone, isValidTimeZone, scheduleTimeZones, zonedInstant } from './time-zones.ts';
