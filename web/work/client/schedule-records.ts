@@ -61,22 +61,3 @@ export interface ScheduleRun {
   conversationId?: string | null;
   [key: string]: unknown;
 }
-
-export const scheduleStateLabels: Record<ScheduleState, string> = {
-  ativo: 'Ativa',
-  pausado: 'Pausada',
-  erro: 'Pausada por erros',
-  pendente: 'Por confirmar',
-};
-
-export const runResultLabels: Record<string, string> = {
-  pendente: 'A preparar',
-  na_fila: 'Na fila',
-  a_decorrer: 'A decorrer',
-  concluida: 'Concluída',
-  a_espera: 'Precisa de ti',
-  erro: 'Falhou',
-  parada: 'Parada',
-  interrompida: 'Interrompida',
-  ignorada: 'Ignorada',
-};
