@@ -1,9 +1,11 @@
 // Where the chat screen meets the cloud browser-task agent. The screen reads everything about its
 // task mode through this one module; the task-automation side fills it. While the service client
 // has no `work` group, `available` is false and the screen shows no task mode at all.
-import type { ComponentType, ReactNode } from 'react';
+import { useEffect, useState, type ComponentType, type ReactNode } from 'react';
 import type { ApiTransport } from '../app/api-transport';
 import type { Attachment } from '../app/api-types';
+import { lazyComponent } from '../app/ui/lazy-component';
+import type { WorkStatus } from '../work/client/work-group';
 
 export type ChatMode = 'chat' | 'work' | 'help';
 export type ApprovalMode = 'manual' | 'automatico';
@@ -62,10 +64,30 @@ export function hasWorkGroup(transport: ApiTransport): boolean {
   return 'work' in transport && !!(transport as { work?: unknown }).work;
 }
 
+// The work service's flags, once it has told them; none while it has not or cannot.
+function useWorkFlags(transport: ApiTransport): WorkFlags {
+  const [flags, setFlags] = useState(noFlags);
+  useEffect(() => {
+    const status = (transport as { work?: { status?(): Promise<WorkStatus> } }).work?.status;
+    if (!status) return;
+    let current = true;
+    status().then(
+      (reply) =>
+        current && setFlags({ sessions: reply.sessions, approvalMode: reply.approvalMode, semSite: reply.semSite, anexos: reply.anexos }),
+      () => {},
+    );
+    return () => {
+      current = false;
+    };
+  }, [transport]);
+  return flags;
+}
+
 export function useChatWork(options: ChatWorkOptions): ChatWork {
+  const flags = useWorkFlags(options.transport);
   return {
     available: hasWorkGroup(options.transport),
-    flags: noFlags,
+    flags,
     connectedCount: 0,
     session: null,
     processor: null,
@@ -90,7 +112,9 @@ export const ApprovalModePicker: ComponentType<{
 
 export const TaskTemplateChips: ComponentType<{ comImagens?: boolean; onEscolher?(pedido: string): void }> = () => null;
 
-// The tasks dialog, loaded ahead of use.
-export const WorkTasksPanel: ComponentType<{ onClose(): void; onOpen(conversationId: string): void }> & {
-  carregar(): Promise<void>;
-} = Object.assign(() => null, { carregar: () => Promise.resolve() });
+// The tasks dialog, a chunk of its own that the chat screen loads ahead of use.
+export const WorkTasksPanel = lazyComponent<{
+  onClose(): void;
+  onOpen(conversationId: string): void;
+  separadorInicial?: 'sessoes' | 'agendadas';
+}>(() => import('../work/schedules/WorkTasksPanel').then((module) => module.WorkTasksPanel));

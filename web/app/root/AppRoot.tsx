@@ -2,6 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { ChatScreen, type ChatMode } from '../../chat/screen/ChatScreen';
 import { CodeWorkspaceHost } from '../../code/workspace/CodeWorkspaceHost';
 import { ApprovalCard } from '../../work/local/ApprovalCard';
+import { withWorkGroups } from '../../work/client/work-group';
 import { LocalWorkProvider } from '../../work/local/LocalWorkProvider';
 import { resolveSettingsSection } from '../account/settings-model';
 import type { ConversationSummary, ModelRecord } from '../api-types';
@@ -75,7 +76,7 @@ export function AppRoot() {
   }, []);
 
   const transport = useMemo(
-    () => (token ? new DesktopTransport(serverUrl, token, signOutLocal) : null),
+    () => (token ? withWorkGroups(new DesktopTransport(serverUrl, token, signOutLocal)) : null),
     [serverUrl, token, signOutLocal],
   );
 

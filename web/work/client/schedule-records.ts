@@ -5,11 +5,10 @@ export type ScheduleState = 'ativo' | 'pausado' | 'erro' | 'pendente';
 export type SessionPolicy = 'nova' | 'continuar';
 export type Brand = 'lirvo' | 'ruvel';
 
-export interface Schedule {
-  id: string;
+// What a schedule does, as the form edits it.
+interface ScheduleTask {
   titulo: string;
   objetivo: string;
-  gatilho: { cron: string; fusoHorario: string };
   modoAprovacao: ApprovalMode;
   marca: Brand;
   sites: string[];
@@ -17,6 +16,11 @@ export interface Schedule {
   conectores: string[] | null;
   avisos: { fim: boolean; precisaDeMim: boolean };
   politicaSessao: SessionPolicy;
+}
+
+export interface Schedule extends ScheduleTask {
+  id: string;
+  gatilho: { cron: string; fusoHorario: string };
   estado: ScheduleState;
   descricao: string;
   proximaEm?: string | null;
@@ -25,18 +29,10 @@ export interface Schedule {
   [key: string]: unknown;
 }
 
-// The body of a create or an update, in the order the service reads it.
-export interface ScheduleBody {
-  titulo: string;
-  objetivo: string;
+// The body of a create or an update (the form writes its keys in the order the service reads them).
+export interface ScheduleBody extends ScheduleTask {
   cron: string;
   fusoHorario: string;
-  modoAprovacao: ApprovalMode;
-  marca: Brand;
-  sites: string[];
-  conectores: string[] | null;
-  avisos: { fim: boolean; precisaDeMim: boolean };
-  politicaSessao: SessionPolicy;
   origemSessionId?: string;
 }
 

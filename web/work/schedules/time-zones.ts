@@ -6,25 +6,27 @@ export const defaultTimeZone = 'Europe/Lisbon';
 const minuteMs = 60_000;
 const hourMs = 60 * minuteMs;
 
-// One numeric formatter per zone, kept: building one costs far more than using it.
-const wallFormatters = new Map<string, Intl.DateTimeFormat>();
-
-function wallFormatter(zone: string): Intl.DateTimeFormat {
-  let formatter = wallFormatters.get(zone);
-  if (!formatter) {
-    formatter = new Intl.DateTimeFormat('en-US', {
-      timeZone: zone,
-      hourCycle: 'h23',
-      year: 'numeric',
-      month: 'numeric',
-      day: 'numeric',
-      hour: 'numeric',
-      minute: 'numeric',
-    });
-    wallFormatters.set(zone, formatter);
-  }
-  return formatter;
+// Formatters by zone, made once and kept: building one costs far more than using it.
+function formatterCache(locale: string, options: Intl.DateTimeFormatOptions): (zone: string) => Intl.DateTimeFormat {
+  const kept = new Map<string, Intl.DateTimeFormat>();
+  return (zone) => {
+    let formatter = kept.get(zone);
+    if (!formatter) {
+      formatter = new Intl.DateTimeFormat(locale, { ...options, timeZone: zone });
+      kept.set(zone, formatter);
+    }
+    return formatter;
+  };
 }
+
+const wallFormatter = formatterCache('en-US', {
+  hourCycle: 'h23',
+  year: 'numeric',
+  month: 'numeric',
+  day: 'numeric',
+  hour: 'numeric',
+  minute: 'numeric',
+});
 
 export function isValidTimeZone(zone: unknown): zone is string {
   if (typeof zone !== 'string' || zone === '' || zone.length > 64) return false;
@@ -88,23 +90,13 @@ export function zonedInstant(zone: string, year: number, month: number, day: num
   return zonedInstantOfWall(zone, Date.UTC(year, month - 1, day, hour, minute));
 }
 
-const displayFormatters = new Map<string, Intl.DateTimeFormat>();
-
-function displayFormatter(zone: string): Intl.DateTimeFormat {
-  let formatter = displayFormatters.get(zone);
-  if (!formatter) {
-    formatter = new Intl.DateTimeFormat('pt-PT', {
-      timeZone: zone,
-      weekday: 'short',
-      day: '2-digit',
-      month: '2-digit',
-      hour: '2-digit',
-      minute: '2-digit',
-    });
-    displayFormatters.set(zone, formatter);
-  }
-  return formatter;
-}
+const displayFormatter = formatterCache('pt-PT', {
+  weekday: 'short',
+  day: '2-digit',
+  month: '2-digit',
+  hour: '2-digit',
+  minute: '2-digit',
+});
 
 // A time as the schedules show it: short weekday, day and month, hour and minute, in the zone.
 // A zone that this platform does not know is shown in Lisbon's time rather than breaking the view;
