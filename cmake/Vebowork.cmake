@@ -12,10 +12,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
   file(WRITE "${OUT}.tmp"
     "// Generated from src/vebowork/browser-dom.json; do not edit.\n"
     "#pragma once\n#include <cstddef>\n#include <string_view>\n"
-    "namespace vebo::generated {\n"
+    "namespace vebo {\n"
     "inline constexpr unsigned char kBrowserDomBytes[] = {\n${bytes}0x00};\n"
     "inline const std::string_view kBrowserDomJson(reinterpret_cast<const char*>(kBrowserDomBytes), ${size});\n"
-    "}  // namespace vebo::generated\n")
+    "}  // namespace vebo\n")
   file(RENAME "${OUT}.tmp" "${OUT}")
   return()
 endif()

@@ -60,22 +60,22 @@ namespace fs = std::filesystem;
 using namespace vebo;
 
 struct Fixture {
-    std::unique_ptr<App> app = testing::make_test_app();
-    fs::path root = fs::canonical(testing::fresh_temp_dir("vebo-bench-project-"));
-    fs::path home = testing::fresh_temp_dir("vebo-bench-home-");
+    std::unique_ptr<App> app = make_test_app();
+    fs::path root = fs::canonical(fresh_temp_dir("vebo-bench-project-"));
+    fs::path home = fresh_temp_dir("vebo-bench-home-");
 
     Fixture() {
         setenv("HOME", home.c_str(), 1);
         app->manage(std::make_shared<CodeState>());
         app->manage(std::make_shared<BrowserState>());
-        if (!code::with_roots(*app, app->state<CodeState>(), root.string())) std::abort();
+        if (!with_roots(*app, app->state<CodeState>(), root.string())) std::abort();
         fs::create_directories(root / "many");
         for (int i = 0; i < 10000; ++i) std::ofstream(root / "many" / ("entry-" + std::to_string(i) + ".txt"));
         std::ofstream(root / "big.txt") << std::string(10 * 1024 * 1024, 'x');
         run("true");  // the login-shell probe runs once, here
     }
-    testing::Answer run(const std::string& command) {
-        return testing::call(*app, "code_run_command", {{"root", root.string()}, {"command", command}});
+    Answer run(const std::string& command) {
+        return call(*app, "code_run_command", {{"root", root.string()}, {"command", command}});
     }
 };
 
@@ -144,7 +144,7 @@ void measure_call(benchmark::State& state, const char* command, json args, Check
     for (auto _ : state) {
         long long base = g_heap.load();
         g_peak.store(base);
-        auto a = testing::call(*f.app, command, args);
+        auto a = call(*f.app, command, args);
         worst = std::max(worst, g_peak.load() - base);
         if (!a.ok || !check(a.value)) state.SkipWithError(a.error.c_str());
     }

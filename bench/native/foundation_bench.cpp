@@ -96,19 +96,19 @@ void BM_BridgeRoundTrip_BareEcho(benchmark::State& state) {
 
 void BM_BridgeRoundTrip_App(benchmark::State& state) {
     // Kept for the process's life: the runtime's threads may outlive the benchmark.
-    static auto* app = new vebo::App(vebo::testing::test_settings());
+    static auto* app = new vebo::App(vebo::test_settings());
     static vebo::PluginRegistry plugins;
     static vebo::Capability capability;
     app->manage(std::make_shared<vebo::WorkState>());
     app->manage(std::make_shared<vebo::CodeState>());
     app->manage(std::make_shared<vebo::BrowserState>());
     WebKitWebView* view = loaded_view(webkit_user_content_manager_new());
-    auto routes = std::make_shared<vebo::gtkhost::BridgeRoutes>();
+    auto routes = std::make_shared<vebo::BridgeRoutes>();
     routes->app = app;
     routes->plugins = &plugins;
     routes->capability = &capability;
     routes->invoke_handler = vebo::handle_command;
-    vebo::gtkhost::attach_bridge(view, "main", routes);
+    vebo::attach_bridge(view, "main", routes);
     for (auto _ : state) call_page(view, kRoundTrips);
     state.SetItemsProcessed(state.iterations() * 1000);
 }
@@ -213,7 +213,7 @@ std::string app_binary() {
 void cold_start(benchmark::State& state, std::vector<std::string> argv) {
     long pss = 0;
     for (auto _ : state) {
-        auto home = vebo::testing::fresh_temp_dir("vebo-bench-");
+        auto home = vebo::fresh_temp_dir("vebo-bench-");
         Started s = start_and_measure(argv, home.string());
         std::filesystem::remove_all(home);
         state.SetIterationTime(s.seconds);

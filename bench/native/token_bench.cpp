@@ -13,10 +13,10 @@ namespace {
 
 std::unique_ptr<vebo::App> app_with_credential() {
     std::random_device rd;
-    auto settings = vebo::testing::test_settings();
+    auto settings = vebo::test_settings();
     settings.identifier = "com.vebochat.bench.token" + std::to_string(rd());
     auto app = std::make_unique<vebo::App>(settings, [](vebo::Runtime::Job job) { job(); });
-    app->set_data_dir(vebo::testing::fresh_temp_dir("vebo-token-bench-"));
+    app->set_data_dir(vebo::fresh_temp_dir("vebo-token-bench-"));
     if (!vebo::token_set(*app, "bench-credential-0000000001").ok()) return nullptr;
     return app;
 }

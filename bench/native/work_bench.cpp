@@ -98,7 +98,7 @@ void BM_PageScriptObserve(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::optional<std::string> text;
-        gtkhost::run_in_task_world(view, script("observe", nullptr, nullptr, ""), [&](std::string t) { text = std::move(t); });
+        run_in_task_world(view, script("observe", nullptr, nullptr, ""), [&](std::string t) { text = std::move(t); });
         spin_until([&] { return text.has_value(); });
         bytes = text->size();
         auto unwrapped = unwrap_response(json::parse(*text));
@@ -112,7 +112,7 @@ BENCHMARK(BM_PageScriptObserve)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 // The command path over the same view: a session whose window is that view.
 void BM_WorkObserve(benchmark::State& state) {
     WebKitWebView* view = page_view();
-    App app(vebo::testing::test_settings());
+    App app(vebo::test_settings());
     app.manage(std::make_shared<WorkState>());
     WorkHost& host = app.state<WorkState>().host;
     host.build_window = [&app](const TaskWindowSpec& spec, TaskWindowHooks) -> Status {
@@ -124,16 +124,16 @@ void BM_WorkObserve(benchmark::State& state) {
     host.window_exists = [](const std::string&) { return true; };
     host.run_page_script = [&app, view](const std::string&, const std::string& text,
                                         std::function<void(std::string)> done) -> Status {
-        app.runtime().post_main([view, text, done] { gtkhost::run_in_task_world(view, text, done); });
+        app.runtime().post_main([view, text, done] { run_in_task_world(view, text, done); });
         return std::monostate{};
     };
-    auto started = vebo::testing::call_async(app, "work_start", {{"url", kPageUrl}, {"sites", json::array()}});
+    auto started = vebo::call_async(app, "work_start", {{"url", kPageUrl}, {"sites", json::array()}});
     spin_until([&] { return started.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     const std::string id = started.get().value.get<std::string>();
 
     json answer;
     for (auto _ : state) {
-        auto observed = vebo::testing::call_async(app, "work_observe", {{"id", id}});
+        auto observed = vebo::call_async(app, "work_observe", {{"id", id}});
         spin_until([&] { return observed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         auto a = observed.get();
         if (!a.ok) state.SkipWithError(a.error.c_str());

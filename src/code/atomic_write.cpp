@@ -10,7 +10,7 @@
 
 #include "code/paths.hpp"
 
-namespace vebo::code {
+namespace vebo {
 
 namespace {
 
@@ -63,4 +63,4 @@ int write_atomically(const std::string& path, std::string_view data, mode_t new_
     return err;
 }
 
-}  // namespace vebo::code
+}  // namespace vebo

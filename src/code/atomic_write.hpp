@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace vebo::code {
+namespace vebo {
 
 // Writes `data` to `path`. The file keeps its own permissions when it exists, else gets
 // `new_mode` (less the umask); `fixed_mode`, when given, is set whatever the case.
@@ -16,4 +16,4 @@ namespace vebo::code {
 int write_atomically(const std::string& path, std::string_view data, mode_t new_mode = 0666,
                      std::optional<mode_t> fixed_mode = std::nullopt);
 
-}  // namespace vebo::code
+}  // namespace vebo

@@ -8,7 +8,7 @@
 
 #include "code/text.hpp"
 
-namespace vebo::code {
+namespace vebo {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::string Capture::finish(std::chrono::milliseconds limit) const {
     return utf8_lossy(shared_->kept);
 }
 
-}  // namespace vebo::code
+}  // namespace vebo

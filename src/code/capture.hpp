@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-namespace vebo::code {
+namespace vebo {
 
 inline constexpr std::size_t kCaptureKeep = 262144;
 
@@ -33,4 +33,4 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-}  // namespace vebo::code
+}  // namespace vebo

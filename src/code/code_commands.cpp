@@ -13,12 +13,12 @@ namespace {
 
 // Every file command starts here: the approved folder, then the confined path.
 Result<std::string> project_path(App& app, CodeState& state, const std::string& root, const std::string& path) {
-    auto folder = code::approved(app, state, root);
+    auto folder = approved(app, state, root);
     if (!folder) return Err{folder.error()};
-    return code::confine(*folder, path);
+    return confine(*folder, path);
 }
 
-Result<json> as_null(const Result<code::Done>& r) {
+Result<json> as_null(const Result<Done>& r) {
     if (!r) return Err{r.error()};
     return json(nullptr);
 }
@@ -28,13 +28,13 @@ Result<json> as_null(const Result<code::Done>& r) {
 Result<json> code_list_dir(App& app, CodeState& state, const std::string& root, const std::string& path) {
     auto target = project_path(app, state, root, path);
     if (!target) return Err{target.error()};
-    return code::list_dir(*target);
+    return list_dir(*target);
 }
 
 Result<json> code_read_file(App& app, CodeState& state, const std::string& root, const std::string& path) {
     auto target = project_path(app, state, root, path);
     if (!target) return Err{target.error()};
-    auto text = code::read_text(*target);
+    auto text = read_text(*target);
     if (!text) return Err{text.error()};
     return json(std::move(*text));
 }
@@ -42,61 +42,61 @@ Result<json> code_read_file(App& app, CodeState& state, const std::string& root,
 Result<Bytes> code_read_bytes(App& app, CodeState& state, const std::string& root, const std::string& path) {
     auto target = project_path(app, state, root, path);
     if (!target) return Err{target.error()};
-    return code::read_bytes(*target);
+    return read_bytes(*target);
 }
 
 Result<json> code_write_file(App& app, CodeState& state, const std::string& root, const std::string& path,
                              const std::string& contents) {
     auto target = project_path(app, state, root, path);
     if (!target) return Err{target.error()};
-    return as_null(code::write_text(*target, contents));
+    return as_null(write_text(*target, contents));
 }
 
 Result<json> code_project_approved(App& app, CodeState& state, const std::string& root) {
-    return json(code::approved(app, state, root).ok());
+    return json(approved(app, state, root).ok());
 }
 
 Result<json> code_forget_project(App& app, CodeState& state, const std::string& root) {
-    return as_null(code::forget_root(app, state, root));
+    return as_null(forget_root(app, state, root));
 }
 
 Result<json> code_cancel_command(CodeState& state, const std::string& run_id) {
-    code::cancel_run(state, run_id);
+    cancel_run(state, run_id);
     return json(nullptr);
 }
 
-Result<json> code_computer_info() { return code::computer_info(); }
+Result<json> code_computer_info() { return computer_info(); }
 
 Result<json> code_pick_project(App& app, CodeState& state, const Caller& caller,
                                const std::optional<std::string>& suggested) {
     if (caller.label != "main") return Err{"Apenas a janela principal pode escolher projetos."};
     if (!app.pick_folder) return Err{"o seletor de pastas não está disponível"};
     std::optional<std::string> start;
-    if (suggested && code::is_directory(*suggested)) start = suggested;
+    if (suggested && is_directory(*suggested)) start = suggested;
     auto chosen = app.pick_folder("Escolhe a pasta do projeto", caller.label, start);
     if (!chosen) return json(nullptr);
 
     std::string folder;
-    if (int err = code::canonicalize(*chosen, folder)) return Err{code::os_error_text(err)};
-    if (!code::is_directory(folder)) return Err{"Escolhe uma pasta."};
+    if (int err = canonicalize(*chosen, folder)) return Err{os_error_text(err)};
+    if (!is_directory(folder)) return Err{"Escolhe uma pasta."};
     if (folder == "/") return Err{"Escolhe a pasta de um projeto, e não a raiz do disco."};
-    auto approval = code::with_roots(app, state, folder);
+    auto approval = with_roots(app, state, folder);
     if (!approval) return Err{approval.error()};
-    return json(code::display_path(folder));
+    return json(display_path(folder));
 }
 
 Result<json> code_run_command(App& app, CodeState& state, const std::string& root, const std::string& command,
                               const std::optional<std::string>& run_id, std::optional<std::uint64_t> timeout_ms) {
-    auto folder = code::approved(app, state, root);
+    auto folder = approved(app, state, root);
     if (!folder) return Err{folder.error()};
-    CancelFlag cancel = code::register_run(state, run_id);
+    CancelFlag cancel = register_run(state, run_id);
     // The body already runs on a pool thread of its own, so the command runs right here.
     struct Unregister {
         CodeState& state;
         const std::optional<std::string>& id;
-        ~Unregister() { code::finish_run(state, id); }
+        ~Unregister() { finish_run(state, id); }
     } unregister{state, run_id};
-    auto output = code::run_confined("/bin/bash", *folder, command, code::clamp_timeout(timeout_ms), cancel);
+    auto output = run_confined("/bin/bash", *folder, command, clamp_timeout(timeout_ms), cancel);
     if (!output) return Err{output.error()};
     return output->to_json();
 }

@@ -8,7 +8,7 @@
 #include "code/paths.hpp"
 #include "code/text.hpp"
 
-namespace vebo::code {
+namespace vebo {
 
 namespace {
 
@@ -48,4 +48,4 @@ Result<std::string> confine(const std::string& root, const std::string& requeste
     }
 }
 
-}  // namespace vebo::code
+}  // namespace vebo

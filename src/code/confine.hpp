@@ -5,7 +5,7 @@
 
 #include "host/result.hpp"
 
-namespace vebo::code {
+namespace vebo {
 
 inline constexpr const char* kBadPath = "Caminho inválido.";
 inline constexpr const char* kOutsidePrefix = "caminho fora do projeto: ";
@@ -15,4 +15,4 @@ inline constexpr const char* kOutsidePrefix = "caminho fora do projeto: ";
 // and lies inside `root`; the rest (a file or folders still to be made) is appended.
 Result<std::string> confine(const std::string& root, const std::string& requested);
 
-}  // namespace vebo::code
+}  // namespace vebo

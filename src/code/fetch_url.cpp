@@ -94,12 +94,12 @@ Result<json> fetch_page(const std::string& url, const std::string& user_agent, c
     reply["status"] = status;
     reply["location"] = page.location ? json(*page.location) : json(nullptr);
     reply["contentType"] = std::move(content_type);
-    reply["text"] = code::utf8_lossy(page.body);
+    reply["text"] = utf8_lossy(page.body);
     return reply;
 }
 
 Result<json> code_fetch_url(const std::string& url) {
-    return fetch_page(url, std::string("VeboCode/0.1 (+") + generated::kServiceOrigin + ")");
+    return fetch_page(url, std::string("VeboCode/0.1 (+") + kServiceOrigin + ")");
 }
 
 }  // namespace vebo

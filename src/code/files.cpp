@@ -13,7 +13,7 @@
 #include "code/paths.hpp"
 #include "code/text.hpp"
 
-namespace vebo::code {
+namespace vebo {
 
 namespace {
 
@@ -127,4 +127,4 @@ json computer_info() {
     return info;
 }
 
-}  // namespace vebo::code
+}  // namespace vebo

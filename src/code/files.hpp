@@ -7,7 +7,7 @@
 #include "code/roots.hpp"
 #include "host/result.hpp"
 
-namespace vebo::code {
+namespace vebo {
 
 inline constexpr std::uint64_t kMaxReadBytes = 50ull * 1024 * 1024;
 
@@ -23,4 +23,4 @@ Result<Done> write_text(const std::string& path, const std::string& contents);
 // The computer's name ($COMPUTERNAME, else $HOSTNAME, else a fixed name) and platform.
 json computer_info();
 
-}  // namespace vebo::code
+}  // namespace vebo

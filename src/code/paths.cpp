@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace vebo::code {
+namespace vebo {
 
 std::vector<std::string_view> path_components(std::string_view path) {
     std::vector<std::string_view> out;
@@ -99,4 +99,4 @@ std::string parent_of(std::string_view path) {
     return std::string(path.substr(0, slash));
 }
 
-}  // namespace vebo::code
+}  // namespace vebo

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vebo::code {
+namespace vebo {
 
 // "/" for an absolute path, "." for a leading "./", then every other component;
 // repeated separators, a trailing one and inner "." do not count; ".." is kept as is.
@@ -33,4 +33,4 @@ int make_dirs(const std::string& path);
 // Everything before the last component ("" when there is none, "/" for "/x").
 std::string parent_of(std::string_view path);
 
-}  // namespace vebo::code
+}  // namespace vebo

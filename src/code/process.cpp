@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace vebo::code {
+namespace vebo {
 
 namespace {
 
@@ -145,4 +145,4 @@ std::vector<std::string> environment_with_path(const std::string& path) {
     return env;
 }
 
-}  // namespace vebo::code
+}  // namespace vebo

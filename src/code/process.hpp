@@ -13,7 +13,7 @@
 
 #include "host/result.hpp"
 
-namespace vebo::code {
+namespace vebo {
 
 struct SpawnSpec {
     std::string program;
@@ -68,4 +68,4 @@ private:
 // The current environment with PATH set to `path`.
 std::vector<std::string> environment_with_path(const std::string& path);
 
-}  // namespace vebo::code
+}  // namespace vebo

@@ -10,7 +10,7 @@
 #include "code/paths.hpp"
 #include "code/text.hpp"
 
-namespace vebo::code {
+namespace vebo {
 
 namespace {
 
@@ -126,4 +126,4 @@ Result<Done> forget_root(App& app, CodeState& state, const std::string& root) {
 
 std::string display_path(const std::string& path) { return utf8_lossy(path); }
 
-}  // namespace vebo::code
+}  // namespace vebo

@@ -4,15 +4,12 @@
 
 #include <filesystem>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "code/code_state.hpp"
 #include "host/app.hpp"
 
-namespace vebo::code {
-
-using Done = std::monostate;
+namespace vebo {
 
 inline constexpr const char* kNoAccess =
     "O Vebo Code não tem acesso a esta pasta. Escolhe-a no seletor de pastas para a autorizar.";
@@ -38,4 +35,4 @@ Result<Done> forget_root(App& app, CodeState& state, const std::string& root);
 // A path as text: its bytes read as UTF-8, invalid sequences replaced.
 std::string display_path(const std::string& path);
 
-}  // namespace vebo::code
+}  // namespace vebo

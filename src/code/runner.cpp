@@ -9,7 +9,7 @@
 #include "code/text.hpp"
 #include "code/user_path.hpp"
 
-namespace vebo::code {
+namespace vebo {
 
 json CodeCommandOutput::to_json() const {
     json out = json::object();
@@ -115,4 +115,4 @@ Result<CodeCommandOutput> run_confined(const std::string& program, const std::st
     return result;
 }
 
-}  // namespace vebo::code
+}  // namespace vebo

@@ -10,7 +10,7 @@
 #include "code/code_state.hpp"
 #include "host/result.hpp"
 
-namespace vebo::code {
+namespace vebo {
 
 struct CodeCommandOutput {
     int code = -1;  // exit status of a normal exit, else -1
@@ -38,4 +38,4 @@ Result<CodeCommandOutput> run_confined(const std::string& program, const std::st
                                        const std::string& command, std::chrono::milliseconds limit,
                                        const CancelFlag& cancel);
 
-}  // namespace vebo::code
+}  // namespace vebo

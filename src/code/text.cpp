@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace vebo::code {
+namespace vebo {
 
 std::string os_error_text(int err) {
     char buf[256];
@@ -109,4 +109,4 @@ std::string_view trim_unicode_space(std::string_view text) {
     return text;
 }
 
-}  // namespace vebo::code
+}  // namespace vebo

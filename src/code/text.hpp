@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vebo::code {
+namespace vebo {
 
 // The system's description of an error number, as "<description> (os error <n>)".
 std::string os_error_text(int err);
@@ -18,4 +18,4 @@ std::string utf8_lossy(std::string_view bytes);
 // Unicode white space trimmed from both ends of valid UTF-8 text.
 std::string_view trim_unicode_space(std::string_view text);
 
-}  // namespace vebo::code
+}  // namespace vebo

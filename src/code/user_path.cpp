@@ -13,7 +13,7 @@
 #include "code/process.hpp"
 #include "code/text.hpp"
 
-namespace vebo::code {
+namespace vebo {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::optional<std::string> command_path() {
     return merge_paths(*login, app_path_env());
 }
 
-}  // namespace vebo::code
+}  // namespace vebo

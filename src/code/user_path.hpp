@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vebo::code {
+namespace vebo {
 
 inline constexpr const char* kPathMarker = "__VEBO_PATH__";
 
@@ -33,4 +33,4 @@ const std::optional<std::string>& user_path();
 // PATH for a command: the merge when the login PATH is known, else the application's.
 std::optional<std::string> command_path();
 
-}  // namespace vebo::code
+}  // namespace vebo

@@ -7,7 +7,7 @@
 namespace vebo {
 
 const Settings& build_settings() {
-    static const Settings s{generated::kServiceOrigin, generated::kIdentifier, generated::kUpdaterPubkey};
+    static const Settings s{kServiceOrigin, kIdentifier, kUpdaterPubkey};
     return s;
 }
 

@@ -63,8 +63,8 @@ Result<Manifest> build_context(const std::string& manifest_json, const std::stri
 }
 
 Result<Manifest> build_context() {
-    return build_context(generated::kManifestJson, generated::kCapabilityJson, generated::kIdentifier,
-                         generated::kServiceOrigin);
+    return build_context(kManifestJson, kCapabilityJson, kIdentifier,
+                         kServiceOrigin);
 }
 
 }  // namespace vebo

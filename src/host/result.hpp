@@ -45,4 +45,7 @@ struct Bytes {
 // What a command hands back to the page: a JSON value or raw bytes.
 using Reply = std::variant<json, Bytes>;
 
+// The value of a success that carries nothing.
+using Done = std::monostate;
+
 }  // namespace vebo

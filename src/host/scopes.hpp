@@ -8,14 +8,11 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "host/result.hpp"
 
 namespace vebo {
-
-using Done = std::monostate;
 
 // The write scope of the file-system plugin. Picked files stay allowed for the life of
 // the process. The save dialog adds on the main thread while writes check on the pool.

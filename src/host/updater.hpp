@@ -19,14 +19,11 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "host/result.hpp"
 
 namespace vebo {
-
-using Done = std::monostate;
 
 struct UpdaterConfig {
     std::vector<std::string> endpoints;  // tried in order until one answers

@@ -89,14 +89,14 @@ int run(int argc, char** argv) {
 
     App app;
     Builder builder;
-    builder.plugin("opener+deep-link+dialog+fs", gtkhost::register_builder_plugins);
+    builder.plugin("opener+deep-link+dialog+fs", register_builder_plugins);
     builder.manage(app, std::make_shared<WorkState>());
     builder.manage(app, std::make_shared<CodeState>());
     builder.manage(app, std::make_shared<BrowserState>());
     builder.invoke_handler = handle_command;
-    builder.setup = gtkhost::setup_desktop;
+    builder.setup = setup_desktop;
     builder.on_page_load = [](App&, const std::string&, PageLoad) {};  // no native chrome to realign on Linux
-    builder.on_window_event = gtkhost::main_window_event;
+    builder.on_window_event = main_window_event;
     install_host_services(app);
 
     Result<Manifest> manifest = Err{""};
@@ -108,9 +108,9 @@ int run(int argc, char** argv) {
     options.argv = args.all;
     options.bundle = embedded_bundle();
     options.on_run_event = [](App& a, RunEvent event) {
-        if (event == RunEvent::Reopen) gtkhost::show_main_window(a);
+        if (event == RunEvent::Reopen) show_main_window(a);
     };
-    options.on_open_uris = gtkhost::deliver_deep_links;
+    options.on_open_uris = deliver_deep_links;
     return run_shell(app, builder, *manifest, std::move(options));
 }
 

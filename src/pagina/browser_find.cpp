@@ -7,13 +7,13 @@
 #include "code/paths.hpp"
 #include "code/text.hpp"
 
-namespace vebo::pagina {
+namespace vebo {
 
 namespace {
 
 std::optional<std::string> env_text(const char* name) {
     const char* v = std::getenv(name);
-    if (!v || !code::is_valid_utf8(v)) return std::nullopt;
+    if (!v || !is_valid_utf8(v)) return std::nullopt;
     return std::string(v);
 }
 
@@ -24,7 +24,7 @@ std::vector<std::string> playwright_builds(const std::string& cache) {
     std::filesystem::directory_iterator it(cache, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (name.rfind("chromium", 0) == 0 && code::is_valid_utf8(name)) names.push_back(name);
+        if (name.rfind("chromium", 0) == 0 && is_valid_utf8(name)) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     std::reverse(names.begin(), names.end());
@@ -65,9 +65,9 @@ std::vector<std::string> browser_candidates(const BrowserSearch& search) {
 
 std::optional<std::string> find_browser(const BrowserSearch& search) {
     for (const auto& candidate : browser_candidates(search)) {
-        if (code::is_regular_file(candidate)) return candidate;
+        if (is_regular_file(candidate)) return candidate;
     }
     return std::nullopt;
 }
 
-}  // namespace vebo::pagina
+}  // namespace vebo

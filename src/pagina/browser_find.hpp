@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vebo::pagina {
+namespace vebo {
 
 inline constexpr const char* kNoBrowser =
     "não encontrei um browser da família do Chrome (Chrome, Edge, Brave ou Chromium) neste computador. "
@@ -28,4 +28,4 @@ std::vector<std::string> browser_candidates(const BrowserSearch& search);
 // The first candidate that is a regular file (links followed).
 std::optional<std::string> find_browser(const BrowserSearch& search);
 
-}  // namespace vebo::pagina
+}  // namespace vebo

@@ -14,7 +14,7 @@
 #include "code/process.hpp"
 #include "code/text.hpp"
 
-namespace vebo::pagina {
+namespace vebo {
 
 namespace {
 
@@ -54,7 +54,7 @@ void read_answers(int fd, Channel channel) {
             }
             if (!dropping) {
                 pending.append(data.substr(0, nul));
-                page_gone = !channel.send(json(code::utf8_lossy(pending)));
+                page_gone = !channel.send(json(utf8_lossy(pending)));
             }
             pending.clear();
             dropping = false;
@@ -67,13 +67,13 @@ void read_answers(int fd, Channel channel) {
 
 void stop_and_clean(pid_t child, const std::string& profile) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    while (!code::has_exited(child) && std::chrono::steady_clock::now() < until) {
+    while (!has_exited(child) && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     // Helpers the browser started live on in its group even after it has gone; it is
     // still unreaped here, so its ids cannot name anything else yet.
-    code::kill_tree(child);
-    code::wait_child(child);
+    kill_tree(child);
+    wait_child(child);
     std::error_code ec;
     std::filesystem::remove_all(profile, ec);
 }
@@ -128,11 +128,11 @@ Vivo::~Vivo() { close_fd(input); }
 
 Result<std::shared_ptr<Vivo>> lancar(const std::string& browser, const std::string& profile, Channel channel) {
     int cmd[2], ans[2];
-    if (int err = code::make_pipe(cmd)) return Err{code::os_error_text(err)};
-    if (int err = code::make_pipe(ans)) {
+    if (int err = make_pipe(cmd)) return Err{os_error_text(err)};
+    if (int err = make_pipe(ans)) {
         close_fd(cmd[0]);
         close_fd(cmd[1]);
-        return Err{code::os_error_text(err)};
+        return Err{os_error_text(err)};
     }
     // The browser's ends are copied above the numbers they take in the child (3 and 4),
     // so placing one can never overwrite the other.
@@ -145,15 +145,15 @@ Result<std::shared_ptr<Vivo>> lancar(const std::string& browser, const std::stri
         close_fd(child_in);
         close_fd(cmd[1]);
         close_fd(ans[0]);
-        return Err{code::os_error_text(dup_err)};
+        return Err{os_error_text(dup_err)};
     }
 
-    code::SpawnSpec spec;
+    SpawnSpec spec;
     spec.program = browser;
     spec.args = kBrowserFlags;
     spec.args[2] = "--user-data-dir=" + profile;
     spec.extra = {{child_in, 3}, {child_out, 4}};
-    auto pid = code::spawn_process(spec);
+    auto pid = spawn_process(spec);
     close_fd(child_in);
     close_fd(child_out);
     if (!pid) {
@@ -172,8 +172,8 @@ Result<std::shared_ptr<Vivo>> lancar(const std::string& browser, const std::stri
     } catch (const std::system_error& e) {
         close_fd(ans[0]);
         close_fd(vivo->input);
-        code::kill_tree(*pid);
-        code::wait_child(*pid);
+        kill_tree(*pid);
+        wait_child(*pid);
         return Err{std::string("não consegui abrir o browser: ") + e.what()};
     }
     return vivo;
@@ -181,8 +181,8 @@ Result<std::shared_ptr<Vivo>> lancar(const std::string& browser, const std::stri
 
 Result<std::monostate> enviar(Vivo& vivo, std::string_view text) {
     std::lock_guard lock(vivo.write_mu);
-    if (vivo.input < 0) return Err{code::os_error_text(EPIPE)};
-    if (vivo.stalled) return Err{code::os_error_text(ETIMEDOUT)};
+    if (vivo.input < 0) return Err{os_error_text(EPIPE)};
+    if (vivo.stalled) return Err{os_error_text(ETIMEDOUT)};
     SigpipeGuard guard;
     auto deadline = std::chrono::steady_clock::now() + kWriteLimit;
     std::size_t written = 0;
@@ -190,7 +190,7 @@ Result<std::monostate> enviar(Vivo& vivo, std::string_view text) {
     if (!err) err = write_bounded(vivo.input, std::string_view("\0", 1), deadline, written);
     if (err == EPIPE) guard.broke = true;
     if (err == ETIMEDOUT && written > 0) vivo.stalled = true;
-    if (err) return Err{code::os_error_text(err)};
+    if (err) return Err{os_error_text(err)};
     return std::monostate{};
 }
 
@@ -209,4 +209,4 @@ void fechar(std::shared_ptr<Vivo> vivo) {
     }
 }
 
-}  // namespace vebo::pagina
+}  // namespace vebo

@@ -14,7 +14,7 @@
 #include "host/channel.hpp"
 #include "host/result.hpp"
 
-namespace vebo::pagina {
+namespace vebo {
 
 inline constexpr const char* kClosedMessage = R"({"__fechado":"o browser terminou"})";
 // A message from the browser longer than this (with no NUL yet) is dropped whole.
@@ -51,4 +51,4 @@ Result<std::monostate> enviar(Vivo& vivo, std::string_view text);
 // its profile folder.
 void fechar(std::shared_ptr<Vivo> vivo);
 
-}  // namespace vebo::pagina
+}  // namespace vebo

@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-namespace vebo::pagina {
+namespace vebo {
 
 namespace {
 
@@ -91,4 +91,4 @@ Result<std::monostate> check_message(const std::string& message) {
     return std::monostate{};
 }
 
-}  // namespace vebo::pagina
+}  // namespace vebo

@@ -8,7 +8,7 @@
 
 #include "host/result.hpp"
 
-namespace vebo::pagina {
+namespace vebo {
 
 inline constexpr const char* kNotAllowedPrefix = "comando do browser não permitido: ";
 
@@ -18,4 +18,4 @@ bool url_permitido(std::string_view url);
 // Passes one DevTools message, or gives "mensagem inválida" / the refusal naming its method.
 Result<std::monostate> check_message(const std::string& message);
 
-}  // namespace vebo::pagina
+}  // namespace vebo

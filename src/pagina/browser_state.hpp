@@ -8,9 +8,7 @@
 
 namespace vebo {
 
-namespace pagina {
 struct Vivo;
-}
 
 // The lock guards the map only; each browser has its own lock for writes to its pipe,
 // so one browser that stops reading holds up nobody else. `broken` is set when an
@@ -18,7 +16,7 @@ struct Vivo;
 struct BrowserState {
     std::mutex mu;
     bool broken = false;
-    std::unordered_map<std::string, std::shared_ptr<pagina::Vivo>> open;
+    std::unordered_map<std::string, std::shared_ptr<Vivo>> open;
 };
 
 }  // namespace vebo

@@ -49,16 +49,16 @@ std::filesystem::path temp_folder() {
 }  // namespace
 
 Result<json> code_browser_open(BrowserState& state, Channel on_message) {
-    auto browser = pagina::find_browser(pagina::search_from_environment());
-    if (!browser) return Err{pagina::kNoBrowser};
+    auto browser = find_browser(search_from_environment());
+    if (!browser) return Err{kNoBrowser};
 
     std::string id = new_browser_id();
     std::string profile = (temp_folder() / ("vebochat-pagina-" + id)).string();
     // Made fresh and private: a folder that already exists in the shared temporary
     // folder may belong to someone else.
-    if (mkdir(profile.c_str(), 0700) != 0) return Err{code::os_error_text(errno)};
+    if (mkdir(profile.c_str(), 0700) != 0) return Err{os_error_text(errno)};
 
-    auto vivo = pagina::lancar(*browser, profile, std::move(on_message));
+    auto vivo = lancar(*browser, profile, std::move(on_message));
     if (!vivo) {
         std::error_code ec;
         std::filesystem::remove_all(profile, ec);
@@ -66,14 +66,14 @@ Result<json> code_browser_open(BrowserState& state, Channel on_message) {
     }
     auto added = with_browsers(state, [&](auto& open) { return open.emplace(id, *vivo).second; });
     if (!added || !*added) {
-        pagina::fechar(*vivo);
+        fechar(*vivo);
         return Err{kStateBroken};
     }
     return json(id);
 }
 
 Result<json> code_browser_send(BrowserState& state, const std::string& id, const std::string& message) {
-    auto allowed = pagina::check_message(message);
+    auto allowed = check_message(message);
     if (!allowed) return Err{allowed.error()};
     auto found = with_browsers(state, [&](auto& open) {
         auto it = open.find(id);
@@ -82,21 +82,21 @@ Result<json> code_browser_send(BrowserState& state, const std::string& id, const
     if (!found) return Err{kStateBroken};
     if (!*found) return Err{"o browser já fechou"};
     // Only this browser's own lock is held while writing to its pipe.
-    auto sent = pagina::enviar(**found, message);
+    auto sent = enviar(**found, message);
     if (!sent) return Err{"o browser não aceitou a mensagem: " + sent.error()};
     return json(nullptr);
 }
 
 Result<json> code_browser_close(BrowserState& state, const std::string& id) {
     auto removed = with_browsers(state, [&](auto& open) {
-        std::shared_ptr<pagina::Vivo> vivo;
+        std::shared_ptr<Vivo> vivo;
         if (auto it = open.find(id); it != open.end()) {
             vivo = std::move(it->second);
             open.erase(it);
         }
         return vivo;
     });
-    if (removed && *removed) pagina::fechar(std::move(*removed));
+    if (removed && *removed) fechar(std::move(*removed));
     return json(nullptr);
 }
 

@@ -7,13 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "host/app.hpp"
 
 namespace vebo {
-
-using Done = std::monostate;
 
 class Vault {
 public:

@@ -68,7 +68,7 @@ private:
 }  // namespace
 
 std::string script(const std::string& action, const json& expected, const json& target, const std::string& value) {
-    auto document = json::parse(generated::kBrowserDomJson, nullptr, false);
+    auto document = json::parse(kBrowserDomJson, nullptr, false);
     if (document.is_discarded()) throw std::logic_error("embedded browser script");
     auto member = document.find("script");
     if (member == document.end() || !member->is_string()) throw std::logic_error("browser script text");

@@ -8,10 +8,6 @@ namespace vebo {
 
 namespace {
 
-using url_detail::append_percent;
-using url_detail::in_c0_set;
-using url_detail::percent_encode_c0;
-
 constexpr int kEof = -1;
 
 enum class State {

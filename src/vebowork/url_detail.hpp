@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace vebo::url_detail {
+namespace vebo {
 
 inline bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -24,4 +24,4 @@ inline void percent_encode_c0(std::string& out, char c) {
     else out += c;
 }
 
-}  // namespace vebo::url_detail
+}  // namespace vebo

@@ -13,9 +13,6 @@ namespace vebo {
 
 namespace {
 
-using url_detail::is_hex;
-using url_detail::percent_encode_c0;
-
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;

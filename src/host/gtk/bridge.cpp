@@ -5,7 +5,7 @@
 #include "host/bridge_protocol.hpp"
 #include "host/capability.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -114,4 +114,4 @@ void evaluate_in_page(WebKitWebView* view, const std::string& script) {
                                         nullptr, nullptr, nullptr);
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

@@ -13,7 +13,7 @@
 #include "host/plugins.hpp"
 #include "lib/commands.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 struct BridgeRoutes {
     App* app = nullptr;
@@ -28,4 +28,4 @@ void attach_bridge(WebKitWebView* view, const std::string& label, std::shared_pt
 // Runs a script in the view's page (main world), fire and forget. Main thread.
 void evaluate_in_page(WebKitWebView* view, const std::string& script);
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

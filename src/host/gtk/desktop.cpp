@@ -3,7 +3,7 @@
 #include "host/gtk/main_window.hpp"
 #include "host/gtk/plugins.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 DesktopActions desktop_actions(App& app) {
     return DesktopActions{[&app] { show_main_window(app); }, [&app] { toggle_main_window(app); },
@@ -22,4 +22,4 @@ Result<json> setup_desktop(App& app, PluginRegistry& registry, const Manifest& m
     return json(nullptr);
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

@@ -6,7 +6,7 @@
 #include "host/plugins.hpp"
 #include "lib/desktop_events.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 // Runs once when the loop starts, after the main window exists. A failure text ends
 // start-up; a shortcut that cannot be registered does not.
@@ -24,4 +24,4 @@ void register_updater_plugins(App& app, PluginRegistry& registry, const Manifest
 // The menu-bar icon with its menu "Mostrar" / "Sair".
 Result<json> create_indicator(App& app, const Manifest& manifest);
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

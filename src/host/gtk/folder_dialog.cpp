@@ -5,7 +5,7 @@
 
 #include "host/gtk/windows.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -68,4 +68,4 @@ void install_folder_dialog(App& app) {
     };
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

@@ -10,7 +10,7 @@
 #include "host/gtk/desktop.hpp"
 #include "host/gtk/windows.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -77,4 +77,4 @@ Result<json> create_indicator(App& app, const Manifest& manifest) {
     return json(nullptr);
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

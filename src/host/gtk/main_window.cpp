@@ -2,7 +2,7 @@
 
 #include "host/gtk/windows.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -37,4 +37,4 @@ bool main_window_event(App&, const std::string& label, WindowEvent event) {
     return true;
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

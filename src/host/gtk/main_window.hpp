@@ -7,7 +7,7 @@
 #include "host/app.hpp"
 #include "host/builder.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 void show_main_window(App& app);
 void toggle_main_window(App& app);
@@ -15,4 +15,4 @@ void toggle_main_window(App& app);
 // Window-event hook: a close request on "main" hides it instead; other windows close.
 bool main_window_event(App& app, const std::string& label, WindowEvent event);
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

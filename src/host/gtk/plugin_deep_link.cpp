@@ -7,7 +7,7 @@
 #include "host/gtk/plugin_support.hpp"
 #include "host/gtk/plugins.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -52,4 +52,4 @@ void deliver_deep_links(App& app, const std::vector<std::string>& uris) {
     if (app.emit) app.emit(kDeepLinkEvent, json(accepted));
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

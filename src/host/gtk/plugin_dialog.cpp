@@ -9,7 +9,7 @@
 #include "host/gtk/windows.hpp"
 #include "host/scopes.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -74,4 +74,4 @@ void register_dialog_plugin(App&, PluginRegistry& registry) {
     });
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

@@ -8,7 +8,7 @@
 #include "host/gtk/plugin_support.hpp"
 #include "host/scopes.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -42,4 +42,4 @@ void register_fs_plugin(App&, PluginRegistry& registry) {
     });
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

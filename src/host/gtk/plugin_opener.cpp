@@ -7,7 +7,7 @@
 #include "host/gtk/plugin_support.hpp"
 #include "host/scopes.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -36,4 +36,4 @@ void register_opener_plugin(App&, PluginRegistry& registry, const Manifest& mani
     });
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

@@ -9,7 +9,7 @@
 #include "host/manifest.hpp"
 #include "host/plugins.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 inline void answer(const PluginCall& call, Result<json> outcome) {
     if (outcome) {
@@ -46,4 +46,4 @@ void register_app_plugin(App& app, PluginRegistry& registry);
 void register_window_plugin(App& app, PluginRegistry& registry);
 void register_event_plugin(App& app, PluginRegistry& registry);
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

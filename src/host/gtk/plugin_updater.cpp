@@ -13,7 +13,7 @@
 #include "host/gtk/plugin_support.hpp"
 #include "host/updater.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -99,4 +99,4 @@ void register_updater_plugins(App& app, PluginRegistry& registry, const Manifest
     });
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

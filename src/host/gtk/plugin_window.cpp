@@ -9,7 +9,7 @@
 #include "host/gtk/plugins.hpp"
 #include "host/gtk/windows.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -154,4 +154,4 @@ void watch_main_window(App& app) {
     }
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

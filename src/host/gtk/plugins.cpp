@@ -8,7 +8,7 @@
 #include "host/gtk/plugin_support.hpp"
 #include "host/scopes.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -31,4 +31,4 @@ void register_builder_plugins(App& app, PluginRegistry& registry, const Manifest
     register_event_plugin(app, registry);
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

@@ -19,7 +19,7 @@
 #include "host/manifest.hpp"
 #include "host/plugins.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 inline constexpr const char* kResizeEvent = "vebo://resize";
 inline constexpr const char* kDeepLinkEvent = "deep-link://new-url";
@@ -36,4 +36,4 @@ void deliver_deep_links(App& app, const std::vector<std::string>& uris);
 // the last mouse press on its web view is kept for `start_dragging`. Main thread.
 void watch_main_window(App& app);
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

@@ -4,7 +4,7 @@
 
 #include "host/capability.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -65,4 +65,4 @@ void register_app_scheme(WebKitWebContext* context, BundleTable bundle, std::str
     webkit_security_manager_register_uri_scheme_as_local(security, kAppScheme);
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

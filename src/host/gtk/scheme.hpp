@@ -7,7 +7,7 @@
 
 #include "host/assets.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 inline constexpr const char* kAppScheme = "vebochat";
 
@@ -15,4 +15,4 @@ inline constexpr const char* kAppScheme = "vebochat";
 // `bundle` with `csp` on every HTML response.
 void register_app_scheme(WebKitWebContext* context, BundleTable bundle, std::string csp);
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

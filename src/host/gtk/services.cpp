@@ -5,8 +5,8 @@
 namespace vebo {
 
 void install_host_services(App& app) {
-    gtkhost::install_folder_dialog(app);
-    gtkhost::install_task_windows(app);
+    install_folder_dialog(app);
+    install_task_windows(app);
 }
 
 }  // namespace vebo

@@ -24,7 +24,7 @@ struct Shell {
     ShellOptions options;
     GtkApplication* gtk_app = nullptr;
     PluginRegistry* plugins = nullptr;
-    std::shared_ptr<gtkhost::BridgeRoutes> routes;
+    std::shared_ptr<BridgeRoutes> routes;
     WebKitWebView* main_view = nullptr;
     bool launched = false;
     bool failed = false;
@@ -82,7 +82,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     if (event == WEBKIT_LOAD_FINISHED) trace_first_paint(view);
     if (!shell->builder->on_page_load) return;
     if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_FINISHED) {
-        shell->builder->on_page_load(*shell->app, gtkhost::label_of_view(view),
+        shell->builder->on_page_load(*shell->app, label_of_view(view),
                                      event == WEBKIT_LOAD_STARTED ? PageLoad::Started : PageLoad::Finished);
     }
 }
@@ -140,7 +140,7 @@ WebKitWebContext* make_context(Shell* shell) {
     g_object_unref(data);
     // One page from our own bundle: no back-forward cache, small memory caches.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    gtkhost::register_app_scheme(context, shell->options.bundle, shell->manifest->csp);
+    register_app_scheme(context, shell->options.bundle, shell->manifest->csp);
     return context;
 }
 
@@ -198,8 +198,8 @@ void create_main_window(Shell* shell) {
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), shell);
     g_signal_connect(window, "size-allocate", G_CALLBACK(on_size_allocate), shell);
 
-    gtkhost::register_window(cfg.label, GTK_WINDOW(window), view);
-    gtkhost::attach_bridge(view, cfg.label, shell->routes);
+    register_window(cfg.label, GTK_WINDOW(window), view);
+    attach_bridge(view, cfg.label, shell->routes);
     webkit_web_view_load_uri(view, start_url().c_str());
     gtk_widget_show_all(window);
     if (cfg.focus) gtk_window_present(GTK_WINDOW(window));
@@ -267,7 +267,7 @@ int run_shell(App& app, Builder& builder, const Manifest& manifest, ShellOptions
     auto plugins = std::make_shared<PluginRegistry>();
     shell.plugins = plugins.get();
     app.manage(plugins);
-    shell.routes = std::make_shared<gtkhost::BridgeRoutes>();
+    shell.routes = std::make_shared<BridgeRoutes>();
     shell.routes->app = &app;
     shell.routes->plugins = plugins.get();
     shell.routes->capability = &manifest.capability;
@@ -290,7 +290,7 @@ int run_shell(App& app, Builder& builder, const Manifest& manifest, ShellOptions
     app.emit = [&app](const std::string& event, const json& payload) {
         std::string script = event_script(event, payload);
         app.runtime().post_main([script = std::move(script)] {
-            if (auto entry = gtkhost::window_by_label("main")) gtkhost::evaluate_in_page(entry->view, script);
+            if (auto entry = window_by_label("main")) evaluate_in_page(entry->view, script);
         });
     };
 

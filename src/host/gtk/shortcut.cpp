@@ -7,7 +7,7 @@
 
 #include "host/gtk/desktop.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -51,4 +51,4 @@ bool register_shortcut(App& app) {
     return false;
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

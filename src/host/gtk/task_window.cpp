@@ -15,7 +15,7 @@
 #include <vector>
 #endif
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -327,4 +327,4 @@ void install_task_windows(App& app) {
     };
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

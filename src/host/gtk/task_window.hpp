@@ -9,7 +9,7 @@
 
 #include "host/app.hpp"
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 // Gives WorkState its window operations. Call once at start-up, after WorkState is
 // managed and before the first command; task windows are built on first use.
@@ -21,4 +21,4 @@ void install_task_windows(App& app);
 // Main thread only.
 void run_in_task_world(WebKitWebView* view, const std::string& script, std::function<void(std::string)> done);
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

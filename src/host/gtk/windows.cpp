@@ -2,7 +2,7 @@
 
 #include <map>
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 namespace {
 
@@ -40,4 +40,4 @@ std::string label_of_view(WebKitWebView* view) {
     return {};
 }
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace vebo::gtkhost {
+namespace vebo {
 
 struct WindowEntry {
     GtkWindow* window = nullptr;
@@ -21,4 +21,4 @@ std::optional<WindowEntry> window_by_label(const std::string& label);
 // The label of the window that holds `view`, or an empty text.
 std::string label_of_view(WebKitWebView* view);
 
-}  // namespace vebo::gtkhost
+}  // namespace vebo

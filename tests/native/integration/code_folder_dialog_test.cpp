@@ -37,12 +37,12 @@ GtkFileChooserDialog* open_chooser() {
 
 TEST(FolderDialog, ShowsOverTheCallerAndAnswersTheChoice) {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    App app(vebo::testing::test_settings());  // posts to the real GLib main loop
-    gtkhost::install_folder_dialog(app);
+    App app(vebo::test_settings());  // posts to the real GLib main loop
+    install_folder_dialog(app);
     GtkWidget* main_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtkhost::register_window("main", GTK_WINDOW(main_window), nullptr);
+    register_window("main", GTK_WINDOW(main_window), nullptr);
     gtk_widget_show(main_window);
-    auto folder = std::filesystem::canonical(vebo::testing::fresh_temp_dir("vebo-pick-"));
+    auto folder = std::filesystem::canonical(vebo::fresh_temp_dir("vebo-pick-"));
 
     for (bool accept : {false, true}) {
         auto answer = std::async(std::launch::async, [&] {

@@ -9,7 +9,7 @@
 #include "token/keyring.hpp"
 
 using namespace vebo;
-using vebo::testing::call;
+using vebo::call;
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string unique_service() {
 std::unique_ptr<App> app_with_own_item() {
     auto app = std::make_unique<App>(Settings{"http://127.0.0.1:3100", unique_service(), ""},
                                      [](Runtime::Job job) { job(); });
-    app->set_data_dir(vebo::testing::fresh_temp_dir());
+    app->set_data_dir(vebo::fresh_temp_dir());
     return app;
 }
 

@@ -6,7 +6,6 @@
 #include "unit/pagina_support.hpp"
 
 using namespace vebo;
-using namespace vebo::testing;
 
 namespace {
 

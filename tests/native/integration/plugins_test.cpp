@@ -52,7 +52,7 @@ protected:
         auto built = build_context();
         ASSERT_TRUE(built.ok());
         manifest = *built;
-        gtkhost::register_builder_plugins(*app, registry, manifest);
+        register_builder_plugins(*app, registry, manifest);
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -83,16 +83,16 @@ protected:
     GtkWindow* make_main_window() {
         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
-        gtkhost::register_window("main", GTK_WINDOW(window), nullptr);
+        register_window("main", GTK_WINDOW(window), nullptr);
         gtk_widget_show_all(window);
         pump_until([&] { return gtk_widget_get_mapped(window); });
         return GTK_WINDOW(window);
     }
 
-    fs::path root = vebo::testing::fresh_temp_dir("vebo-plugins-");
+    fs::path root = vebo::fresh_temp_dir("vebo-plugins-");
     fs::path downloads = root / "Downloads";
     fs::path elsewhere = root / "elsewhere";
-    std::unique_ptr<App> app = std::make_unique<App>(vebo::testing::test_settings());
+    std::unique_ptr<App> app = std::make_unique<App>(vebo::test_settings());
     PluginRegistry registry;
     Manifest manifest;
     std::mutex mu;
@@ -189,16 +189,16 @@ TEST_F(Plugins, OpenerRefusesFileAndCustomSchemes) {
 TEST_F(Plugins, DeepLinksAreKeptAndAnnounced) {
     EXPECT_EQ(value(invoke("deep-link", "get_current")), json(nullptr));
     const std::string link = "morquelta://auth?state=s%2Fx&code=c";
-    gtkhost::deliver_deep_links(*app, {link, "https://example.com/", "file:///tmp/x"});
+    deliver_deep_links(*app, {link, "https://example.com/", "file:///tmp/x"});
     EXPECT_EQ(value(invoke("deep-link", "get_current")), json::array({link}));
     auto sent = emitted();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].first, gtkhost::kDeepLinkEvent);
+    EXPECT_EQ(sent[0].first, kDeepLinkEvent);
     EXPECT_EQ(sent[0].second, json::array({link}));
 
-    gtkhost::deliver_deep_links(*app, {"https://only-web.example/"});
+    deliver_deep_links(*app, {"https://only-web.example/"});
     EXPECT_EQ(emitted().size(), 1u) << "nothing to announce without a morquelta: link";
-    EXPECT_EQ(value(invoke("event", "listen", {{"event", gtkhost::kDeepLinkEvent}})), json(nullptr));
+    EXPECT_EQ(value(invoke("event", "listen", {{"event", kDeepLinkEvent}})), json(nullptr));
 }
 
 TEST_F(Plugins, ThemeFollowsTheChoiceAndReturnsToTheSystem) {
@@ -220,7 +220,7 @@ TEST_F(Plugins, ThemeFollowsTheChoiceAndReturnsToTheSystem) {
 
 TEST_F(Plugins, WindowCloseGoesThroughTheCloseRequestAndResizesAreAnnounced) {
     GtkWindow* window = make_main_window();
-    gtkhost::watch_main_window(*app);
+    watch_main_window(*app);
     int close_requests = 0;
     g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer count) -> gboolean {
                          ++*static_cast<int*>(count);
@@ -233,7 +233,7 @@ TEST_F(Plugins, WindowCloseGoesThroughTheCloseRequestAndResizesAreAnnounced) {
     gtk_window_resize(window, 640, 480);
     EXPECT_TRUE(pump_until([&] {
         for (const auto& [event, payload] : emitted()) {
-            if (event == gtkhost::kResizeEvent && payload == json({{"width", 640}, {"height", 480}})) return true;
+            if (event == kResizeEvent && payload == json({{"width", 640}, {"height", 480}})) return true;
         }
         return false;
     }));
@@ -243,7 +243,7 @@ TEST_F(Plugins, WindowCloseGoesThroughTheCloseRequestAndResizesAreAnnounced) {
     pump_until([&] { return close_requests > 0; });
     EXPECT_EQ(close_requests, 1);
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(window)));
-    EXPECT_TRUE(gtkhost::window_by_label("main").has_value()) << "the window survives its close";
+    EXPECT_TRUE(window_by_label("main").has_value()) << "the window survives its close";
     gtk_widget_destroy(GTK_WIDGET(window));
 }
 
@@ -252,7 +252,7 @@ TEST_F(Plugins, SetupBindsTheShortcutThatTogglesTheMainWindow) {
     int restarts = 0;
     app->restart = [&] { ++restarts; };
     ::testing::internal::CaptureStderr();
-    auto setup = gtkhost::setup_desktop(*app, registry, manifest);
+    auto setup = setup_desktop(*app, registry, manifest);
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(setup.ok()) << setup.error();
     EXPECT_EQ(err.find("Atalho global"), std::string::npos) << err;
@@ -286,7 +286,7 @@ TEST_F(Plugins, ShortcutHeldByAnotherProgramIsReportedAndSkipped) {
     }
 
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(gtkhost::register_shortcut(*app));
+    EXPECT_FALSE(register_shortcut(*app));
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("Atalho global indisponível: ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);

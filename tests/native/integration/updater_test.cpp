@@ -135,7 +135,7 @@ int run(const std::string& command) { return std::system((command + " >/dev/null
 
 // A temporary workshop: a minisign key pair, archives, an installed folder and a feed.
 struct Workshop {
-    fs::path dir = vebo::testing::fresh_temp_dir("vebo-update-");
+    fs::path dir = vebo::fresh_temp_dir("vebo-update-");
     fs::path install = dir / "opt" / "vebochat";
     TinyServer server;
     std::string pubkey;  // base64 of the public key file, as in the build settings
@@ -338,12 +338,12 @@ TEST(UpdaterPlugin, CheckThenInstallThroughTheRegistry) {
     auto archive = w.pack("good", {{"vebochat", "via plugin"}});
     w.offer(archive, w.sign(archive));
 
-    auto app = vebo::testing::make_test_app();
+    auto app = vebo::make_test_app();
     app->manage(std::make_shared<UpdaterState>(w.config()));  // kept: registration finds it in place
     PluginRegistry registry;
     auto manifest = build_context();
     ASSERT_TRUE(manifest.ok());
-    gtkhost::register_updater_plugins(*app, registry, *manifest);
+    register_updater_plugins(*app, registry, *manifest);
 
     auto invoke = [&](const char* command, json args, std::function<Channel(std::uint64_t)> channels = {}) {
         auto done = std::make_shared<std::promise<Result<Reply>>>();

@@ -17,7 +17,7 @@
 #include "vebowork/work_state.hpp"
 
 using namespace vebo;
-using vebo::testing::Answer;
+using vebo::Answer;
 
 namespace {
 
@@ -41,7 +41,7 @@ bool spin_until(F done, int seconds = 15) {
 
 std::string run_in_view(WebKitWebView* view, const std::string& text) {
     std::optional<std::string> answer;
-    gtkhost::run_in_task_world(view, text, [&](std::string t) { answer = std::move(t); });
+    run_in_task_world(view, text, [&](std::string t) { answer = std::move(t); });
     EXPECT_TRUE(spin_until([&] { return answer.has_value(); }));
     return answer.value_or("<none>");
 }
@@ -153,7 +153,7 @@ struct TestSite {
         TestSite site;
         const std::vector<std::string> hosts = {"shop.vebo-test.example", "pay.vebo-test.example",
                                                 "evil.vebo-test.example"};
-        site.dir = vebo::testing::fresh_temp_dir("vebo-site-");
+        site.dir = vebo::fresh_temp_dir("vebo-site-");
         auto cert_path = make_certificate(site.dir, hosts);
         GTlsCertificate* cert =
             g_tls_certificate_new_from_files(cert_path.c_str(), (site.dir / "key.pem").c_str(), nullptr);
@@ -183,10 +183,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
         ASSERT_NE(TestSite::get().server, nullptr);
-        app_ = std::make_unique<App>(vebo::testing::test_settings());
+        app_ = std::make_unique<App>(vebo::test_settings());
         app_->set_data_dir(TestSite::get().dir);
         app_->manage(std::make_shared<WorkState>());
-        gtkhost::install_task_windows(*app_);
+        install_task_windows(*app_);
     }
     void TearDown() override {
         command("work_stop", json::object());
@@ -194,7 +194,7 @@ protected:
     }
 
     Answer command(const std::string& name, json args) {
-        auto f = vebo::testing::call_async(*app_, name, std::move(args));
+        auto f = vebo::call_async(*app_, name, std::move(args));
         EXPECT_TRUE(spin_until([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 30))
             << name;
         return f.get();
@@ -250,7 +250,7 @@ TEST_F(TaskBrowser, ATaskStaysOnItsSitesAndActsOnlyWhenApproved) {
                                           {"sites", {"https://pay.vebo-test.example"}}});
     ASSERT_TRUE(started.ok) << started.error;
     const std::string id = started.value.get<std::string>();
-    auto entry = gtkhost::window_by_label(id);
+    auto entry = window_by_label(id);
     ASSERT_TRUE(entry);
     EXPECT_STREQ(gtk_window_get_title(entry->window), "VeboWork · Browser da tarefa");
 
@@ -307,7 +307,7 @@ TEST_F(TaskBrowser, ATaskStaysOnItsSitesAndActsOnlyWhenApproved) {
               "Só posso voltar dentro do mesmo site. Usa um link da página.");
 
     ASSERT_TRUE(command("work_stop", {{"id", id}}).ok);
-    ASSERT_TRUE(spin_until([&] { return !gtkhost::window_by_label(id); }));
+    ASSERT_TRUE(spin_until([&] { return !window_by_label(id); }));
     EXPECT_EQ(observe(id).error, "Sessão terminada.");
 }
 
@@ -316,8 +316,8 @@ TEST_F(TaskBrowser, ClosingTheWindowEndsTheSession) {
     ASSERT_TRUE(started.ok) << started.error;
     const std::string id = started.value.get<std::string>();
     ASSERT_TRUE(observe(id).ok);
-    gtk_window_close(gtkhost::window_by_label(id)->window);
-    ASSERT_TRUE(spin_until([&] { return !gtkhost::window_by_label(id); }));
+    gtk_window_close(window_by_label(id)->window);
+    ASSERT_TRUE(spin_until([&] { return !window_by_label(id); }));
     EXPECT_EQ(observe(id).error, "Sessão terminada.");
     auto again = command("work_start", {{"url", "https://shop.vebo-test.example/pagar.html"}, {"sites", json::array()}});
     EXPECT_TRUE(again.ok) << again.error;

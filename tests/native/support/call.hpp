@@ -8,7 +8,7 @@
 
 #include "lib/commands.hpp"
 
-namespace vebo::testing {
+namespace vebo {
 
 struct Answer {
     bool ok = false;
@@ -50,4 +50,4 @@ inline Answer call(App& app, const std::string& name, json args, const std::stri
     return f.get();
 }
 
-}  // namespace vebo::testing
+}  // namespace vebo

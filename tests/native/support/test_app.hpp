@@ -9,7 +9,7 @@
 
 #include "host/app.hpp"
 
-namespace vebo::testing {
+namespace vebo {
 
 inline std::filesystem::path fresh_temp_dir(const std::string& prefix = "vebo-test-") {
     std::random_device rd;
@@ -26,4 +26,4 @@ inline std::unique_ptr<App> make_test_app() {
     return app;
 }
 
-}  // namespace vebo::testing
+}  // namespace vebo

@@ -6,7 +6,6 @@
 #include "code_support.hpp"
 
 using namespace vebo;
-using namespace vebo::testing;
 
 namespace {
 
@@ -94,7 +93,7 @@ TEST(Confine, ResolvesPathsInsideTheProject) {
              {"novo/pasta/f.txt", r + "/novo/pasta/f.txt"},
              {"src/x/../../README", r + "/README"},
          }) {
-        auto got = code::confine(r, row.path);
+        auto got = confine(r, row.path);
         ASSERT_TRUE(got.ok()) << row.path << ": " << got.error();
         EXPECT_EQ(*got, row.expected) << row.path;
     }

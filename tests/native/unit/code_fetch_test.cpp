@@ -139,13 +139,13 @@ TEST(FetchPage, RefusesOtherSchemes) {
 
 TEST(FetchPage, IsACommandOfTheMainWindowOnly) {
     PageServer server;
-    auto app = vebo::testing::make_test_app();
-    auto ok = vebo::testing::call(*app, "code_fetch_url", {{"url", server.url("/agente")}});
+    auto app = vebo::make_test_app();
+    auto ok = vebo::call(*app, "code_fetch_url", {{"url", server.url("/agente")}});
     ASSERT_TRUE(ok.ok) << ok.error;
     EXPECT_EQ(ok.value["text"].get<std::string>().rfind("VeboCode/0.1 (+http", 0), 0u);
-    auto refused = vebo::testing::call(*app, "code_fetch_url", {{"url", server.url("/agente")}}, "work-1");
+    auto refused = vebo::call(*app, "code_fetch_url", {{"url", server.url("/agente")}}, "work-1");
     EXPECT_EQ(refused.error, "VeboWork browser has no app command access");
-    EXPECT_EQ(vebo::testing::call(*app, "code_fetch_url", json::object()).error,
+    EXPECT_EQ(vebo::call(*app, "code_fetch_url", json::object()).error,
               "invalid args `url` for command `code_fetch_url`: command code_fetch_url missing required key url");
 }
 

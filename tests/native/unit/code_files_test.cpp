@@ -10,7 +10,6 @@
 #include "code_support.hpp"
 
 using namespace vebo;
-using namespace vebo::testing;
 
 namespace {
 

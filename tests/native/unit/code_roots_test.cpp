@@ -5,7 +5,6 @@
 #include "code_support.hpp"
 
 using namespace vebo;
-using namespace vebo::testing;
 
 namespace {
 
@@ -175,10 +174,10 @@ TEST(Roots, ForgetRemovesOnlyTheEqualEntry) {
 }
 
 TEST(Roots, FileTextEscapesLikeJson) {
-    EXPECT_EQ(*code::roots_text({}), "[]");
-    EXPECT_EQ(*code::roots_text({"/a\"b\\c", std::string("/t\tn\n\x01/ç")}),
+    EXPECT_EQ(*roots_text({}), "[]");
+    EXPECT_EQ(*roots_text({"/a\"b\\c", std::string("/t\tn\n\x01/ç")}),
               "[\n  \"/a\\\"b\\\\c\",\n  \"/t\\tn\\n\\u0001/ç\"\n]");
-    EXPECT_FALSE(code::roots_text({"/ok", "/bad\xff"}).has_value());
+    EXPECT_FALSE(roots_text({"/ok", "/bad\xff"}).has_value());
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "code_support.hpp"
 
 using namespace vebo;
-using namespace vebo::testing;
 using namespace std::chrono_literals;
 
 namespace {
@@ -171,7 +170,7 @@ TEST(Runner, TimeoutIsClamped) {
     };
     for (auto row : {Row{std::nullopt, ms(120000)}, Row{0, ms(1000)}, Row{1, ms(1000)}, Row{1000, ms(1000)},
                      Row{45000, ms(45000)}, Row{600001, ms(600000)}, Row{UINT64_MAX, ms(600000)}}) {
-        EXPECT_EQ(code::clamp_timeout(row.given), row.expected);
+        EXPECT_EQ(clamp_timeout(row.given), row.expected);
     }
 }
 

@@ -16,7 +16,7 @@
 #include "support/call.hpp"
 #include "support/test_app.hpp"
 
-namespace vebo::testing {
+namespace vebo {
 
 namespace fs = std::filesystem;
 
@@ -66,7 +66,7 @@ struct CodeProject {
 
     CodeState& state() { return app->state<CodeState>(); }
     void approve_folder(const fs::path& folder) {
-        auto r = code::with_roots(*app, state(), folder.string());
+        auto r = with_roots(*app, state(), folder.string());
         if (!r) throw std::runtime_error(r.error());
     }
     fs::path roots_json() { return *app->data_dir() / "code-roots.json"; }
@@ -75,4 +75,4 @@ struct CodeProject {
     }
 };
 
-}  // namespace vebo::testing
+}  // namespace vebo

@@ -6,7 +6,6 @@
 #include "code_support.hpp"
 
 using namespace vebo;
-using namespace vebo::testing;
 
 namespace {
 
@@ -27,14 +26,14 @@ TEST(UserPath, ReadsTheValueAfterTheLastMarker) {
              {"__VEBO_PATH__   \n", std::nullopt},
              {"no marker at all\n", std::nullopt},
          }) {
-        EXPECT_EQ(code::marked_path(row.output), row.expected) << row.output;
+        EXPECT_EQ(marked_path(row.output), row.expected) << row.output;
     }
 }
 
 TEST(UserPath, MergePutsTheLoginPathFirstWithoutRepeats) {
-    EXPECT_EQ(code::merge_paths("/opt/tool/bin:/usr/bin", "/usr/bin:/bin::/usr/bin"), "/opt/tool/bin:/usr/bin:/bin");
-    EXPECT_EQ(code::merge_paths("/a/", "/a:/a/"), "/a/:/a");
-    EXPECT_EQ(code::merge_paths("/a", ""), "/a");
+    EXPECT_EQ(merge_paths("/opt/tool/bin:/usr/bin", "/usr/bin:/bin::/usr/bin"), "/opt/tool/bin:/usr/bin:/bin");
+    EXPECT_EQ(merge_paths("/a/", "/a:/a/"), "/a/:/a");
+    EXPECT_EQ(merge_paths("/a", ""), "/a");
 }
 
 struct FakeShell {
@@ -52,15 +51,15 @@ TEST(UserPath, ProbeRunsTheShellsStartUpAndReadsItsPath) {
     FakeShell f;
     // Start-up files that greet and set PATH, then the probe's own command line.
     auto shell = f.make("echo 'Olá!'\nPATH=/opt/tool/bin:/usr/bin:/bin; export PATH\nexec /bin/sh -c \"$2\"\n");
-    EXPECT_EQ(code::resolve_user_path(shell.string()), "/opt/tool/bin:/usr/bin:/bin");
+    EXPECT_EQ(resolve_user_path(shell.string()), "/opt/tool/bin:/usr/bin:/bin");
 }
 
 TEST(UserPath, ProbeGivesNothingForAShellThatFailsOrHangs) {
     FakeShell f;
-    EXPECT_EQ(code::resolve_user_path((f.dir / "missing").string()), std::nullopt);
-    EXPECT_EQ(code::resolve_user_path(f.make("echo __VEBO_PATH__\nexit 0\n").string()), std::nullopt);
+    EXPECT_EQ(resolve_user_path((f.dir / "missing").string()), std::nullopt);
+    EXPECT_EQ(resolve_user_path(f.make("echo __VEBO_PATH__\nexit 0\n").string()), std::nullopt);
     auto hang = f.make("printf '__VEBO_PATH__/too/late\\n'\nexec sleep 30\n");
-    EXPECT_EQ(code::resolve_user_path(hang.string(), std::chrono::milliseconds(500)), std::nullopt);
+    EXPECT_EQ(resolve_user_path(hang.string(), std::chrono::milliseconds(500)), std::nullopt);
 }
 
 TEST(UserPath, LoginShellFallsBackToThePasswordDatabase) {
@@ -68,15 +67,15 @@ TEST(UserPath, LoginShellFallsBackToThePasswordDatabase) {
     auto custom = f.make("exit 0\n");
     const std::string from_passwd = [] {
         ScopedEnv none("SHELL", nullptr);
-        return code::login_shell();
+        return login_shell();
     }();
     EXPECT_EQ(from_passwd.front(), '/');
     for (const char* value : {"", "bash", "/", "/no/such/shell"}) {
         ScopedEnv shell("SHELL", value);
-        EXPECT_EQ(code::login_shell(), from_passwd) << value;
+        EXPECT_EQ(login_shell(), from_passwd) << value;
     }
     ScopedEnv shell("SHELL", custom.c_str());
-    EXPECT_EQ(code::login_shell(), custom.string());
+    EXPECT_EQ(login_shell(), custom.string());
 }
 
 }  // namespace

@@ -12,12 +12,12 @@
 #include "vebowork/work_state.hpp"
 
 using namespace vebo;
-using vebo::testing::call;
+using vebo::call;
 
 namespace {
 
 std::unique_ptr<App> app_with_states() {
-    auto app = vebo::testing::make_test_app();
+    auto app = vebo::make_test_app();
     app->manage(std::make_shared<WorkState>());
     app->manage(std::make_shared<CodeState>());
     app->manage(std::make_shared<BrowserState>());
@@ -122,14 +122,14 @@ TEST(Dispatch, ComputerInfoKeepsKeyOrder) {
 TEST(Dispatch, EveryConcurrentCallIsAnsweredOnce) {
     auto app = app_with_states();
     std::atomic<int> answers{0};
-    std::vector<std::future<vebo::testing::Answer>> futures;
+    std::vector<std::future<vebo::Answer>> futures;
     std::vector<std::thread> callers;
     std::mutex mu;
     for (int t = 0; t < 8; ++t) {
         callers.emplace_back([&] {
             for (int i = 0; i < 50; ++i) {
                 const char* name = (i % 3 == 0) ? "code_environment" : (i % 3 == 1) ? "work_stop" : "missing_cmd";
-                auto f = vebo::testing::call_async(*app, name, json::object());
+                auto f = vebo::call_async(*app, name, json::object());
                 std::lock_guard lock(mu);
                 futures.push_back(std::move(f));
             }

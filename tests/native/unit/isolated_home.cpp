@@ -9,7 +9,7 @@
 namespace {
 
 const bool kIsolatedHome = [] {
-    auto home = vebo::testing::fresh_temp_dir("vebo-home-");
+    auto home = vebo::fresh_temp_dir("vebo-home-");
     setenv("HOME", home.c_str(), 1);
     return true;
 }();

@@ -9,7 +9,6 @@
 #include "pagina_support.hpp"
 
 using namespace vebo;
-using namespace vebo::testing;
 using namespace std::chrono_literals;
 
 namespace {

@@ -6,7 +6,6 @@
 #include "pagina/browser_rules.hpp"
 
 using namespace vebo;
-using namespace vebo::testing;
 
 namespace {
 
@@ -23,7 +22,7 @@ TEST(BrowserRules, OnlyThisComputersOwnPagesMayBeOpened) {
                      Row{"HTTP://localhost/", false}, Row{"http://localhost.evil.com/", false},
                      Row{"http://:80/", false}, Row{"file:///etc/passwd", false}, Row{"", false},
                      Row{"javascript:alert(1)", false}, Row{"http://[::1", true}}) {
-        EXPECT_EQ(pagina::url_permitido(row.url), row.allowed) << row.url;
+        EXPECT_EQ(url_permitido(row.url), row.allowed) << row.url;
     }
 }
 
@@ -50,7 +49,7 @@ TEST(BrowserRules, MessagesAreCheckedAgainstTheAllowList) {
              {"not json", "mensagem inválida"},
              {R"({"id":1} {"id":2})", "mensagem inválida"},
          }) {
-        auto r = pagina::check_message(row.message);
+        auto r = check_message(row.message);
         EXPECT_EQ(r.ok() ? std::string() : r.error(), row.error) << row.message;
     }
 }
@@ -61,7 +60,7 @@ TEST(BrowserSearch, OrderOfCandidates) {
     for (const char* d : {"chromium-1140", "chromium_headless_shell-1140", "Chromium-1200", "firefox-1"}) {
         fs::create_directories(cache / d);
     }
-    auto all = pagina::browser_candidates({"/custom/browser", "/usr/bin::/opt/bin", home.string()});
+    auto all = browser_candidates({"/custom/browser", "/usr/bin::/opt/bin", home.string()});
     std::vector<std::string> expected = {"/custom/browser"};
     for (const char* name : {"chromium", "google-chrome", "chromium-browser", "microsoft-edge", "brave-browser"}) {
         expected.push_back(std::string("/usr/bin/") + name);
@@ -74,11 +73,11 @@ TEST(BrowserSearch, OrderOfCandidates) {
         }
     }
     EXPECT_EQ(all, expected);
-    EXPECT_EQ(pagina::browser_candidates({std::nullopt, std::nullopt, std::nullopt}), std::vector<std::string>{});
+    EXPECT_EQ(browser_candidates({std::nullopt, std::nullopt, std::nullopt}), std::vector<std::string>{});
 
     // A VEBO_BROWSER that is not a regular file is passed over.
     write_file(cache / "chromium-1140/chrome-linux/chrome", "");
-    EXPECT_EQ(pagina::find_browser({home.string(), "", home.string()}),
+    EXPECT_EQ(find_browser({home.string(), "", home.string()}),
               (cache / "chromium-1140/chrome-linux/chrome").string());
     fs::remove_all(home);
 }

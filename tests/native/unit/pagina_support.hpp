@@ -14,7 +14,7 @@
 #include "host/channel.hpp"
 #include "support/call.hpp"
 
-namespace vebo::testing {
+namespace vebo {
 
 class Inbox : public std::enable_shared_from_this<Inbox> {
 public:
@@ -80,4 +80,4 @@ inline bool goes_away(const std::filesystem::path& path) {
     return !std::filesystem::exists(path);
 }
 
-}  // namespace vebo::testing
+}  // namespace vebo

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Tree {
-    fs::path root = vebo::testing::fresh_temp_dir("vebo-scope-");
+    fs::path root = vebo::fresh_temp_dir("vebo-scope-");
     fs::path downloads = root / "Downloads";
     fs::path elsewhere = root / "elsewhere";
     Tree() {

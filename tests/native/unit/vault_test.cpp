@@ -44,7 +44,7 @@ public:
 };
 
 struct Folder {
-    fs::path dir = vebo::testing::fresh_temp_dir();
+    fs::path dir = vebo::fresh_temp_dir();
     fs::path file = dir / "device-token";
     ~Folder() { fs::remove_all(dir); }
 
@@ -215,7 +215,7 @@ TEST(VaultConcurrency, MoveOfFormerFileDoesNotOverwriteANewerCredential) {
 }
 
 TEST(VaultPath, FormerFileLivesInTheDataFolder) {
-    auto app = vebo::testing::make_test_app();
+    auto app = vebo::make_test_app();
     auto path = legacy_path(*app);
     ASSERT_TRUE(path.ok());
     EXPECT_EQ(*path, *app->data_dir() / "device-token");

@@ -15,7 +15,7 @@
 #include "vebowork/work_state.hpp"
 
 using namespace vebo;
-using vebo::testing::call;
+using vebo::call;
 
 namespace {
 
@@ -205,7 +205,7 @@ private:
 class Work : public ::testing::Test {
 protected:
     void SetUp() override {
-        app_ = vebo::testing::make_test_app();
+        app_ = vebo::make_test_app();
         app_->manage(std::make_shared<WorkState>());
         browser_ = std::make_unique<FakeBrowser>(*app_);
     }
@@ -236,12 +236,12 @@ protected:
         return !lock->slot().has_value();
     }
 
-    vebo::testing::Answer observe(const std::string& id) { return call(app(), "work_observe", {{"id", id}}); }
-    vebo::testing::Answer prepare(const std::string& id, const std::string& action, std::uint64_t target,
+    vebo::Answer observe(const std::string& id) { return call(app(), "work_observe", {{"id", id}}); }
+    vebo::Answer prepare(const std::string& id, const std::string& action, std::uint64_t target,
                                   json value = nullptr) {
         return call(app(), "work_prepare", {{"id", id}, {"action", action}, {"target", target}, {"value", value}});
     }
-    vebo::testing::Answer decide(const std::string& id, std::uint64_t ticket, bool approve) {
+    vebo::Answer decide(const std::string& id, std::uint64_t ticket, bool approve) {
         return call(app(), "work_decide", {{"id", id}, {"ticket", ticket}, {"approve", approve}});
     }
 
@@ -461,7 +461,7 @@ TEST_F(Work, ABrokenLockRefusesEveryone) {
     EXPECT_EQ(observe(id).error, "Estado indisponível.");
     EXPECT_EQ(call(app(), "work_stop", json::object()).error, "Estado indisponível.");
     EXPECT_FALSE(browser().navigate(id, "https://shop.example/next"));
-    app_ = vebo::testing::make_test_app();  // the broken state goes with its app
+    app_ = vebo::make_test_app();  // the broken state goes with its app
     app_->manage(std::make_shared<WorkState>());
     browser_ = std::make_unique<FakeBrowser>(*app_);
 }
