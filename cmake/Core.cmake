@@ -1,13 +1,9 @@
-# Desktop core: the keychain, the updater (HTTP, signatures, archives), the write and
-# opener scopes and the menu-bar/shortcut handlers live in vebo_core; the indicator and
-# the global shortcut need GTK and go to vebo_host.
+# Desktop libraries: the keychain's (libsecret) and the updater's (HTTP, signatures,
+# archives) for vebo_core; the indicator's and the global shortcut's, which need GTK, for
+# vebo_host.
 pkg_check_modules(VEBO_CORE_DEPS REQUIRED IMPORTED_TARGET libsecret-1 libsodium libarchive libcurl)
 pkg_check_modules(VEBO_DESKTOP_DEPS REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.1 keybinder-3.0)
 
-target_sources(vebo_core PRIVATE
-  ${CMAKE_SOURCE_DIR}/src/host/updater.cpp
-  ${CMAKE_SOURCE_DIR}/src/host/scopes.cpp
-  ${CMAKE_SOURCE_DIR}/src/lib/desktop_events.cpp)
 target_link_libraries(vebo_core PUBLIC PkgConfig::VEBO_CORE_DEPS)
 
 # vebo_host is defined after this file is included; link it once the directory is read.

@@ -7,7 +7,7 @@
 
 #include "code/code_state.hpp"
 #include "host/app.hpp"
-#include "lib/commands.hpp"
+#include "host/invoke.hpp"
 
 namespace vebo {
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "host/result.hpp"
-#include "lib/commands.hpp"
 
 namespace vebo {
 

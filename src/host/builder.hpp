@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "host/app.hpp"
+#include "host/invoke.hpp"
 #include "host/manifest.hpp"
 #include "host/plugins.hpp"
-#include "lib/commands.hpp"
 
 namespace vebo {
 
@@ -21,7 +21,7 @@ struct Builder {
     using PluginInit = std::function<void(App&, PluginRegistry&, const Manifest&)>;
     // Plugins in registration order.
     std::vector<std::pair<std::string, PluginInit>> plugins;
-    std::function<void(App&, CommandCall)> invoke_handler;
+    std::function<void(App&, Call)> invoke_handler;
     std::function<Result<json>(App&, PluginRegistry&, const Manifest&)> setup;
     std::function<void(App&, const std::string& label, PageLoad)> on_page_load;
     // Answers true to prevent a close request.

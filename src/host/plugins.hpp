@@ -10,30 +10,20 @@
 #include <utility>
 
 #include "host/app.hpp"
-#include "host/channel.hpp"
-#include "lib/commands.hpp"
+#include "host/invoke.hpp"
 
 namespace vebo {
 
-struct PluginCall {
-    std::string plugin;   // "window"
-    std::string command;  // "minimize"
-    json args;
-    Caller caller;
-    std::shared_ptr<Responder> responder;
-    std::function<Channel(std::uint64_t)> open_channel;
-};
-
-using PluginHandler = std::function<void(App&, PluginCall)>;
+using PluginHandler = std::function<void(App&, Call)>;
 
 class PluginRegistry {
 public:
     void add(const std::string& plugin, const std::string& command, PluginHandler handler) {
         handlers_[plugin + "|" + command] = std::move(handler);
     }
-    // False when no handler is registered for the pair.
-    bool dispatch(App& app, PluginCall call) const {
-        auto it = handlers_.find(call.plugin + "|" + call.command);
+    // Hands the call to the handler of `plugin`'s `call.command`; false when there is none.
+    bool dispatch(App& app, const std::string& plugin, Call call) const {
+        auto it = handlers_.find(plugin + "|" + call.command);
         if (it == handlers_.end()) return false;
         it->second(app, std::move(call));
         return true;

@@ -2,9 +2,7 @@
 
 #include <array>
 #include <exception>
-#include <optional>
 #include <string_view>
-#include <vector>
 
 #include "code/code_commands.hpp"
 #include "code/fetch_url.hpp"
@@ -15,112 +13,15 @@
 
 namespace vebo {
 
-Responder::~Responder() {
-    if (!done_.load()) answer(Err{"the command ended without an answer"});
-}
-
-bool Responder::answer(Result<Reply> outcome) {
-    if (done_.exchange(true)) return false;
-    if (sink_) sink_(std::move(outcome));
-    return true;
-}
-
 std::string command_not_found(const std::string& name) { return "command " + name + " not found"; }
 
 namespace {
-
-// Reads arguments by key in the order a body takes them. The first failure is kept and
-// every later read is skipped, so the call fails naming the first bad key.
-class Args {
-public:
-    Args(const CommandCall& call) : call_(call) {}
-
-    std::string str(const char* key) {
-        const json* v = find(key);
-        if (!v) return missing(key), std::string();
-        if (!v->is_string()) return wrong(key, "a string"), std::string();
-        return v->get<std::string>();
-    }
-    std::optional<std::string> opt_str(const char* key) {
-        const json* v = find(key);
-        if (!v || v->is_null()) return std::nullopt;
-        if (!v->is_string()) return wrong(key, "a string"), std::nullopt;
-        return v->get<std::string>();
-    }
-    std::uint64_t uint(const char* key) {
-        const json* v = find(key);
-        if (!v) return missing(key), 0;
-        return read_uint(key, *v).value_or(0);
-    }
-    std::optional<std::uint64_t> opt_uint(const char* key) {
-        const json* v = find(key);
-        if (!v || v->is_null()) return std::nullopt;
-        return read_uint(key, *v);
-    }
-    bool boolean(const char* key) {
-        const json* v = find(key);
-        if (!v) return missing(key), false;
-        if (!v->is_boolean()) return wrong(key, "a boolean"), false;
-        return v->get<bool>();
-    }
-    std::vector<std::string> str_list(const char* key) {
-        const json* v = find(key);
-        if (!v) return missing(key), std::vector<std::string>{};
-        std::vector<std::string> out;
-        if (v->is_array()) {
-            for (const auto& item : *v) {
-                if (!item.is_string()) break;
-                out.push_back(item.get<std::string>());
-            }
-            if (out.size() == v->size()) return out;
-        }
-        wrong(key, "a list of strings");
-        return {};
-    }
-    Channel channel(const char* key) {
-        const json* v = find(key);
-        if (!v) return missing(key), Channel();
-        const json* id = v->is_object() && v->contains("__channel") ? &(*v)["__channel"] : nullptr;
-        if (!id || !id->is_number_unsigned() || !call_.open_channel) return wrong(key, "a channel"), Channel();
-        return call_.open_channel(id->get<std::uint64_t>());
-    }
-
-    bool failed() const { return error_.has_value(); }
-    Err error() const { return *error_; }
-
-private:
-    const json* find(const char* key) {
-        if (failed() || !call_.args.is_object()) {
-            if (!failed() && !call_.args.is_object()) fail(key, "the arguments are not an object");
-            return nullptr;
-        }
-        auto it = call_.args.find(key);
-        return it == call_.args.end() ? nullptr : &*it;
-    }
-    std::optional<std::uint64_t> read_uint(const char* key, const json& v) {
-        // Only whole numbers as written: 5.0, 1e3, -1 and "5" are refused.
-        if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-        if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v.get<std::int64_t>());
-        wrong(key, "an unsigned integer");
-        return std::nullopt;
-    }
-    void missing(const char* key) { fail(key, "command " + call_.name + " missing required key " + key); }
-    void wrong(const char* key, const std::string& expected) {
-        if (!failed()) fail(key, "invalid type: expected " + expected);
-    }
-    void fail(const char* key, const std::string& reason) {
-        if (!failed()) error_ = Err{"invalid args `" + std::string(key) + "` for command `" + call_.name + "`: " + reason};
-    }
-
-    const CommandCall& call_;
-    std::optional<Err> error_;
-};
 
 // Inline bodies do no I/O and answer on the calling (main) thread; Sync bodies run on the
 // command lane; Async bodies on the pool.
 enum class Mode { Inline, Sync, Async };
 
-using Body = Result<Reply> (*)(App&, const CommandCall&, Args&);
+using Body = Result<Reply> (*)(App&, const Call&, Args&);
 
 struct Command {
     std::string_view name;
@@ -138,32 +39,32 @@ Result<Reply> reply(Result<json> r) {
     if (a.failed()) return a.error()
 
 const std::array<Command, 25> kRegistry = {{
-    {"token_get", Mode::Async, [](App& app, const CommandCall&, Args&) { return reply(token_get(app)); }},
+    {"token_get", Mode::Async, [](App& app, const Call&, Args&) { return reply(token_get(app)); }},
     {"token_set", Mode::Async,
-     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto token = a.str("token");
          ARGS_OR_FAIL;
          return reply(token_set(app, token));
      }},
-    {"token_clear", Mode::Async, [](App& app, const CommandCall&, Args&) { return reply(token_clear(app)); }},
+    {"token_clear", Mode::Async, [](App& app, const Call&, Args&) { return reply(token_clear(app)); }},
     {"sync_window_chrome", Mode::Inline,
-     [](App& app, const CommandCall& c, Args&) { return reply(sync_window_chrome(app, c.caller)); }},
+     [](App& app, const Call& c, Args&) { return reply(sync_window_chrome(app, c.caller)); }},
     {"code_list_dir", Mode::Sync,
-     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto root = a.str("root");
          auto path = a.str("path");
          ARGS_OR_FAIL;
          return reply(code_list_dir(app, app.state<CodeState>(), root, path));
      }},
     {"code_read_file", Mode::Sync,
-     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto root = a.str("root");
          auto path = a.str("path");
          ARGS_OR_FAIL;
          return reply(code_read_file(app, app.state<CodeState>(), root, path));
      }},
     {"code_read_bytes", Mode::Sync,
-     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto root = a.str("root");
          auto path = a.str("path");
          ARGS_OR_FAIL;
@@ -172,7 +73,7 @@ const std::array<Command, 25> kRegistry = {{
          return Reply(std::move(*r));
      }},
     {"code_write_file", Mode::Sync,
-     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto root = a.str("root");
          auto path = a.str("path");
          auto contents = a.str("contents");
@@ -180,25 +81,25 @@ const std::array<Command, 25> kRegistry = {{
          return reply(code_write_file(app, app.state<CodeState>(), root, path, contents));
      }},
     {"code_project_approved", Mode::Sync,
-     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto root = a.str("root");
          ARGS_OR_FAIL;
          return reply(code_project_approved(app, app.state<CodeState>(), root));
      }},
     {"code_forget_project", Mode::Sync,
-     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto root = a.str("root");
          ARGS_OR_FAIL;
          return reply(code_forget_project(app, app.state<CodeState>(), root));
      }},
     {"code_pick_project", Mode::Async,
-     [](App& app, const CommandCall& c, Args& a) -> Result<Reply> {
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
          auto suggested = a.opt_str("suggested");
          ARGS_OR_FAIL;
          return reply(code_pick_project(app, app.state<CodeState>(), c.caller, suggested));
      }},
     {"code_run_command", Mode::Async,
-     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto root = a.str("root");
          auto command = a.str("command");
          auto run_id = a.opt_str("runId");
@@ -207,60 +108,60 @@ const std::array<Command, 25> kRegistry = {{
          return reply(code_run_command(app, app.state<CodeState>(), root, command, run_id, timeout));
      }},
     {"code_cancel_command", Mode::Sync,
-     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto run_id = a.str("runId");
          ARGS_OR_FAIL;
          return reply(code_cancel_command(app.state<CodeState>(), run_id));
      }},
     {"code_fetch_url", Mode::Async,
-     [](App&, const CommandCall&, Args& a) -> Result<Reply> {
+     [](App&, const Call&, Args& a) -> Result<Reply> {
          auto url = a.str("url");
          ARGS_OR_FAIL;
          return reply(code_fetch_url(url));
      }},
-    {"code_computer_info", Mode::Sync, [](App&, const CommandCall&, Args&) { return reply(code_computer_info()); }},
-    {"code_environment", Mode::Inline, [](App&, const CommandCall&, Args&) { return Result<Reply>(Reply(json(true))); }},
+    {"code_computer_info", Mode::Sync, [](App&, const Call&, Args&) { return reply(code_computer_info()); }},
+    {"code_environment", Mode::Inline, [](App&, const Call&, Args&) { return Result<Reply>(Reply(json(true))); }},
     {"code_browser_open", Mode::Sync,
-     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto channel = a.channel("onMessage");
          ARGS_OR_FAIL;
          return reply(code_browser_open(app.state<BrowserState>(), std::move(channel)));
      }},
     {"code_browser_send", Mode::Sync,
-     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto id = a.str("id");
          auto message = a.str("message");
          ARGS_OR_FAIL;
          return reply(code_browser_send(app.state<BrowserState>(), id, message));
      }},
     {"code_browser_close", Mode::Sync,
-     [](App& app, const CommandCall&, Args& a) -> Result<Reply> {
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto id = a.str("id");
          ARGS_OR_FAIL;
          return reply(code_browser_close(app.state<BrowserState>(), id));
      }},
     {"work_start", Mode::Async,
-     [](App& app, const CommandCall& c, Args& a) -> Result<Reply> {
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
          auto url = a.str("url");
          auto sites = a.str_list("sites");
          ARGS_OR_FAIL;
          return reply(work_start(app, c.caller, url, sites));
      }},
     {"work_observe", Mode::Async,
-     [](App& app, const CommandCall& c, Args& a) -> Result<Reply> {
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
          auto id = a.str("id");
          ARGS_OR_FAIL;
          return reply(work_observe(app, c.caller, id));
      }},
     {"work_navigate", Mode::Async,
-     [](App& app, const CommandCall& c, Args& a) -> Result<Reply> {
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
          auto id = a.str("id");
          auto kind = a.str("kind");
          ARGS_OR_FAIL;
          return reply(work_navigate(app, c.caller, id, kind));
      }},
     {"work_prepare", Mode::Async,
-     [](App& app, const CommandCall& c, Args& a) -> Result<Reply> {
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
          auto id = a.str("id");
          auto action = a.str("action");
          auto target = a.uint("target");
@@ -269,7 +170,7 @@ const std::array<Command, 25> kRegistry = {{
          return reply(work_prepare(app, c.caller, id, action, target, value));
      }},
     {"work_decide", Mode::Async,
-     [](App& app, const CommandCall& c, Args& a) -> Result<Reply> {
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
          auto id = a.str("id");
          auto ticket = a.uint("ticket");
          auto approve = a.boolean("approve");
@@ -277,7 +178,7 @@ const std::array<Command, 25> kRegistry = {{
          return reply(work_decide(app, c.caller, id, ticket, approve));
      }},
     {"work_stop", Mode::Async,
-     [](App& app, const CommandCall& c, Args& a) -> Result<Reply> {
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
          auto id = a.opt_str("id");
          ARGS_OR_FAIL;
          return reply(work_stop(app, c.caller, id));
@@ -294,7 +195,7 @@ const Command* find_command(std::string_view name) {
 }
 
 // Runs the body and answers; a body that throws is still answered, with the error's text.
-void run_body(App& app, const Command& cmd, const CommandCall& call) {
+void run_body(App& app, const Command& cmd, const Call& call) {
     Result<Reply> outcome = Err{""};
     try {
         Args args(call);
@@ -309,7 +210,7 @@ void run_body(App& app, const Command& cmd, const CommandCall& call) {
 
 }  // namespace
 
-bool invoke_guard(App& app, CommandCall call) {
+bool invoke_guard(App& app, Call call) {
     if (call.caller.label.size() >= 5 && call.caller.label.compare(0, 5, "work-") == 0) {
         call.responder->answer(Err{kWorkWindowRefusal});
         return true;
@@ -317,8 +218,8 @@ bool invoke_guard(App& app, CommandCall call) {
     return invoke_dispatch(app, std::move(call));
 }
 
-bool invoke_dispatch(App& app, CommandCall call) {
-    const Command* cmd = find_command(call.name);
+bool invoke_dispatch(App& app, Call call) {
+    const Command* cmd = find_command(call.command);
     if (!cmd) return false;
     if (cmd->mode == Mode::Inline) {
         run_body(app, *cmd, call);
@@ -333,9 +234,9 @@ bool invoke_dispatch(App& app, CommandCall call) {
     return true;
 }
 
-void handle_command(App& app, CommandCall call) {
+void handle_command(App& app, Call call) {
     auto responder = call.responder;
-    std::string name = call.name;
+    std::string name = call.command;
     if (!invoke_guard(app, std::move(call))) responder->answer(Err{command_not_found(name)});
 }
 

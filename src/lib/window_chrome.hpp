@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/app.hpp"
-#include "lib/commands.hpp"
+#include "host/invoke.hpp"
 
 namespace vebo {
 

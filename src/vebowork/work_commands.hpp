@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/app.hpp"
-#include "lib/commands.hpp"
+#include "host/invoke.hpp"
 
 namespace vebo {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/app.hpp"
-#include "lib/commands.hpp"
+#include "host/invoke.hpp"
 #include "vebowork/work_state.hpp"
 
 namespace vebo {

@@ -82,13 +82,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
             responder->answer(Err{refusal});
             return TRUE;
         }
-        PluginCall call{plugin, command, std::move(request->args), caller, responder, std::move(open_channel)};
-        if (!link->routes->plugins->dispatch(app, std::move(call))) {
+        Call call{command, std::move(request->args), caller, responder, std::move(open_channel)};
+        if (!link->routes->plugins->dispatch(app, plugin, std::move(call))) {
             responder->answer(Err{"plugin command " + request->cmd + " not found"});
         }
         return TRUE;
     }
-    link->routes->invoke_handler(app, CommandCall{request->cmd, std::move(request->args), caller, responder,
+    link->routes->invoke_handler(app, Call{request->cmd, std::move(request->args), caller, responder,
                                                   std::move(open_channel)});
     return TRUE;
 }

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "host/app.hpp"
+#include "host/invoke.hpp"
 #include "host/manifest.hpp"
 #include "host/plugins.hpp"
-#include "lib/commands.hpp"
 
 namespace vebo {
 
@@ -19,7 +19,7 @@ struct BridgeRoutes {
     App* app = nullptr;
     PluginRegistry* plugins = nullptr;
     const Capability* capability = nullptr;
-    std::function<void(App&, CommandCall)> invoke_handler;
+    std::function<void(App&, Call)> invoke_handler;
 };
 
 // Registers the handler on the view's content manager; calls carry `label`.

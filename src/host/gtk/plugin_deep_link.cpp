@@ -36,7 +36,7 @@ bool has_registered_scheme(const std::string& uri) {
 
 void register_deep_link_plugin(App&, PluginRegistry& registry, const Manifest& manifest) {
     links().schemes = manifest.deep_link_schemes;
-    registry.add("deep-link", "get_current", [](App&, PluginCall call) {
+    registry.add("deep-link", "get_current", [](App&, Call call) {
         const auto& current = links().current;
         answer(call, current ? json(*current) : json(nullptr));
     });

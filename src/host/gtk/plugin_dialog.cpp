@@ -15,7 +15,7 @@ namespace {
 
 struct SaveRequest {
     App* app;
-    PluginCall call;
+    Call call;
 };
 
 void on_response(GtkDialog* dialog, gint response, gpointer data) {
@@ -50,7 +50,7 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& default_path
 }  // namespace
 
 void register_dialog_plugin(App&, PluginRegistry& registry) {
-    registry.add("dialog", "save", [](App& app, PluginCall call) {
+    registry.add("dialog", "save", [](App& app, Call call) {
         json options = call.args.is_object() && call.args.contains("options") ? call.args["options"] : json::object();
         if (!options.is_object()) options = json::object();
         auto text = [&](const char* key) {

@@ -12,7 +12,7 @@ namespace vebo {
 
 namespace {
 
-Result<std::vector<std::uint8_t>> bytes_arg(const PluginCall& call) {
+Result<std::vector<std::uint8_t>> bytes_arg(const Call& call) {
     const json* data = call.args.is_object() && call.args.contains("data") ? &call.args["data"] : nullptr;
     if (!data) return invalid_arg(call, "data", "command write_file missing required key data");
     const json* b64 = data->is_object() && data->contains("bytes") ? &(*data)["bytes"] : nullptr;
@@ -28,7 +28,7 @@ Result<std::vector<std::uint8_t>> bytes_arg(const PluginCall& call) {
 }  // namespace
 
 void register_fs_plugin(App&, PluginRegistry& registry) {
-    registry.add("fs", "write_file", [](App& app, PluginCall call) {
+    registry.add("fs", "write_file", [](App& app, Call call) {
         auto path = string_arg(call, "path", false);
         if (!path) return answer(call, Err{path.error()});
         auto bytes = bytes_arg(call);

@@ -12,7 +12,7 @@ namespace vebo {
 namespace {
 
 void launched(GObject*, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<PluginCall> call(static_cast<PluginCall*>(data));
+    std::unique_ptr<Call> call(static_cast<Call*>(data));
     GError* error = nullptr;
     if (g_app_info_launch_default_for_uri_finish(result, &error)) {
         answer(*call, json(nullptr));
@@ -27,11 +27,11 @@ void launched(GObject*, GAsyncResult* result, gpointer data) {
 
 void register_opener_plugin(App&, PluginRegistry& registry, const Manifest& manifest) {
     auto patterns = manifest.capability.opener_allow;
-    registry.add("opener", "open_url", [patterns](App&, PluginCall call) {
+    registry.add("opener", "open_url", [patterns](App&, Call call) {
         auto url = string_arg(call, "url", false);
         if (!url) return answer(call, Err{url.error()});
         if (!opener_allows(patterns, **url)) return answer(call, Err{"Not allowed to open url " + **url});
-        auto* pending = new PluginCall(std::move(call));
+        auto* pending = new Call(std::move(call));
         g_app_info_launch_default_for_uri_async(url->value().c_str(), nullptr, nullptr, launched, pending);
     });
 }

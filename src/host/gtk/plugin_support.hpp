@@ -11,7 +11,7 @@
 
 namespace vebo {
 
-inline void answer(const PluginCall& call, Result<json> outcome) {
+inline void answer(const Call& call, Result<json> outcome) {
     if (outcome) {
         call.responder->answer(Reply(std::move(*outcome)));
     } else {
@@ -19,12 +19,12 @@ inline void answer(const PluginCall& call, Result<json> outcome) {
     }
 }
 
-inline Err invalid_arg(const PluginCall& call, const std::string& key, const std::string& why) {
+inline Err invalid_arg(const Call& call, const std::string& key, const std::string& why) {
     return Err{"invalid args `" + key + "` for command `" + call.command + "`: " + why};
 }
 
 // The argument `key` when it is a string; a missing or null one when `optional`.
-inline Result<std::optional<std::string>> string_arg(const PluginCall& call, const std::string& key, bool optional) {
+inline Result<std::optional<std::string>> string_arg(const Call& call, const std::string& key, bool optional) {
     const json* v = nullptr;
     if (call.args.is_object()) {
         auto it = call.args.find(key);

@@ -23,7 +23,7 @@ std::optional<std::uint64_t> whole_number(const json& v) {
     return std::nullopt;
 }
 
-Result<FeedRequest> feed_request(const PluginCall& call) {
+Result<FeedRequest> feed_request(const Call& call) {
     FeedRequest request;
     const json& args = call.args.is_object() ? call.args : json::object();
     if (auto t = args.find("timeout"); t != args.end() && !t->is_null()) {
@@ -45,7 +45,7 @@ json update_json(std::uint64_t rid, const Update& u) {
     return {{"rid", rid}, {"currentVersion", u.current_version}, {"version", u.version}, {"date", u.date}, {"body", u.body}};
 }
 
-void check(App& app, PluginCall call) {
+void check(App& app, Call call) {
     auto request = feed_request(call);
     if (!request) return answer(call, Err{request.error()});
     auto* state = app.try_state<UpdaterState>();
@@ -59,7 +59,7 @@ void check(App& app, PluginCall call) {
     });
 }
 
-void download_and_install_update(App& app, PluginCall call) {
+void download_and_install_update(App& app, Call call) {
     auto* state = app.try_state<UpdaterState>();
     if (!state) return answer(call, Err{"the updater is not set up"});
     const json& args = call.args.is_object() ? call.args : json::object();
@@ -92,7 +92,7 @@ void register_updater_plugins(App& app, PluginRegistry& registry, const Manifest
     app.manage(std::make_shared<UpdaterState>(std::move(config)));
     registry.add("updater", "check", check);
     registry.add("updater", "download_and_install", download_and_install_update);
-    registry.add("process", "restart", [](App& a, PluginCall call) {
+    registry.add("process", "restart", [](App& a, Call call) {
         if (!a.restart) return answer(call, Err{"restart is not available"});
         answer(call, json(nullptr));
         a.restart();

@@ -59,7 +59,7 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
     return FALSE;
 }
 
-Result<GtkWindow*> calling_window(const PluginCall& call) {
+Result<GtkWindow*> calling_window(const Call& call) {
     auto entry = window_by_label(call.caller.label);
     if (!entry) return Err{"window not found: " + call.caller.label};
     return entry->window;
@@ -67,7 +67,7 @@ Result<GtkWindow*> calling_window(const PluginCall& call) {
 
 // Registers a window action that answers null.
 void add_window_action(PluginRegistry& registry, const char* command, void (*act)(GtkWindow*)) {
-    registry.add("window", command, [act](App&, PluginCall call) {
+    registry.add("window", command, [act](App&, Call call) {
         auto window = calling_window(call);
         if (!window) return answer(call, Err{window.error()});
         act(*window);
@@ -98,7 +98,7 @@ bool is_fullscreen(GtkWindow* window) {
 }  // namespace
 
 void register_app_plugin(App&, PluginRegistry& registry) {
-    registry.add("app", "set_app_theme", [](App&, PluginCall call) {
+    registry.add("app", "set_app_theme", [](App&, Call call) {
         auto theme = string_arg(call, "theme", true);
         if (!theme) return answer(call, Err{theme.error()});
         if (*theme && **theme != "light" && **theme != "dark") {
@@ -122,7 +122,7 @@ void register_window_plugin(App&, PluginRegistry& registry) {
     // The same as the window's close button: the main window hides itself on a close.
     add_window_action(registry, "close", gtk_window_close);
     add_window_action(registry, "start_dragging", start_dragging);
-    registry.add("window", "is_fullscreen", [](App&, PluginCall call) {
+    registry.add("window", "is_fullscreen", [](App&, Call call) {
         auto window = calling_window(call);
         if (!window) return answer(call, Err{window.error()});
         answer(call, json(is_fullscreen(*window)));
@@ -133,7 +133,7 @@ void register_window_plugin(App&, PluginRegistry& registry) {
 // listeners, so a subscription needs no bookkeeping here.
 void register_event_plugin(App&, PluginRegistry& registry) {
     for (const char* command : {"listen", "unlisten"}) {
-        registry.add("event", command, [](App&, PluginCall call) {
+        registry.add("event", command, [](App&, Call call) {
             auto event = string_arg(call, "event", false);
             if (!event) return answer(call, Err{event.error()});
             answer(call, json(nullptr));

@@ -63,7 +63,7 @@ protected:
             std::lock_guard lock(*guard);
             *outcome = std::move(r);
         });
-        bool found = registry.dispatch(*app, PluginCall{plugin, command, std::move(args), Caller{"main"}, responder, {}});
+        bool found = registry.dispatch(*app, plugin, Call{command, std::move(args), Caller{"main"}, responder, {}});
         if (!found) return Err{"no such plugin command"};
         responder.reset();
         pump_until([&] {
@@ -130,8 +130,8 @@ TEST_F(Plugins, SaveDialogPickAllowsThatFileOnly) {
     make_main_window();
     auto pending = std::make_shared<std::optional<Result<Reply>>>();
     auto responder = std::make_shared<Responder>([pending](Result<Reply> r) { *pending = std::move(r); });
-    ASSERT_TRUE(registry.dispatch(*app, PluginCall{"dialog", "save", {{"options", {{"defaultPath", "notas.md"}}}},
-                                                   Caller{"main"}, responder, {}}));
+    ASSERT_TRUE(registry.dispatch(*app, "dialog", Call{"save", {{"options", {{"defaultPath", "notas.md"}}}},
+                                                       Caller{"main"}, responder, {}}));
     GtkFileChooser* chooser = open_save_dialog();
     ASSERT_NE(chooser, nullptr);
     EXPECT_TRUE(gtk_file_chooser_get_do_overwrite_confirmation(chooser));
@@ -169,7 +169,7 @@ TEST_F(Plugins, CancelledSaveDialogAnswersNull) {
     make_main_window();
     auto pending = std::make_shared<std::optional<Result<Reply>>>();
     auto responder = std::make_shared<Responder>([pending](Result<Reply> r) { *pending = std::move(r); });
-    registry.dispatch(*app, PluginCall{"dialog", "save", json::object(), Caller{"main"}, responder, {}});
+    registry.dispatch(*app, "dialog", Call{"save", json::object(), Caller{"main"}, responder, {}});
     GtkFileChooser* chooser = open_save_dialog();
     ASSERT_NE(chooser, nullptr);
     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);

@@ -349,7 +349,7 @@ TEST(UpdaterPlugin, CheckThenInstallThroughTheRegistry) {
         auto done = std::make_shared<std::promise<Result<Reply>>>();
         auto future = done->get_future();
         auto responder = std::make_shared<Responder>([done](Result<Reply> r) { done->set_value(std::move(r)); });
-        EXPECT_TRUE(registry.dispatch(*app, PluginCall{"updater", command, std::move(args), Caller{"main"}, responder, channels}));
+        EXPECT_TRUE(registry.dispatch(*app, "updater", Call{command, std::move(args), Caller{"main"}, responder, channels}));
         EXPECT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
         return future.get();
     };

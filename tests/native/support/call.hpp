@@ -35,7 +35,7 @@ inline std::future<Answer> call_async(App& app, const std::string& name, json ar
         }
         promise->set_value(std::move(a));
     });
-    handle_command(app, CommandCall{name, std::move(args), Caller{label}, responder, std::move(open_channel)});
+    handle_command(app, Call{name, std::move(args), Caller{label}, responder, std::move(open_channel)});
     return future;
 }
 
