@@ -114,7 +114,7 @@ void BM_WorkObserve(benchmark::State& state) {
     WebKitWebView* view = page_view();
     App app(vebo::test_settings());
     app.manage(std::make_shared<WorkState>());
-    WorkHost& host = app.state<WorkState>().host;
+    TaskWindows& host = app.task_windows;
     host.build_window = [&app](const TaskWindowSpec& spec, TaskWindowHooks) -> Status {
         navigation_allowed(app, spec.label, spec.url);
         page_changed(app, spec.label, spec.url, false);

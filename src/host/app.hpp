@@ -14,6 +14,7 @@
 
 #include "host/result.hpp"
 #include "host/runtime.hpp"
+#include "host/task_windows.hpp"
 
 namespace vebo {
 
@@ -71,6 +72,8 @@ public:
     std::function<std::optional<std::string>(const std::string& title, const std::string& parent_label,
                                              const std::optional<std::string>& start)>
         pick_folder;
+    // Opens, drives and closes the task browser's windows.
+    TaskWindows task_windows;
 
 private:
     Settings settings_;

@@ -15,9 +15,9 @@
 #include "host/gtk/main_window.hpp"
 #include "host/gtk/plugins.hpp"
 #include "host/manifest.hpp"
+#include "host/services.hpp"
 #include "host/shell.hpp"
 #include "lib/commands.hpp"
-#include "lib/startup_hooks.hpp"
 #include "pagina/browser_state.hpp"
 #include "vebowork/work_state.hpp"
 

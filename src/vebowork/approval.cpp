@@ -103,7 +103,7 @@ Result<json> work_prepare(App& app, const Caller& caller, const std::string& id,
         reply["ticket"] = ticket;
         live->session->pending = PendingAction{action, std::move(text), std::move(observation), ticket, target, version};
     }
-    if (state.host.focus_window) state.host.focus_window(caller.label);  // the approval card shows there
+    if (app.task_windows.focus_window) app.task_windows.focus_window(caller.label);  // the approval card shows there
     return reply;
 }
 
@@ -120,7 +120,7 @@ Result<json> work_decide(App& app, const Caller& caller, const std::string& id, 
     }
 
     auto run = [&]() -> Result<json> {
-        if (!window_exists(state, id)) return Err{kBrowserClosed};
+        if (!window_exists(app, id)) return Err{kBrowserClosed};
         const json& element = pending->observation["elements"][pending->target];
         json expected = {{"f", member_or_null(pending->observation, "fingerprint")}, {"k", member_or_null(element, "key")}};
         auto answer = evaluate(app, id, script(pending->action, expected, json(pending->target), pending->value));

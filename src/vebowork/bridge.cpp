@@ -84,12 +84,12 @@ Result<json> evaluate(App& app, const std::string& id, const std::string& call_t
     {
         auto live = lock_session(state, id);
         if (!live) return Err{live.error()};
-        if (!state.host.run_page_script) return Err{"task windows are not available"};
+        if (!app.task_windows.run_page_script) return Err{"task windows are not available"};
         // Posting only queues the script, so the lock is held until it is on its way to
         // the window of the session just found.
         auto sender = std::make_shared<AnswerSender>(slot);
-        auto posted = state.host.run_page_script(id, call_text,
-                                                 [sender](std::string text) { sender->send(std::move(text)); });
+        auto posted = app.task_windows.run_page_script(id, call_text,
+                                                       [sender](std::string text) { sender->send(std::move(text)); });
         if (!posted) return Err{posted.error()};
     }
     auto text = slot->wait(state.host.answer_wait);

@@ -64,7 +64,7 @@ Result<json> observe_with(App& app, const std::string& id, const std::string& ac
         if (live->session->busy) return Err{"Há uma ação pendente."};
         version = live->session->version;
     }
-    if (!window_exists(state, id)) return Err{kBrowserClosed};
+    if (!window_exists(app, id)) return Err{kBrowserClosed};
     auto answer = evaluate(app, id, script(action, nullptr, nullptr, value));
     if (!answer) return Err{answer.error()};
     if (const json* error = member(*answer, "error"); error && error->is_string()) {
@@ -97,9 +97,9 @@ Result<json> go_back(App& app, const std::string& id) {
         s.going_back = s.history.size() >= 2;
         s.observation.reset();
     }
-    if (!window_exists(state, id)) return Err{kBrowserClosed};
-    if (!state.host.post_page_script) return Err{kNoTaskWindows};
-    if (auto posted = state.host.post_page_script(id, "history.back()"); !posted) return Err{posted.error()};
+    if (!window_exists(app, id)) return Err{kBrowserClosed};
+    if (!app.task_windows.post_page_script) return Err{kNoTaskWindows};
+    if (auto posted = app.task_windows.post_page_script(id, "history.back()"); !posted) return Err{posted.error()};
     pause(state);
     return observe_with(app, id, "observe", "");
 }

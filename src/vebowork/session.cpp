@@ -105,8 +105,9 @@ Result<json> work_start(App& app, const Caller& caller, const std::string& url, 
 
     // The session exists before the window, so the hooks find it from the first load on.
     TaskWindowSpec spec{label, serialised_address(url), "VeboWork · Browser da tarefa", 1100, 760};
-    Status built = state.host.build_window ? state.host.build_window(spec, task_window_hooks(app, label))
-                                           : Status(Err{kNoTaskWindows});
+    TaskWindows& windows = app.task_windows;
+    Status built = windows.build_window ? windows.build_window(spec, task_window_hooks(app, label))
+                                        : Status(Err{kNoTaskWindows});
     if (!built) {
         auto lock = lock_work(state);
         if (!lock) return Err{lock.error()};
@@ -117,7 +118,7 @@ Result<json> work_start(App& app, const Caller& caller, const std::string& url, 
     if (auto live = lock_session(state, label)) return json(label);
     else if (live.error() == kStateUnavailable) return Err{kStateUnavailable};
     // Stopped, or its window destroyed, while the window was being built.
-    if (state.host.close_window) state.host.close_window(label);
+    if (windows.close_window) windows.close_window(label);
     return Err{"Sessão parada."};
 }
 
@@ -134,8 +135,8 @@ Result<json> work_stop(App& app, const Caller& caller, const std::optional<std::
             slot.reset();
         }
     }
-    if (ended && window_exists(state, *ended) && state.host.close_window) {
-        auto closed = state.host.close_window(*ended);
+    if (ended && window_exists(app, *ended) && app.task_windows.close_window) {
+        auto closed = app.task_windows.close_window(*ended);
         if (!closed) return Err{closed.error()};
     }
     return json(nullptr);

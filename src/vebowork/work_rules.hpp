@@ -19,8 +19,8 @@ inline bool from_main(const Caller& caller) { return caller.label == "main"; }
 
 inline WorkState& work_state(App& app) { return app.state<WorkState>(); }
 
-inline bool window_exists(WorkState& state, const std::string& label) {
-    return state.host.window_exists && state.host.window_exists(label);
+inline bool window_exists(App& app, const std::string& label) {
+    return app.task_windows.window_exists && app.task_windows.window_exists(label);
 }
 
 // The member `key` when `value` is an object that has it.

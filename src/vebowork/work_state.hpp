@@ -1,5 +1,5 @@
 // State of the task browser: the one optional session behind one lock, the process-wide
-// counter of window numbers and tickets, and the window operations the commands use.
+// counter of window numbers and tickets, and the clock and waits the commands use.
 #pragma once
 
 #include <atomic>
@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <variant>
 #include <vector>
 
 #include "host/result.hpp"
@@ -49,43 +48,9 @@ struct Session {
     bool going_back = false;    // the next page change is the back step we asked for
 };
 
-// What a task window reports. The GTK layer calls these on the main thread.
-struct TaskWindowHooks {
-    std::function<bool(const std::string& address)> navigation;  // any frame: allow?
-    // A page change of the main frame; same-document changes keep the page loaded.
-    std::function<void(const std::string& address, bool same_document)> page_changed;
-    std::function<void(bool finished)> page_load;
-    std::function<bool()> new_window;  // allow?
-    std::function<bool()> download;    // allow?
-    std::function<void()> destroyed;
-};
-
-struct TaskWindowSpec {
-    std::string label;
-    std::string url;
-    std::string title;
-    int width = 0;
-    int height = 0;
-};
-
-using Status = Result<std::monostate>;
-
-// The window operations of the task browser. Each may be called from any thread but the
-// main one and never while WorkState is locked, except run_page_script, which only queues.
-// The GTK layer fills them in (install_task_windows); tests use fakes.
+// The task browser's clock and waits; tests replace them. Its windows are the host's
+// (App::task_windows).
 struct WorkHost {
-    // Builds the window with its hooks and waits until it exists, or gives the error.
-    std::function<Status(const TaskWindowSpec&, TaskWindowHooks)> build_window;
-    std::function<bool(const std::string& label)> window_exists;
-    std::function<Status(const std::string& label)> close_window;  // as its close button does
-    std::function<void(const std::string& label)> focus_window;
-    // Queues the script in the page's script world of the page script; `done` runs once on
-    // the main thread with the completion value as JSON text, or "" when it threw or gave
-    // nothing. `done` is dropped without a call when the window is gone.
-    std::function<Status(const std::string& label, const std::string& script,
-                         std::function<void(std::string)> done)>
-        run_page_script;
-    std::function<Status(const std::string& label, const std::string& script)> post_page_script;
     std::function<WorkClock::time_point()> now = [] { return WorkClock::now(); };
     std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds d) {
         std::this_thread::sleep_for(d);
@@ -95,7 +60,7 @@ struct WorkHost {
 
 class WorkLock;
 
-// The task browser's state object: at most one session. The host is set once at start-up.
+// The task browser's state object: at most one session.
 class WorkState {
 public:
     WorkHost host;

@@ -1,6 +1,7 @@
+#include "host/services.hpp"
+
 #include "host/gtk/folder_dialog.hpp"
 #include "host/gtk/task_window.hpp"
-#include "lib/startup_hooks.hpp"
 
 namespace vebo {
 

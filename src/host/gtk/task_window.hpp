@@ -11,8 +11,8 @@
 
 namespace vebo {
 
-// Gives WorkState its window operations. Call once at start-up, after WorkState is
-// managed and before the first command; task windows are built on first use.
+// Fills `app.task_windows`. Call once at start-up, before the first command; task windows
+// are built on first use.
 void install_task_windows(App& app);
 
 // Runs `script` in the page script's isolated world of `view` (the page's DOM, its own

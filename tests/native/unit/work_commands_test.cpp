@@ -55,8 +55,8 @@ public:
     };
 
     explicit FakeBrowser(App& app) : app_(app) {
-        auto& host = app.state<WorkState>().host;
-        host.build_window = [this](const TaskWindowSpec& spec, TaskWindowHooks hooks) -> Status {
+        auto& windows = app.task_windows;
+        windows.build_window = [this](const TaskWindowSpec& spec, TaskWindowHooks hooks) -> Status {
             if (on_build) {
                 auto outcome = on_build(spec);
                 if (!outcome) return outcome;
@@ -69,20 +69,20 @@ public:
             navigate(spec.label, spec.url, auto_finish);
             return std::monostate{};
         };
-        host.window_exists = [this](const std::string& label) {
+        windows.window_exists = [this](const std::string& label) {
             std::lock_guard lock(mu_);
             return windows_.count(label) > 0;
         };
-        host.close_window = [this](const std::string& label) -> Status {
+        windows.close_window = [this](const std::string& label) -> Status {
             destroy(label);
             return std::monostate{};
         };
-        host.focus_window = [this](const std::string& label) {
+        windows.focus_window = [this](const std::string& label) {
             std::lock_guard lock(mu_);
             focused.push_back(label);
         };
-        host.run_page_script = [this](const std::string& label, const std::string& text,
-                                      std::function<void(std::string)> done) -> Status {
+        windows.run_page_script = [this](const std::string& label, const std::string& text,
+                                         std::function<void(std::string)> done) -> Status {
             PageCall c = parse_call(label, text);
             {
                 std::lock_guard lock(mu_);
@@ -99,7 +99,7 @@ public:
             });
             return std::monostate{};
         };
-        host.post_page_script = [this](const std::string& label, const std::string& text) -> Status {
+        windows.post_page_script = [this](const std::string& label, const std::string& text) -> Status {
             {
                 std::lock_guard lock(mu_);
                 posted.push_back(label + ":" + text);
@@ -107,6 +107,7 @@ public:
             if (!back_to.empty()) navigate(label, back_to);
             return std::monostate{};
         };
+        auto& host = app.state<WorkState>().host;
         host.now = [this] {
             std::lock_guard lock(mu_);
             return now_;
