@@ -21,4 +21,6 @@ void on_icon(const DesktopActions& actions, const IconEvent& event) {
     }
 }
 
+DesktopHandlers desktop_handlers() { return DesktopHandlers{on_shortcut, on_menu}; }
+
 }  // namespace vebo

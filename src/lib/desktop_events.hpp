@@ -1,24 +1,14 @@
 // What the global shortcut, the menu-bar menu and the menu-bar icon do. Plain functions
-// over the window operations, so tests drive them without a display.
+// over the window operations, so tests drive them without a display. (The menu-bar
+// indicator reports no clicks on the icon itself, so only tests deliver icon events.)
 #pragma once
 
-#include <functional>
 #include <string>
+
+#include "host/desktop.hpp"
 
 namespace vebo {
 
-struct DesktopActions {
-    std::function<void()> show_main;    // show and focus the main window
-    std::function<void()> toggle_main;  // hide it when visible, else show and focus it
-    std::function<void(int)> exit;      // end the application with this code
-};
-
-inline constexpr const char* kToggleShortcut = "<Ctrl><Shift>space";
-inline constexpr const char* kShortcutUnavailable = "Atalho global indisponível: ";
-inline constexpr const char* kMenuShow = "show";
-inline constexpr const char* kMenuQuit = "quit";
-
-enum class Press { Pressed, Released };
 enum class MouseButton { Left, Right, Middle };
 
 struct IconEvent {
@@ -34,5 +24,8 @@ void on_shortcut(const DesktopActions& actions, const std::string& shortcut, Pre
 void on_menu(const DesktopActions& actions, const std::string& id);
 // Only a released left click toggles the main window.
 void on_icon(const DesktopActions& actions, const IconEvent& event);
+
+// The shortcut's and the menu's handlers, for the GTK layer's set-up.
+DesktopHandlers desktop_handlers();
 
 }  // namespace vebo

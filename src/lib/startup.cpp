@@ -18,6 +18,7 @@
 #include "host/services.hpp"
 #include "host/shell.hpp"
 #include "lib/commands.hpp"
+#include "lib/desktop_events.hpp"
 #include "pagina/browser_state.hpp"
 #include "vebowork/work_state.hpp"
 
@@ -94,7 +95,9 @@ int run(int argc, char** argv) {
     builder.manage(app, std::make_shared<CodeState>());
     builder.manage(app, std::make_shared<BrowserState>());
     builder.invoke_handler = handle_command;
-    builder.setup = setup_desktop;
+    builder.setup = [](App& a, PluginRegistry& registry, const Manifest& manifest) {
+        return setup_desktop(a, registry, manifest, desktop_handlers());
+    };
     builder.on_page_load = [](App&, const std::string&, PageLoad) {};  // no native chrome to realign on Linux
     builder.on_window_event = main_window_event;
     install_host_services(app);

@@ -12,12 +12,13 @@ DesktopActions desktop_actions(App& app) {
                           }};
 }
 
-Result<json> setup_desktop(App& app, PluginRegistry& registry, const Manifest& manifest) {
+Result<json> setup_desktop(App& app, PluginRegistry& registry, const Manifest& manifest,
+                           const DesktopHandlers& handlers) {
     watch_main_window(app);
     // The application runs on without the shortcut when it cannot be had.
-    register_shortcut(app);
+    register_shortcut(app, handlers);
     register_updater_plugins(app, registry, manifest);
-    auto indicator = create_indicator(app, manifest);
+    auto indicator = create_indicator(app, manifest, handlers);
     if (!indicator) return indicator;
     return json(nullptr);
 }

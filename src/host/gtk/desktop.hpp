@@ -2,15 +2,17 @@
 #pragma once
 
 #include "host/app.hpp"
+#include "host/desktop.hpp"
 #include "host/manifest.hpp"
 #include "host/plugins.hpp"
-#include "lib/desktop_events.hpp"
 
 namespace vebo {
 
-// Runs once when the loop starts, after the main window exists. A failure text ends
-// start-up; a shortcut that cannot be registered does not.
-Result<json> setup_desktop(App& app, PluginRegistry& registry, const Manifest& manifest);
+// Runs once when the loop starts, after the main window exists; the shortcut and the menu
+// answer through `handlers`. A failure text ends start-up; a shortcut that cannot be
+// registered does not.
+Result<json> setup_desktop(App& app, PluginRegistry& registry, const Manifest& manifest,
+                           const DesktopHandlers& handlers);
 
 // The pieces of the set-up, in the order it runs them.
 
@@ -18,10 +20,10 @@ Result<json> setup_desktop(App& app, PluginRegistry& registry, const Manifest& m
 DesktopActions desktop_actions(App& app);
 // Binds Ctrl+Shift+Space; on failure writes the "Atalho global indisponível: " line to
 // standard error and answers false.
-bool register_shortcut(App& app);
+bool register_shortcut(App& app, const DesktopHandlers& handlers);
 // plugin:updater|check, plugin:updater|download_and_install and plugin:process|restart.
 void register_updater_plugins(App& app, PluginRegistry& registry, const Manifest& manifest);
 // The menu-bar icon with its menu "Mostrar" / "Sair".
-Result<json> create_indicator(App& app, const Manifest& manifest);
+Result<json> create_indicator(App& app, const Manifest& manifest, const DesktopHandlers& handlers);
 
 }  // namespace vebo

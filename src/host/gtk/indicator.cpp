@@ -38,29 +38,31 @@ std::filesystem::path write_window_icon(const std::string& identifier) {
 
 struct MenuItemData {
     DesktopActions actions;
+    DesktopHandlers::Menu handler;
     std::string id;
 };
 
 void on_item(GtkMenuItem*, gpointer data) {
     auto* item = static_cast<MenuItemData*>(data);
-    on_menu(item->actions, item->id);
+    if (item->handler) item->handler(item->actions, item->id);
 }
 
-void add_item(GtkWidget* menu, const char* label, const char* id, const DesktopActions& actions) {
+void add_item(GtkWidget* menu, const char* label, const char* id, const DesktopActions& actions,
+              const DesktopHandlers& handlers) {
     GtkWidget* item = gtk_menu_item_new_with_label(label);
-    g_signal_connect_data(item, "activate", G_CALLBACK(on_item), new MenuItemData{actions, id},
+    g_signal_connect_data(item, "activate", G_CALLBACK(on_item), new MenuItemData{actions, handlers.menu, id},
                           [](gpointer p, GClosure*) { delete static_cast<MenuItemData*>(p); }, GConnectFlags(0));
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
 }
 
 }  // namespace
 
-Result<json> create_indicator(App& app, const Manifest& manifest) {
+Result<json> create_indicator(App& app, const Manifest& manifest, const DesktopHandlers& handlers) {
     const DesktopActions actions = desktop_actions(app);
     GtkWidget* menu = gtk_menu_new();
     if (!menu) return Err{"could not create the menu-bar menu"};
-    add_item(menu, "Mostrar", kMenuShow, actions);
-    add_item(menu, "Sair", kMenuQuit, actions);
+    add_item(menu, "Mostrar", kMenuShow, actions, handlers);
+    add_item(menu, "Sair", kMenuQuit, actions, handlers);
     gtk_widget_show_all(menu);
 
     const auto icon_dir = write_window_icon(manifest.identifier);

@@ -11,14 +11,19 @@ namespace vebo {
 
 namespace {
 
+struct Binding {
+    DesktopActions actions;
+    DesktopHandlers::Shortcut handler;
+};
+
 void on_key(const char* keystring, void* data) {
-    auto* actions = static_cast<DesktopActions*>(data);
-    on_shortcut(*actions, keystring ? keystring : "", Press::Pressed);
+    auto* binding = static_cast<Binding*>(data);
+    if (binding->handler) binding->handler(binding->actions, keystring ? keystring : "", Press::Pressed);
 }
 
 }  // namespace
 
-bool register_shortcut(App& app) {
+bool register_shortcut(App& app, const DesktopHandlers& handlers) {
     std::string error;
     static bool initialised = false;
     if (!initialised) {
@@ -29,7 +34,7 @@ bool register_shortcut(App& app) {
         error = "keybinder needs an X11 display";
     } else {
         // Lives as long as the binding, that is as long as the process.
-        auto* actions = new DesktopActions(desktop_actions(app));
+        auto* binding = new Binding{desktop_actions(app), handlers.shortcut};
         // keybinder says why a binding failed as a warning; that text goes into our one
         // line instead of a second one of its own.
         std::string said;
@@ -39,10 +44,10 @@ bool register_shortcut(App& app) {
                 *static_cast<std::string*>(out) = message ? message : "";
             },
             &said);
-        bool bound = keybinder_bind(kToggleShortcut, on_key, actions);
+        bool bound = keybinder_bind(kToggleShortcut, on_key, binding);
         g_log_remove_handler(nullptr, handler);
         if (!bound) {
-            delete actions;
+            delete binding;
             error = said.empty() ? std::string("could not grab ") + kToggleShortcut : said;
         }
     }

@@ -14,6 +14,7 @@
 #include "host/gtk/plugins.hpp"
 #include "host/gtk/windows.hpp"
 #include "host/scopes.hpp"
+#include "lib/desktop_events.hpp"
 #include "support/test_app.hpp"
 
 // Last: its macros (None, Bool, …) would clash with the headers above.
@@ -252,7 +253,7 @@ TEST_F(Plugins, SetupBindsTheShortcutThatTogglesTheMainWindow) {
     int restarts = 0;
     app->restart = [&] { ++restarts; };
     ::testing::internal::CaptureStderr();
-    auto setup = setup_desktop(*app, registry, manifest);
+    auto setup = setup_desktop(*app, registry, manifest, desktop_handlers());
     const std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(setup.ok()) << setup.error();
     EXPECT_EQ(err.find("Atalho global"), std::string::npos) << err;
@@ -286,7 +287,7 @@ TEST_F(Plugins, ShortcutHeldByAnotherProgramIsReportedAndSkipped) {
     }
 
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(register_shortcut(*app));
+    EXPECT_FALSE(register_shortcut(*app, desktop_handlers()));
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("Atalho global indisponível: ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
