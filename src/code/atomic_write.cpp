@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <random>
 
-#include "code/paths.hpp"
+#include "base/paths.hpp"
 
 namespace vebo {
 

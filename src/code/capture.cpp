@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-#include "code/text.hpp"
+#include "base/text.hpp"
 
 namespace vebo {
 

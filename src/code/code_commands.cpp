@@ -1,11 +1,11 @@
 #include "code/code_commands.hpp"
 
+#include "base/paths.hpp"
+#include "base/text.hpp"
 #include "code/confine.hpp"
 #include "code/files.hpp"
-#include "code/paths.hpp"
 #include "code/roots.hpp"
 #include "code/runner.hpp"
-#include "code/text.hpp"
 
 namespace vebo {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "code/paths.hpp"
-#include "code/text.hpp"
+#include "base/paths.hpp"
+#include "base/text.hpp"
 
 namespace vebo {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <optional>
 
-#include "code/text.hpp"
+#include "base/text.hpp"
 #include "generated/settings_data.hpp"
 
 namespace vebo {

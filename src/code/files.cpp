@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/paths.hpp"
+#include "base/text.hpp"
 #include "code/atomic_write.hpp"
-#include "code/paths.hpp"
-#include "code/text.hpp"
 
 namespace vebo {
 

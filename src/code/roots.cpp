@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/paths.hpp"
+#include "base/text.hpp"
 #include "code/atomic_write.hpp"
-#include "code/paths.hpp"
-#include "code/text.hpp"
 
 namespace vebo {
 

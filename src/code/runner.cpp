@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "base/process.hpp"
+#include "base/text.hpp"
 #include "code/capture.hpp"
-#include "code/process.hpp"
-#include "code/text.hpp"
 #include "code/user_path.hpp"
 
 namespace vebo {

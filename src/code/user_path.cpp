@@ -8,10 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/paths.hpp"
+#include "base/process.hpp"
+#include "base/text.hpp"
 #include "code/capture.hpp"
-#include "code/paths.hpp"
-#include "code/process.hpp"
-#include "code/text.hpp"
 
 namespace vebo {
 

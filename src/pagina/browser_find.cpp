@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "code/paths.hpp"
-#include "code/text.hpp"
+#include "base/paths.hpp"
+#include "base/text.hpp"
 
 namespace vebo {
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "code/process.hpp"
-#include "code/text.hpp"
+#include "base/process.hpp"
+#include "base/text.hpp"
 
 namespace vebo {
 

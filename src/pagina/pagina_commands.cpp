@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "code/text.hpp"
+#include "base/text.hpp"
 #include "pagina/browser_find.hpp"
 #include "pagina/browser_process.hpp"
 #include "pagina/browser_rules.hpp"

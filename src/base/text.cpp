@@ -1,4 +1,4 @@
-#include "code/text.hpp"
+#include "base/text.hpp"
 
 #include <cstring>
 

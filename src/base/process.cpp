@@ -1,4 +1,4 @@
-#include "code/process.hpp"
+#include "base/process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <climits>
 #include <thread>
 
-#include "code/text.hpp"
+#include "base/text.hpp"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "code/paths.hpp"
+#include "base/paths.hpp"
 
 #include <sys/stat.h>
 
