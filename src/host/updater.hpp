@@ -8,6 +8,9 @@
 //                                      "signature": "<base64 of the .minisig file's text>" } } }
 // The Linux archive is a gzip-compressed tar of the installed folder's contents (its
 // entries are relative to the folder, no top-level folder of their own).
+//
+// One file a part: updater_feed.cpp (the feed over HTTP), updater_version.cpp,
+// updater_signature.cpp, updater_install.cpp (unpacking and the swap).
 #pragma once
 
 #include <atomic>
@@ -21,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/http.hpp"
 #include "host/result.hpp"
 
 namespace vebo {
@@ -42,10 +46,15 @@ struct Update {
     std::string signature;
 };
 
+// What the page may add to the feed's request.
 struct FeedRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<std::uint64_t> timeout_ms;
 };
+
+// The updater's GET of `url`: redirects followed, an error status a failure, the URL named
+// in a failed transfer, `extra`'s headers and time limit.
+HttpRequest updater_request(const std::string& url, const FeedRequest& extra);
 
 // "linux-" and this build's processor, the key of this platform's feed entry.
 std::string default_target();
