@@ -1,5 +1,6 @@
 // The plain-markdown form of every block: what a reply becomes when it is copied, exported,
 // opened in the canvas or read aloud, where no block can be shown.
+import { fifoCache } from '../../app/ui/fifo-cache';
 import { computeOutputs } from './calculator-values';
 import { formatNumber } from './format-number';
 import { parseGenerativeBlock } from './protocol';
@@ -111,6 +112,20 @@ export function blockToMarkdown(record: BlockRecord): string {
 const openingFence = '```vebo-ui';
 const closingFence = /^```[ \t]*$/;
 
+// A streaming reply is flattened again at every piece that arrives; its settled blocks are
+// converted once.
+const converted = fifoCache<string, string>(64);
+
+function markdownOfBody(body: string): string {
+  let text = converted.get(body);
+  if (text === undefined) {
+    const record = parseGenerativeBlock(body);
+    text = record ? blockToMarkdown(record) : '';
+    converted.set(body, text);
+  }
+  return text;
+}
+
 // The reply with every generative block in its markdown form, and blocks that are no valid
 // block removed. Only the exact lower-case tag at the start of a line counts here, while the
 // renderer is more lenient: such a block stays in the text as written.
@@ -124,8 +139,7 @@ export function flattenGenerativeBlocks(text: string): string {
       kept.push(source[i]);
       continue;
     }
-    const record = parseGenerativeBlock(source.slice(i + 1, end).join('\n'));
-    kept.push(record ? blockToMarkdown(record) : '');
+    kept.push(markdownOfBody(source.slice(i + 1, end).join('\n')));
     i = end;
   }
   return kept.join('\n').replace(/\n{3,}/g, '\n\n').trim();
