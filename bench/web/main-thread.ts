@@ -1,5 +1,6 @@
 // The renderer main thread's figures from a performance trace, shared by the streaming benchmarks.
-import type { TraceEvent } from './bench-page.ts';
+import type { Browser, Page } from 'playwright-core';
+import { traceMainThread, type TraceEvent } from './bench-page.ts';
 
 // The longest main-thread task a frame can afford.
 export const targetMs = 16;
@@ -35,4 +36,28 @@ export function measure(onMain: TraceEvent[]): { longestMs: number; tasks: numbe
     over: tasks.filter((e) => (e.dur ?? 0) > targetMs * 1000).length,
     scriptingMs: scripting_us / 1000,
   };
+}
+
+// Streams two replies into a page of stream-list.tsx, tracing each, and prints their figures. The
+// first reply on a fresh page also lays the page out for the first time (and loads what it
+// loads lazily); the second shows the cost of streaming alone. `note` adds to each line.
+export async function streamTwoReplies(browser: Browser, page: Page, note: () => Promise<string> = async () => ''): Promise<void> {
+  for (const [variant, phase] of [
+    [1, 'first reply'],
+    [2, 'next reply'],
+  ] as const) {
+    let wallMs = 0;
+    const events = await traceMainThread(browser, page, async () => {
+      const started = Date.now();
+      await page.evaluate((n) => window.startStream(n), variant);
+      await page.waitForFunction(() => window.streamEnded(), undefined, { timeout: 120_000, polling: 250 });
+      wallMs = Date.now() - started;
+    });
+    const result = measure(events);
+    console.log(
+      `  ${phase.padEnd(12)} ${(wallMs / 1000).toFixed(1)} s${await note()}; scripting ${result.scriptingMs.toFixed(0)} ms; ` +
+        `longest main-thread task ${result.longestMs.toFixed(1)} ms of ${result.tasks} ` +
+        `(${result.longestMs <= targetMs ? 'within' : 'OVER'} the ${targetMs} ms target; ${result.over} over it)`,
+    );
+  }
 }
