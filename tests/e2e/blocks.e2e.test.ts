@@ -84,11 +84,12 @@ describe('generative blocks', () => {
 
   it('draws the bars of a chart', async () => {
     await ask('Um bloco com gráfico, por favor', '.vb-ui-chart-svg');
-    const bars = await page<{ count: number; drawn: number }>(`(() => {
-      const rects = [...${lastReply}.querySelectorAll('.vb-ui-barra')];
-      return { count: rects.length, drawn: rects.filter((r) => r.getBoundingClientRect().height > 1).length };
-    })()`);
-    expect(bars).toEqual({ count: 8, drawn: 8 });
+    expect(await page<number>(`${lastReply}.querySelectorAll('.vb-ui-barra').length`)).toBe(8);
+    // The bars grow in: wait for the end of their entrance.
+    await until(
+      `[...${lastReply}.querySelectorAll('.vb-ui-barra')].every((bar) => bar.getBoundingClientRect().height > 1)`,
+      'the bars were not drawn',
+    );
   });
 
   it('fills recommendations from the service', async () => {

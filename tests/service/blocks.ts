@@ -222,12 +222,13 @@ const REPLIES: [string, string][] = [
   ['grupos', withIntro('Por grupos:', GROUPS)],
   ['venn', withIntro('Diagramas:', VENN)],
   ['nota', withIntro('Atenção:', CALLOUT)],
-  ['acoes', withIntro('Queres que continue?', ACTIONS)],
   ['inquerito', withIntro('Um inquérito:', QUESTIONS)],
   ['checklist', withIntro('Para a viagem:', CHECKLIST)],
   ['cartoes', withIntro('Cartões de estudo:', FLASHCARDS)],
   ['comparar', withIntro('Compara os planos:', COMPARE)],
   ['recomendacoes', withIntro('Sugestões:', RECOMMENDATIONS)],
+  // After "recomendacoes", which holds it.
+  ['acoes', withIntro('Queres que continue?', ACTIONS)],
   ['calculadora', withIntro('Calcula o preço:', CALCULATOR)],
 ];
 
@@ -238,3 +239,6 @@ export function blockReply(folded: string): string | undefined {
 }
 
 export const BLOCK_KEYWORDS = REPLIES.map(([keyword]) => keyword);
+
+// The reply each keyword stands for, to check that no keyword hides another.
+export const replyOfKeyword = (keyword: string) => REPLIES.find(([word]) => word === keyword)?.[1];
