@@ -2,7 +2,7 @@ import { render } from '@testing-library/react';
 import { createElement, type ComponentType } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { MarkdownView } from '../MarkdownView';
-import { renderBlock } from './test-kit';
+import { renderBlock } from '../../test/render-block';
 
 // Counts the parses of each body and the renders of each block type.
 const counts = vi.hoisted(() => ({ parses: new Map<string, number>(), renders: new Map<string, number>() }));

@@ -6,7 +6,7 @@ import { normaliseBlock } from './protocol';
 import { fetchRecommendations, forgetLookup } from './recommendations';
 import { emptyRetryMs, failureRetriesMs } from './RecommendationsBlock';
 import type { RecordOf } from './records';
-import { blockElement, renderBlock } from './test-kit';
+import { blockElement, renderBlock } from '../../test/render-block';
 
 const click = (name: string | RegExp) => fireEvent.click(screen.getByRole('button', { name }));
 const text = (selector: string) => document.querySelector(selector)?.textContent;

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { autoAdvanceMs } from './QuestionsBlock';
-import { blockElement, renderBlock, type BlockSetting } from './test-kit';
+import { blockElement, renderBlock, type BlockSetting } from '../../test/render-block';
 
 function live(body: unknown, setting: BlockSetting = {}) {
   const enviar = vi.fn();

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { PlatformProvider, type PlatformAdapter } from '../../app/providers';
-import { blockElement, renderBlock } from './test-kit';
+import { blockElement, renderBlock } from '../../test/render-block';
 
 const texts = (root: ParentNode, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
 

@@ -1,6 +1,6 @@
 import { fireEvent, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { renderBlock } from './test-kit';
+import { renderBlock } from '../../test/render-block';
 
 const labels = (n: number) => Array.from({ length: n }, (_, i) => `L${i}`);
 const numbers = (n: number) => Array.from({ length: n }, (_, i) => i + 1);

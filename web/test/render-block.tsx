@@ -1,9 +1,9 @@
 // Renders a block body as a reply would, inside the contexts the message list provides.
 import { render } from '@testing-library/react';
 import type { ReactNode } from 'react';
-import { StreamingContext } from '../streaming-context';
-import { GenerativeBlock } from './GenerativeBlock';
-import { BlockInteraction, RecommendationFetcher, type BlockInteractionValue, type RecommendationFetch } from './interaction';
+import { StreamingContext } from '../render/streaming-context';
+import { GenerativeBlock } from '../render/blocks/GenerativeBlock';
+import { BlockInteraction, RecommendationFetcher, type BlockInteractionValue, type RecommendationFetch } from '../render/blocks/interaction';
 
 export interface BlockSetting {
   interaction?: BlockInteractionValue;
