@@ -75,9 +75,7 @@ export function tokenizeFormula(text: string): FormulaToken[] | null {
   let at = 0;
   while (at < text.length) {
     const ch = text[at];
-    if (ch === ' ' || ch === '\t' || ch === '\n' || ch === '\r' || /\s/.test(ch)) {
-      at++;
-    } else if (isDigit(text.charCodeAt(at)) || ch === '.') {
+    if (isDigit(text.charCodeAt(at)) || ch === '.') {
       const end = numberEnd(text, at);
       if (end === -1) return null;
       tokens.push({ kind: 'num', value: Number(text.slice(at, end)) });
@@ -89,6 +87,8 @@ export function tokenizeFormula(text: string): FormulaToken[] | null {
       at = end;
     } else if (symbols.includes(ch)) {
       tokens.push({ kind: 'sim', symbol: ch });
+      at++;
+    } else if (ch === ' ' || /\s/.test(ch)) {
       at++;
     } else {
       return null;
