@@ -100,7 +100,8 @@ interface EntryProps {
 }
 
 function Entry({ item, number, result, searching, canSearch, imageBroken, onImageError }: EntryProps) {
-  const initial = [...item.title.trim()][0]?.toLocaleUpperCase('pt-PT');
+  // Portuguese has no casing rules of its own, and the plain mapping loads no locale data.
+  const initial = [...item.title.trim()][0]?.toUpperCase();
   const linkText = result.url ? (result.dominio ?? 'Abrir') : canSearch ? 'Pesquisar na web' : undefined;
   const body: ReactNode = (
     <>

@@ -134,10 +134,32 @@ describe('calculator values', () => {
     expect(decimalsOf(step)).toBe(decimals);
   });
 
-  it('writes numbers for a reader in Portugal', () => {
-    expect(formatNumber(1234.567)).toBe('1234,57');
-    expect(formatNumber(12345.5, 0)).toMatch(/^12\s346$/);
-    expect(formatNumber(2.5, 4)).toBe('2,5');
+  it.each([
+    [1234.567, 2, '1234,57'],
+    [12345.5, 0, '12\u00a0346'],
+    [2.5, 4, '2,5'],
+    [1.005, 2, '1,01'],
+    [-1.005, 2, '-1,01'],
+    [9.996, 2, '10'],
+    [999999.5, 0, '1\u00a0000\u00a0000'],
+    [1e21, 2, '1\u00a0000\u00a0000\u00a0000\u00a0000\u00a0000\u00a0000\u00a0000'],
+    [1.5e-7, 6, '0'],
+    [5e-7, 6, '0,000001'],
+    [-0.004, 2, '0'],
+    [-0, 2, '0'],
+  ])('writes %s with at most %s decimals as %j', (value, decimals, written) => {
+    expect(formatNumber(value, decimals)).toBe(written);
+  });
+
+  it('writes numbers as the pt-PT number format does, without its negative zero', () => {
+    const references = Array.from({ length: 7 }, (_, decimals) => new Intl.NumberFormat('pt-PT', { maximumFractionDigits: decimals }));
+    let seed = 1;
+    const next = () => ((seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0) / 2 ** 32);
+    for (let i = 0; i < 2000; i++) {
+      const value = (next() - 0.5) * 10 ** Math.floor(next() * 16 - 6);
+      const decimals = Math.floor(next() * 7);
+      expect(formatNumber(value, decimals), `${value} ${decimals}`).toBe(references[decimals].format(value).replace(/^-0$/, '0'));
+    }
     expect(writtenValue(3.14159, 2, '€ ', 'm²')).toBe('€ 3,14 m²');
   });
 });
