@@ -103,9 +103,10 @@ describe('a reply with eight blocks streaming in', () => {
     expect([...counts.parses.keys()]).toEqual(bodies);
     expect([...counts.renders.values()]).toEqual(Array(8).fill(1));
 
-    // The end of the stream tells each block once; none parses again.
+    // The end of the stream parses and renders no block again.
     rerender(<MarkdownView text={text} />);
     expect([...counts.parses.values()]).toEqual(Array(8).fill(1));
+    expect([...counts.renders.values()]).toEqual(Array(8).fill(1));
     expect(container.querySelectorAll('.vb-ui-falha')).toHaveLength(0);
   });
 });

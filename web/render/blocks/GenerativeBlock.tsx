@@ -13,6 +13,13 @@ export function GenerativeBlock({ fonte, fechado }: { fonte: string; fechado: bo
   // from the start (a stored reply) does not.
   const [enteredLive] = useState(streaming);
   const record = useMemo(() => (hidden ? undefined : parseGenerativeBlock(fonte)), [hidden, fonte]);
+  // The same element while the record stays, so that the end of the stream, which renders this
+  // component again, leaves the block alone (blocks that care read the contexts themselves).
+  const block = useMemo(() => {
+    if (!record) return null;
+    const Block = blockComponents[record.type] as ComponentType<{ c: BlockRecord }>;
+    return <Block c={record} />;
+  }, [record]);
   if (hidden) return null;
   if (!record) {
     return (
@@ -21,10 +28,5 @@ export function GenerativeBlock({ fonte, fechado }: { fonte: string; fechado: bo
       </p>
     );
   }
-  const Block = blockComponents[record.type] as ComponentType<{ c: BlockRecord }>;
-  return (
-    <div className={enteredLive ? 'vb-ui-a-entrar' : 'vb-ui-bloco'}>
-      <Block c={record} />
-    </div>
-  );
+  return <div className={enteredLive ? 'vb-ui-a-entrar' : 'vb-ui-bloco'}>{block}</div>;
 }
