@@ -2,9 +2,9 @@
 // Chromium: the longest main-thread task and the total scripting time, from a performance trace.
 // Target: no task over 16 ms. Run: npm run bench:chat
 import { withBenchPage } from './bench-page.ts';
-import { streamTwoReplies } from './main-thread.ts';
+import { streamReplies } from './main-thread.ts';
 
 await withBenchPage('chat-stream-page.tsx', '.vb-thread', async (browser, page) => {
   console.log('streaming a reply of 4,000 pieces at 200 events per second into the list (Chromium, 1100 × 760)');
-  await streamTwoReplies(browser, page);
+  await streamReplies(browser, page);
 });

@@ -38,14 +38,20 @@ export function measure(onMain: TraceEvent[]): { longestMs: number; tasks: numbe
   };
 }
 
-// Streams two replies into a page of stream-list.tsx, tracing each, and prints their figures. The
-// first reply on a fresh page also lays the page out for the first time (and loads what it
-// loads lazily); the second shows the cost of streaming alone. `note` adds to each line.
-export async function streamTwoReplies(browser: Browser, page: Page, note: () => Promise<string> = async () => ''): Promise<void> {
-  for (const [variant, phase] of [
+// Streams replies into a page of stream-list.tsx, tracing each, and prints their figures. By
+// default the first reply on a fresh page, which also lays the page out for the first time (and
+// loads what it loads lazily), then a second that shows the cost of streaming alone. `note` adds to
+// each line.
+export async function streamReplies(
+  browser: Browser,
+  page: Page,
+  note: () => Promise<string> = async () => '',
+  phases: (readonly [number, string])[] = [
     [1, 'first reply'],
     [2, 'next reply'],
-  ] as const) {
+  ],
+): Promise<void> {
+  for (const [variant, phase] of phases) {
     let wallMs = 0;
     const events = await traceMainThread(browser, page, async () => {
       const started = Date.now();
@@ -55,7 +61,7 @@ export async function streamTwoReplies(browser: Browser, page: Page, note: () =>
     });
     const result = measure(events);
     console.log(
-      `  ${phase.padEnd(12)} ${(wallMs / 1000).toFixed(1)} s${await note()}; scripting ${result.scriptingMs.toFixed(0)} ms; ` +
+      `  ${phase.padEnd(14)} ${(wallMs / 1000).toFixed(1)} s${await note()}; scripting ${result.scriptingMs.toFixed(0)} ms; ` +
         `longest main-thread task ${result.longestMs.toFixed(1)} ms of ${result.tasks} ` +
         `(${result.longestMs <= targetMs ? 'within' : 'OVER'} the ${targetMs} ms target; ${result.over} over it)`,
     );
