@@ -38,6 +38,7 @@ export default defineConfig({
   plugins: [brandPaths(), react(), tailwindcss()],
   define: {
     __VEBO_SERVICE_ORIGIN__: JSON.stringify(settings.serviceOrigin),
+    __VEBO_WEB_SEARCH_ORIGIN__: JSON.stringify(settings.webSearchOrigin),
   },
   server: { host: 'localhost', port: 5180, strictPort: true },
   preview: {

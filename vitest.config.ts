@@ -6,6 +6,7 @@ const settings = readBuildSettings();
 export default defineConfig({
   define: {
     __VEBO_SERVICE_ORIGIN__: JSON.stringify(settings.serviceOrigin),
+    __VEBO_WEB_SEARCH_ORIGIN__: JSON.stringify(settings.webSearchOrigin),
   },
   test: {
     projects: [

@@ -39,7 +39,10 @@ async function buildPage(entry: string, outDir: string): Promise<void> {
     root: here,
     logLevel: 'error',
     plugins: [entryPlugin(entry), react(), tailwindcss()],
-    define: { __VEBO_SERVICE_ORIGIN__: JSON.stringify(readBuildSettings().serviceOrigin) },
+    define: {
+      __VEBO_SERVICE_ORIGIN__: JSON.stringify(readBuildSettings().serviceOrigin),
+      __VEBO_WEB_SEARCH_ORIGIN__: JSON.stringify(readBuildSettings().webSearchOrigin),
+    },
     build: { outDir, emptyOutDir: true, rollupOptions: { input: join(here, 'bench-page.html') } },
   });
   renameSync(join(outDir, 'bench-page.html'), join(outDir, 'index.html'));

@@ -1,63 +1,10 @@
 // Streaming a reply of 4,000 pieces at 200 events per second into the message list, in Debian's
 // Chromium: the longest main-thread task and the total scripting time, from a performance trace.
 // Target: no task over 16 ms. Run: npm run bench:chat
-import { traceMainThread, withBenchPage, type TraceEvent } from './bench-page.ts';
-
-const targetMs = 16;
-const scripting = new Set(['FunctionCall', 'EvaluateScript', 'RunMicrotasks', 'v8.evaluateModule', 'TimerFire', 'FireAnimationFrame']);
-
-// The renderer main thread's longest task, and its scripting time with nested events counted once.
-function measure(onMain: TraceEvent[]): { longestMs: number; tasks: number; over: number; scriptingMs: number } {
-  const tasks = onMain.filter((e) => e.name === 'RunTask');
-  const spans = onMain
-    .filter((e) => scripting.has(e.name))
-    .map((e) => [e.ts, e.ts + (e.dur ?? 0)] as const)
-    .sort((a, b) => a[0] - b[0]);
-  let scripting_us = 0;
-  let reach = -Infinity;
-  for (const [start, end] of spans) {
-    if (end <= reach) continue;
-    scripting_us += end - Math.max(start, reach);
-    reach = end;
-  }
-  if (process.env.VEBO_BENCH_DETAIL) {
-    const first = tasks[0]?.ts ?? 0;
-    for (const top of [...tasks].sort((a, b) => (b.dur ?? 0) - (a.dur ?? 0)).slice(0, Number(process.env.VEBO_BENCH_DETAIL) || 5)) {
-      const inside = onMain.filter((e) => e.ts >= top.ts && e.ts <= top.ts + (top.dur ?? 0) && e !== top);
-      const sums = new Map<string, number>();
-      for (const e of inside) sums.set(e.name, (sums.get(e.name) ?? 0) + (e.dur ?? 0) / 1000);
-      const parts = [...sums].sort((a, b) => b[1] - a[1]).slice(0, 6).map(([n, d]) => `${n} ${d.toFixed(1)}`);
-      console.log(`  ${((top.dur ?? 0) / 1000).toFixed(1)} ms at ${((top.ts - first) / 1e6).toFixed(2)} s: ${parts.join(' | ')}`);
-    }
-  }
-  return {
-    longestMs: tasks.reduce((most, e) => Math.max(most, e.dur ?? 0), 0) / 1000,
-    tasks: tasks.length,
-    over: tasks.filter((e) => (e.dur ?? 0) > targetMs * 1000).length,
-    scriptingMs: scripting_us / 1000,
-  };
-}
+import { withBenchPage } from './bench-page.ts';
+import { streamReplies } from './main-thread.ts';
 
 await withBenchPage('chat-stream-page.tsx', '.vb-thread', async (browser, page) => {
   console.log('streaming a reply of 4,000 pieces at 200 events per second into the list (Chromium, 1100 × 760)');
-  // The first reply on a fresh page also loads KaTeX and the highlighter and lays the page out
-  // for the first time; the second shows the cost of streaming alone.
-  for (const [variant, phase] of [
-    [1, 'first reply'],
-    [2, 'next reply'],
-  ] as const) {
-    let wallMs = 0;
-    const events = await traceMainThread(browser, page, async () => {
-      const started = Date.now();
-      await page.evaluate((n) => window.startStream(n), variant);
-      await page.waitForFunction(() => window.streamEnded(), undefined, { timeout: 120_000, polling: 250 });
-      wallMs = Date.now() - started;
-    });
-    const result = measure(events);
-    console.log(
-      `  ${phase.padEnd(12)} ${(wallMs / 1000).toFixed(1)} s; scripting ${result.scriptingMs.toFixed(0)} ms; ` +
-        `longest main-thread task ${result.longestMs.toFixed(1)} ms of ${result.tasks} ` +
-        `(${result.longestMs <= targetMs ? 'within' : 'OVER'} the ${targetMs} ms target; ${result.over} over it)`,
-    );
-  }
+  await streamReplies(browser, page);
 });

@@ -3,6 +3,7 @@
 // and completes; regenerating and editing make branches that the arrows switch between.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { idle, lastReply, lastUser, threadPage } from './thread';
 
 interface LoggedRequest {
   method: string;
@@ -17,29 +18,7 @@ async function logged(): Promise<LoggedRequest[]> {
 describe('the thread', () => {
   let app: AppSession;
 
-  // Runs `check` in the page until it answers true.
-  const until = (check: string, timeoutMsg: string, timeout = 20_000) =>
-    app.browser.waitUntil(async () => (await app.browser.execute(`return !!(${check})`)) === true, {
-      timeout,
-      timeoutMsg,
-      interval: 100,
-    });
-
-  const page = <T,>(expression: string): Promise<T> => app.browser.execute(`return ${expression}`) as Promise<T>;
-
-  const lastReply = `[...document.querySelectorAll('.vb-thread-inner .vb-msg-assistant')].at(-1)`;
-  const lastUser = `[...document.querySelectorAll('.vb-thread-inner .vb-msg-user')].at(-1)`;
-  const idle = `!document.querySelector('.vb-streaming')`;
-
-  const userMessages = `document.querySelectorAll('.vb-thread-inner .vb-msg-user').length`;
-
-  async function send(text: string): Promise<void> {
-    const before = await page<number>(userMessages);
-    const composer = await app.browser.$('.vb-composer-input');
-    await composer.setValue(text);
-    await app.browser.keys('Enter');
-    await until(`${userMessages} > ${before}`, 'the message was not sent');
-  }
+  const { until, page, send } = threadPage(() => app);
 
   // Clicks, inside the element that `scope` names, the first button with that accessible name.
   const press = (scope: string, label: string) =>

@@ -1,5 +1,6 @@
 // Deterministic replies, chosen by keywords of the prompt (see README.md).
 import { foldText, type JsonObject } from './http.ts';
+import { blockReply } from './blocks.ts';
 import { DEFAULT_MODEL } from './models.ts';
 
 export interface ChatEvent extends JsonObject {
@@ -126,7 +127,10 @@ function has(folded: string, word: string): boolean {
 export function chooseReply(prompt: Prompt): Reply {
   const folded = foldText(prompt.text);
   const reply: Reply = { before: [], text: '' };
-  if (has(folded, 'falha')) {
+  const blocks = blockReply(folded);
+  if (blocks !== undefined) {
+    reply.text = blocks;
+  } else if (has(folded, 'falha')) {
     reply.text = 'Vou começar a responder…';
     reply.failure = 'O modelo falhou a meio da resposta.';
   } else if (has(folded, 'arranque')) {

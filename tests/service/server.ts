@@ -14,6 +14,7 @@ import { updateRoutes } from './updates.ts';
 import { codeTurnRoutes } from './code-turn.ts';
 import { workRoutes } from './work.ts';
 import { scheduleRoutes } from './schedules.ts';
+import { interfaceRoutes } from './interface.ts';
 import { controlRoutes, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
 
 export const APP_ORIGIN = 'vebochat://localhost';
@@ -28,6 +29,7 @@ const ROUTES: Route[] = [
   ...codeTurnRoutes,
   ...workRoutes,
   ...scheduleRoutes,
+  ...interfaceRoutes,
   ...controlRoutes,
 ];
 

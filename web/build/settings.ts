@@ -7,20 +7,25 @@ import { fileURLToPath } from 'node:url';
 export interface BuildSettings {
   serviceOrigin: string;
   identifier: string;
+  // The search engine whose result pages open for a recommendation without a page of its own.
+  webSearchOrigin: string;
 }
 
 const settingsFile = fileURLToPath(new URL('../../config/settings.json', import.meta.url));
 
 export function readBuildSettings(file: string = settingsFile): BuildSettings {
   const raw = JSON.parse(readFileSync(file, 'utf8')) as Partial<BuildSettings>;
-  const { serviceOrigin, identifier } = raw;
+  const { serviceOrigin, identifier, webSearchOrigin } = raw;
   if (typeof serviceOrigin !== 'string' || !/^https?:\/\/[^/]+$/.test(serviceOrigin)) {
     throw new Error(`${file}: serviceOrigin must be an origin without a path, got ${String(serviceOrigin)}`);
   }
   if (typeof identifier !== 'string' || identifier === '') {
     throw new Error(`${file}: identifier is missing`);
   }
-  return { serviceOrigin, identifier };
+  if (typeof webSearchOrigin !== 'string' || !/^https:\/\/[^/]+$/.test(webSearchOrigin)) {
+    throw new Error(`${file}: webSearchOrigin must be an https origin without a path, got ${String(webSearchOrigin)}`);
+  }
+  return { serviceOrigin, identifier, webSearchOrigin };
 }
 
 export function contentSecurityPolicy(serviceOrigin: string): string {

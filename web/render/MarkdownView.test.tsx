@@ -76,9 +76,10 @@ describe('MarkdownView blocks', () => {
   });
 
   it('hands a generative fence to the block, whatever the letter case, and other fences to the code block', () => {
-    const { container } = render(<MarkdownView text={'```VEBO-UI\n{"type":"list"}\n```\n```python x\nprint(1)\n```'} />);
+    const { container } = render(<MarkdownView text={'```VEBO-UI\n{"type":"list","items":["a"]}\n```\n```python x\nprint(1)\n```'} />);
     const labels = [...container.querySelectorAll('.vb-codeblock-lang')].map((el) => el.textContent);
-    expect(labels).toEqual(['vebo-ui', 'python x']);
+    expect(labels).toEqual(['python x']);
+    expect(container.querySelector('section.vb-ui-list')?.textContent).toBe('a');
     expect(render(<MarkdownView text={'```\nx'} />).container.querySelector('.vb-codeblock-lang')?.textContent).toBe('texto');
   });
 });

@@ -1,0 +1,22 @@
+// How many entries each list of a block keeps at most.
+export const limits = {
+  itens: 12,
+  separadores: 40,
+  rotulos: 24,
+  series: 3,
+  campos: 12,
+  perguntas: 10,
+  opcoes: 8,
+  questionario: 8,
+  checklist: 20,
+  cartoes: 20,
+  comparar: 4,
+  recomendacoes: 8,
+  prosContras: 6,
+  entradas: 6,
+  saidas: 6,
+  itensDoGrupo: 24,
+  botoes: 4,
+  conjuntos: 2,
+  diagramas: 4,
+} as const;
