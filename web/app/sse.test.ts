@@ -29,6 +29,8 @@ describe('SseLineParser', () => {
     ['the last id carries over', 'id: 7\ndata: a\n\ndata: b\n\n', [{ data: 'a', id: '7' }, { data: 'b', id: '7' }]],
     ['an id holding NUL is ignored', 'id: 1\ndata: a\n\nid: x\0y\ndata: b\n\n', [{ data: 'a', id: '1' }, { data: 'b', id: '1' }]],
     ['other fields and a field without colon', 'retry: 10\nfoo\ndata\n\n', [{ data: '' }]],
+    ['every field without a colon has an empty value', 'event\nid\ndata\n\n', [{ data: '', event: '', id: '' }]],
+    ['a colon on a later line is not the field end', 'data\nevent\nid: 5\ndata: b\n\n', [{ data: '\nb', event: '', id: '5' }]],
     ['a final event without a blank line', 'data: a\n\ndata: tail', [{ data: 'a' }, { data: 'tail' }]],
     ['a final CR ends the last line', 'data: tail\r', [{ data: 'tail' }]],
     ['every data line an event of its own', 'data: a\ndata: b\n', [{ data: 'a' }, { data: 'b' }], { cadaLinha: true }],
@@ -51,6 +53,10 @@ describe('SseLineParser', () => {
     const parser = new SseLineParser();
     expect(parser.push('data: a\r')).toEqual([]);
     expect(parser.push('\ndata: b\n\n')).toEqual([{ data: 'a\nb' }]);
+  });
+
+  it('lets empty chunks pass a held-back CR and a waiting line by', () => {
+    expect(parseInChunks(['data: a\r', '', '\ndata: b', '', 'c\r', '', '\r'])).toEqual([{ data: 'a\nbc' }]);
   });
 });
 

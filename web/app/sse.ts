@@ -27,11 +27,18 @@ function isDataField(text: string, start: number): boolean {
 }
 
 // Incremental reader of server-sent events. It is fed decoded text in chunks of any size and
-// answers the events that each chunk completes. It never throws.
+// answers the events that each chunk completes. It never throws. Its work grows with the length
+// of the text alone, however the text is cut and however long its lines are.
 export class SseLineParser {
   private readonly opts: SseOptions;
-  private buffer = '';
-  // The data lines of the event being gathered, joined by line feeds.
+  // The start of a line whose end has not come yet, in the pieces it came in: they are joined
+  // once, when the line ends, rather than copied again with every chunk.
+  private pending: string[] = [];
+  // The last chunk ended in a CR. The line before it is complete, but a LF at the start of the
+  // next chunk belongs to the same line end, so the line waits for that chunk.
+  private heldCR = false;
+  // The data lines of the event being gathered, joined by line feeds. Appending to a long string
+  // makes a rope without copying it; the text is flattened once, by whoever reads the event.
   private data = '';
   private hasData = false;
   private event: string | undefined;
@@ -43,31 +50,52 @@ export class SseLineParser {
 
   push(chunk: string): SseEvent[] {
     const out: SseEvent[] = [];
-    this.buffer = this.buffer.length === 0 ? chunk : this.buffer + chunk;
-    this.drain(false, out);
+    let pos = 0;
+    if (this.heldCR) {
+      if (chunk.length === 0) return out;
+      this.heldCR = false;
+      this.pendingLine(out);
+      if (chunk.charCodeAt(0) === LF) pos = 1;
+    }
+    const lf = chunk.indexOf('\n', pos);
+    const cr = chunk.indexOf('\r', pos);
+    if (this.pending.length === 0) {
+      this.split(chunk, pos, lf, cr, out);
+    } else if (lf === -1 && cr === -1) {
+      this.pending.push(chunk);
+    } else {
+      // The waiting line ends in this chunk: its pieces and the chunk are joined once, and the
+      // line ends already found in the chunk are not looked for again.
+      this.pending.push(chunk);
+      const text = this.pending.join('');
+      this.pending = [];
+      const offset = text.length - chunk.length;
+      this.split(text, 0, lf === -1 ? -1 : offset + lf, cr === -1 ? -1 : offset + cr, out);
+    }
     return out;
   }
 
   end(): SseEvent[] {
     const out: SseEvent[] = [];
-    this.drain(true, out);
-    const rest = this.buffer;
-    this.buffer = '';
-    if (rest.length > 0) this.linha(rest, 0, rest.length, out);
+    // A held CR ends its line; text without a line end is a last line all the same.
+    if (this.heldCR || this.pending.length > 0) this.pendingLine(out);
+    this.heldCR = false;
     this.despachar(out);
     return out;
   }
 
-  private drain(final: boolean, out: SseEvent[]): void {
-    const buffer = this.buffer;
-    const length = buffer.length;
-    let pos = 0;
-    // Next line feed and carriage return at or after pos (-1: none left in this buffer).
-    let lf = buffer.indexOf('\n');
-    let cr = buffer.indexOf('\r');
-    for (;;) {
-      if (lf !== -1 && lf < pos) lf = buffer.indexOf('\n', pos);
-      if (cr !== -1 && cr < pos) cr = buffer.indexOf('\r', pos);
+  // Handles the lines of chunk.slice(pos), given the first LF and CR at or after pos (-1: none),
+  // and keeps the text after the last line end. The next LF, CR and ":" are each looked for once
+  // and their places kept until the scan passes them, so no character is searched twice whatever
+  // the line ends and however few colons there are.
+  private split(chunk: string, pos: number, lf: number, cr: number, out: SseEvent[]): void {
+    const length = chunk.length;
+    // The first ":" at or after the current line (`length`: none left), looked for again only
+    // once the scan has passed it.
+    let colon = -1;
+    while (pos < length) {
+      if (lf !== -1 && lf < pos) lf = chunk.indexOf('\n', pos);
+      if (cr !== -1 && cr < pos) cr = chunk.indexOf('\r', pos);
       let end: number;
       let next: number;
       if (cr === -1 || (lf !== -1 && lf < cr)) {
@@ -75,9 +103,9 @@ export class SseLineParser {
         end = lf;
         next = lf + 1;
         // The common event: one data line and a blank line, handled without a second pass.
-        if (!this.hasData && next < length && buffer.charCodeAt(next) === LF && isDataField(buffer, pos)) {
-          const valueStart = buffer.charCodeAt(pos + 5) === SPACE ? pos + 6 : pos + 5;
-          this.data = buffer.slice(Math.min(valueStart, end), end);
+        if (!this.hasData && chunk.charCodeAt(next) === LF && isDataField(chunk, pos)) {
+          const valueStart = chunk.charCodeAt(pos + 5) === SPACE ? pos + 6 : pos + 5;
+          this.data = chunk.slice(valueStart, end);
           this.hasData = true;
           this.despachar(out);
           pos = next + 1;
@@ -86,25 +114,42 @@ export class SseLineParser {
       } else {
         end = cr;
         next = cr + 1;
-        // A line feed may still come with the next chunk; CR LF is one line end.
-        if (next === length && !final) break;
-        if (buffer.charCodeAt(next) === LF) next++;
+        if (next === length) {
+          this.keep(chunk, pos, end);
+          this.heldCR = true;
+          return;
+        }
+        if (chunk.charCodeAt(next) === LF) next++;
       }
-      this.linha(buffer, pos, end, out);
+      if (colon < pos) {
+        colon = chunk.indexOf(':', pos);
+        if (colon === -1) colon = length;
+      }
+      this.linha(chunk, pos, end, colon < end ? colon : -1, out);
       pos = next;
     }
-    this.buffer = pos === 0 ? buffer : buffer.slice(pos);
+    this.keep(chunk, pos, length);
   }
 
-  // Handles the line text.slice(start, end) without copying it first.
-  private linha(text: string, start: number, end: number, out: SseEvent[]): void {
+  private keep(chunk: string, start: number, end: number): void {
+    if (start < end) this.pending.push(chunk.slice(start, end));
+  }
+
+  // Handles the line gathered in `pending`.
+  private pendingLine(out: SseEvent[]): void {
+    const line = this.pending.length === 1 ? this.pending[0] : this.pending.join('');
+    this.pending = [];
+    this.linha(line, 0, line.length, line.indexOf(':'), out);
+  }
+
+  // Handles the line text.slice(start, end), whose first ":" is at `colon` (-1: none), without
+  // copying it first.
+  private linha(text: string, start: number, end: number, colon: number, out: SseEvent[]): void {
     if (start === end) {
       this.despachar(out);
       return;
     }
-    if (text.charCodeAt(start) === COLON) return;
-    let colon = text.indexOf(':', start);
-    if (colon >= end) colon = -1;
+    if (colon === start) return; // a comment
     const fieldEnd = colon === -1 ? end : colon;
     let valueStart = colon === -1 ? end : colon + 1;
     if (valueStart < end && text.charCodeAt(valueStart) === SPACE) valueStart++;
@@ -131,10 +176,16 @@ export class SseLineParser {
 
   private despachar(out: SseEvent[]): void {
     if (this.hasData) {
-      const event: SseEvent = { data: this.data };
-      if (this.event !== undefined) event.event = this.event;
-      if (this.id !== undefined) event.id = this.id;
-      out.push(event);
+      const { data, event, id } = this;
+      out.push(
+        event === undefined
+          ? id === undefined
+            ? { data }
+            : { data, id }
+          : id === undefined
+            ? { data, event }
+            : { data, event, id },
+      );
       this.data = '';
       this.hasData = false;
     }
