@@ -1,10 +1,11 @@
 // SseLineParser against eventsource-parser, side by side in one run.
 //
 // First, when the file loads, a table of shapes meant to find a parser whose work grows faster
-// than its input (lines without a colon, one very long line, CR-only line ends, each in one chunk
-// and in many tiny chunks) and of ordinary chat events. Each shape is parsed at N and 2N
-// characters by both parsers, in alternating rounds, and the shape passes when doubling the input
-// at most multiplies our time by 2.5 and our time is at most the peer's at both sizes.
+// than its input (lines without a colon, one very long line, CR-only line ends; in one chunk, in
+// chunks of 1 to 8 characters, in chunks of 1 to 4,096) and of ordinary chat events. Both parsers
+// read each shape at N and 2N characters in alternating rounds, and the shape passes when doubling
+// the input at most multiplies our time by 2.5 (linear, with room for the machine's noise) and our
+// time is at most the peer's at both sizes.
 //
 // Then the vitest bench: 10 MB of chat events in chunks of 1 to 4,096 characters.
 import { createParser, type EventSourceMessage } from 'eventsource-parser';
@@ -27,24 +28,33 @@ function chatStream(size: number): string {
   return parts.join('');
 }
 
-// The text in chunks of 1 to `most` characters, the same cuts for every parser.
+// The text in chunks of 1 to `most` characters, the same cuts for both parsers. The generator
+// works in 32-bit integers: in doubles its product loses the low bits and the cuts stop varying.
 function cut(text: string, most: number): string[] {
   const chunks: string[] = [];
   let seed = 42;
   for (let at = 0; at < text.length; ) {
-    seed = (seed * 1103515245 + 12345) % 2 ** 31;
-    const size = 1 + (seed % most);
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    const size = 1 + ((seed >>> 16) % most);
     chunks.push(text.slice(at, at + size));
     at += size;
   }
   return chunks;
 }
 
+// Each event's data is read once, as the chat reader's JSON parse does: text that a parser hands
+// over in pieces (a rope) is put together then, and that work counts too.
+let firstCodes = 0;
+function read(events: { data: string }[]): number {
+  for (const event of events) firstCodes += event.data.charCodeAt(0) || 0;
+  return events.length;
+}
+
 function parseOurs(chunks: string[]): number {
   const parser = new SseLineParser();
   let events = 0;
-  for (const chunk of chunks) events += parser.push(chunk).length;
-  return events + parser.end().length;
+  for (const chunk of chunks) events += read(parser.push(chunk));
+  return events + read(parser.end());
 }
 
 // The peer hands events to a callback; they are gathered into a list per chunk, as ours answers.
@@ -54,14 +64,14 @@ function parsePeer(chunks: string[]): number {
   let events = 0;
   for (const chunk of chunks) {
     parser.feed(chunk);
-    events += completed.length;
+    events += read(completed);
     completed = [];
   }
   parser.reset({ consume: true });
-  return events + completed.length;
+  return events + read(completed);
 }
 
-const MiB = 1024 * 1024;
+const KiB = 1024;
 const streams = {
   // Each line is a data field with an empty value; the blank line at the end makes one event.
   withoutColon: (size: number) => `${'data\n'.repeat(size / 5)}\n`,
@@ -71,77 +81,69 @@ const streams = {
   crOnly: (size: number) => `${chatStream(size).replace(/\r?\n/g, '\r')}:\r`,
   chat: chatStream,
 };
-const whole = (text: string) => [text];
-const tiny = (text: string) => cut(text, 8);
+const oneChunk = (text: string) => [text];
+const tinyChunks = (text: string) => cut(text, 8);
+const networkChunks = (text: string) => cut(text, 4096);
 
-// name, stream, cuts, N (characters). The peer looks for a LF past every CR-ended line of a
-// chunk, so the one-chunk CR-only shape is kept small enough for it to finish.
+// name, stream, cuts, N in KiB. The sizes keep the heap small enough that the garbage collector's
+// thresholds do not land between N and 2N; the peer looks for a LF past every CR-ended line of a
+// chunk, so the one-chunk CR-only shape is smaller still for it to finish.
 const shapes: [string, (size: number) => string, (text: string) => string[], number][] = [
-  ['lines without a colon, one chunk', streams.withoutColon, whole, MiB],
-  ['lines without a colon, 1-8 chars a chunk', streams.withoutColon, tiny, MiB],
-  ['one very long line, one chunk', streams.longLine, whole, 4 * MiB],
-  ['one very long line, 1-8 chars a chunk', streams.longLine, tiny, MiB],
-  ['CR-only line ends, one chunk', streams.crOnly, whole, MiB / 8],
-  ['CR-only line ends, 1-8 chars a chunk', streams.crOnly, tiny, MiB],
-  ['chat events, one chunk', streams.chat, whole, 4 * MiB],
-  ['chat events, 1-8 chars a chunk', streams.chat, tiny, MiB],
-  ['chat events, 1-4,096 chars a chunk', streams.chat, (text) => cut(text, 4096), 4 * MiB],
+  ['lines without a colon, one chunk', streams.withoutColon, oneChunk, 256],
+  ['lines without a colon, 1-8 chars a chunk', streams.withoutColon, tinyChunks, 256],
+  ['one very long line, 1-4,096 chars a chunk', streams.longLine, networkChunks, 1024],
+  ['one very long line, 1-8 chars a chunk', streams.longLine, tinyChunks, 256],
+  ['CR-only line ends, one chunk', streams.crOnly, oneChunk, 128],
+  ['CR-only line ends, 1-8 chars a chunk', streams.crOnly, tinyChunks, 256],
+  ['chat events, one chunk', streams.chat, oneChunk, 256],
+  ['chat events, 1-8 chars a chunk', streams.chat, tinyChunks, 256],
+  ['chat events, 1-4,096 chars a chunk', streams.chat, networkChunks, 1024],
 ];
 
 const maxGrowth = 2.5;
 const maxVersusPeer = 1;
-const rounds = 7;
+const rounds = 25;
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[sorted.length >> 1];
-}
-
-// Milliseconds per parse; `loops` parses per sample keep a sample well above the timer's grain.
-function sample(parse: (chunks: string[]) => number, chunks: string[], loops: number): number {
-  const start = performance.now();
-  for (let i = 0; i < loops; i++) parse(chunks);
-  return (performance.now() - start) / loops;
-}
-
-// Milliseconds per parse, ours and the peer's at N and 2N, and whether both found the same events.
+// Milliseconds per parse of the shape, ours and the peer's at N and 2N: the fastest of each in
+// rounds that take turns between all four (other work on the machine only ever adds time, and
+// taking turns spreads it evenly). A sample runs enough parses to last about 15 ms.
 function measureShape(stream: (size: number) => string, cuts: (text: string) => string[], n: number) {
-  const inputs = [cuts(stream(n)), cuts(stream(2 * n))];
-  const runs = [
-    { parse: parseOurs, input: 0 },
-    { parse: parseOurs, input: 1 },
-    { parse: parsePeer, input: 0 },
-    { parse: parsePeer, input: 1 },
-  ].map((run) => ({ ...run, samples: [] as number[], events: run.parse(inputs[run.input]) }));
-  const loops = Math.max(1, Math.ceil(20 / sample(parseOurs, inputs[0], 1)));
+  const runs = [n, 2 * n].flatMap((size) => {
+    const chunks = cuts(stream(size));
+    const start = performance.now();
+    const sameEvents = parseOurs(chunks) === parsePeer(chunks);
+    const loops = Math.max(1, Math.ceil(30 / (performance.now() - start)));
+    return [parseOurs, parsePeer].map((parse) => ({ parse, chunks, loops, sameEvents, fastest: Infinity }));
+  });
   for (let round = 0; round < rounds; round++) {
     for (let i = 0; i < runs.length; i++) {
       const run = runs[(round + i) % runs.length];
-      run.samples.push(sample(run.parse, inputs[run.input], loops));
+      const began = performance.now();
+      for (let loop = 0; loop < run.loops; loop++) run.parse(run.chunks);
+      run.fastest = Math.min(run.fastest, (performance.now() - began) / run.loops);
     }
   }
-  const [oursN, ours2N, peerN, peer2N] = runs.map((run) => median(run.samples));
-  const sameEvents = runs[0].events === runs[2].events && runs[1].events === runs[3].events;
-  return { oursN, ours2N, peerN, peer2N, sameEvents };
+  const [oursN, peerN, ours2N, peer2N] = runs.map((run) => run.fastest);
+  return { oursN, ours2N, peerN, peer2N, sameEvents: runs.every((run) => run.sameEvents) };
 }
 
 const column = (value: number | string, width: number) =>
   (typeof value === 'number' ? value.toFixed(2) : value).padStart(width);
 const lines = [
-  `server-sent event shapes, ms per parse (median of ${rounds} alternating rounds)`,
+  `server-sent event shapes: ms per parse, the fastest of ${rounds} rounds`,
   `growth = ours at 2N / ours at N, at most ${maxGrowth}; ours/peer = the larger of the two sizes' ratios, at most ${maxVersusPeer}`,
   `${'shape'.padEnd(42)}${column('N', 9)}${column('ours N', 9)}${column('ours 2N', 9)}${column('peer N', 9)}` +
     `${column('peer 2N', 9)}${column('growth', 8)}${column('ours/peer', 11)}`,
 ];
 let failures = 0;
 for (const [name, stream, cuts, n] of shapes) {
-  const { oursN, ours2N, peerN, peer2N, sameEvents } = measureShape(stream, cuts, n);
+  const { oursN, ours2N, peerN, peer2N, sameEvents } = measureShape(stream, cuts, n * KiB);
   const growth = ours2N / oursN;
   const versusPeer = Math.max(oursN / peerN, ours2N / peer2N);
   const pass = growth <= maxGrowth && versusPeer <= maxVersusPeer && sameEvents;
   if (!pass) failures++;
   lines.push(
-    `${name.padEnd(42)}${column(`${n / 1024} KiB`, 9)}${column(oursN, 9)}${column(ours2N, 9)}${column(peerN, 9)}` +
+    `${name.padEnd(42)}${column(`${n} KiB`, 9)}${column(oursN, 9)}${column(ours2N, 9)}${column(peerN, 9)}` +
       `${column(peer2N, 9)}${column(growth, 8)}${column(versusPeer, 11)}  ${pass ? 'PASS' : 'FAIL'}` +
       (sameEvents ? '' : ' (the parsers found different events)'),
   );
@@ -149,7 +151,7 @@ for (const [name, stream, cuts, n] of shapes) {
 lines.push(failures === 0 ? 'server-sent event shapes: all PASS' : `server-sent event shapes: ${failures} FAIL`);
 console.log(lines.join('\n'));
 
-const chunks = cut(chatStream(10 * MiB), 4096);
+const chunks = networkChunks(chatStream(10 * 1024 * KiB));
 
 describe('server-sent events, 10 MB in chunks of 1 to 4,096 characters', () => {
   bench('SseLineParser', () => {

@@ -16,6 +16,7 @@ function expectAtEveryCut(stream: string, expected: SseEvent[], opts?: SseOption
 }
 
 describe('SseLineParser', () => {
+  const digits = '0123456789'.repeat(20);
   const cases: [string, string, SseEvent[], SseOptions?][] = [
     ['LF line ends', 'data: a\n\ndata: b\n\n', [{ data: 'a' }, { data: 'b' }]],
     ['CRLF line ends', 'data: a\r\n\r\ndata: b\r\n\r\n', [{ data: 'a' }, { data: 'b' }]],
@@ -35,6 +36,7 @@ describe('SseLineParser', () => {
     ['a final CR ends the last line', 'data: tail\r', [{ data: 'tail' }]],
     ['every data line an event of its own', 'data: a\ndata: b\n', [{ data: 'a' }, { data: 'b' }], { cadaLinha: true }],
     ['multi-byte text is kept', 'data: Olá 👋 ação\n\n', [{ data: 'Olá 👋 ação' }]],
+    ['a line longer than a hundred chunks', `data: ${digits}\r\n\r\n`, [{ data: digits }]],
   ];
 
   it.each(cases)('%s', (_name, stream, expected, opts) => {

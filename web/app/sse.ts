@@ -14,6 +14,16 @@ export interface SseOptions {
 const LF = 10;
 const COLON = 58;
 const SPACE = 32;
+const SHORT_PIECE = 64;
+
+// Appends a piece to a list of strings that is joined later. A short piece is put together with
+// a short last one, so that many tiny pieces are held in a few strings; no copy is longer than
+// SHORT_PIECE characters.
+function addPiece(pieces: string[], piece: string): void {
+  const last = pieces.length - 1;
+  if (last >= 0 && pieces[last].length + piece.length <= SHORT_PIECE) pieces[last] += piece;
+  else pieces.push(piece);
+}
 
 // Whether the line at `start` begins with "data:".
 function isDataField(text: string, start: number): boolean {
@@ -31,16 +41,16 @@ function isDataField(text: string, start: number): boolean {
 // of the text alone, however the text is cut and however long its lines are.
 export class SseLineParser {
   private readonly opts: SseOptions;
-  // The start of a line whose end has not come yet, in the pieces it came in: they are joined
-  // once, when the line ends, rather than copied again with every chunk.
+  // The start of a line whose end has not come yet, in pieces: they are joined once, when the
+  // line ends, rather than copied again with every chunk.
   private pending: string[] = [];
   // The last chunk ended in a CR. The line before it is complete, but a LF at the start of the
   // next chunk belongs to the same line end, so the line waits for that chunk.
   private heldCR = false;
-  // The data lines of the event being gathered, joined by line feeds. Appending to a long string
-  // makes a rope without copying it; the text is flattened once, by whoever reads the event.
-  private data = '';
-  private hasData = false;
+  // The data of the event being gathered: the first data line's value, and the values of any
+  // further lines, each behind a line feed, in pieces joined when the event is dispatched.
+  private data: string | undefined;
+  private moreData: string[] = [];
   private event: string | undefined;
   private id: string | undefined;
 
@@ -62,13 +72,11 @@ export class SseLineParser {
     if (this.pending.length === 0) {
       this.split(chunk, pos, lf, cr, out);
     } else if (lf === -1 && cr === -1) {
-      this.pending.push(chunk);
+      addPiece(this.pending, chunk);
     } else {
       // The waiting line ends in this chunk: its pieces and the chunk are joined once, and the
       // line ends already found in the chunk are not looked for again.
-      this.pending.push(chunk);
-      const text = this.pending.join('');
-      this.pending = [];
+      const text = this.takePending(chunk);
       const offset = text.length - chunk.length;
       this.split(text, 0, lf === -1 ? -1 : offset + lf, cr === -1 ? -1 : offset + cr, out);
     }
@@ -103,10 +111,9 @@ export class SseLineParser {
         end = lf;
         next = lf + 1;
         // The common event: one data line and a blank line, handled without a second pass.
-        if (!this.hasData && chunk.charCodeAt(next) === LF && isDataField(chunk, pos)) {
+        if (this.data === undefined && chunk.charCodeAt(next) === LF && isDataField(chunk, pos)) {
           const valueStart = chunk.charCodeAt(pos + 5) === SPACE ? pos + 6 : pos + 5;
           this.data = chunk.slice(valueStart, end);
-          this.hasData = true;
           this.despachar(out);
           pos = next + 1;
           continue;
@@ -132,13 +139,21 @@ export class SseLineParser {
   }
 
   private keep(chunk: string, start: number, end: number): void {
-    if (start < end) this.pending.push(chunk.slice(start, end));
+    if (start < end) addPiece(this.pending, chunk.slice(start, end));
   }
 
-  // Handles the line gathered in `pending`.
-  private pendingLine(out: SseEvent[]): void {
-    const line = this.pending.length === 1 ? this.pending[0] : this.pending.join('');
+  // The waiting line followed by `last`; no line waits any more.
+  private takePending(last: string): string {
+    const pending = this.pending;
     this.pending = [];
+    if (pending.length === 1) return pending[0] + last;
+    pending.push(last);
+    return pending.join('');
+  }
+
+  // Handles the line that waited in `pending`.
+  private pendingLine(out: SseEvent[]): void {
+    const line = this.takePending('');
     this.linha(line, 0, line.length, line.indexOf(':'), out);
   }
 
@@ -157,8 +172,8 @@ export class SseLineParser {
       case 4:
         if (text.startsWith('data', start)) {
           const value = text.slice(valueStart, end);
-          this.data = this.hasData ? `${this.data}\n${value}` : value;
-          this.hasData = true;
+          if (this.data === undefined) this.data = value;
+          else addPiece(this.moreData, `\n${value}`);
           if (this.opts.cadaLinha) this.despachar(out);
         }
         break;
@@ -175,8 +190,9 @@ export class SseLineParser {
   }
 
   private despachar(out: SseEvent[]): void {
-    if (this.hasData) {
-      const { data, event, id } = this;
+    if (this.data !== undefined) {
+      const data = this.moreData.length === 0 ? this.data : this.data + this.moreData.join('');
+      const { event, id } = this;
       out.push(
         event === undefined
           ? id === undefined
@@ -186,8 +202,8 @@ export class SseLineParser {
             ? { data, event }
             : { data, event, id },
       );
-      this.data = '';
-      this.hasData = false;
+      this.data = undefined;
+      if (this.moreData.length > 0) this.moreData = [];
     }
     this.event = undefined;
   }
