@@ -57,6 +57,17 @@ describe('SseLineParser', () => {
     expect(parser.push('\ndata: b\n\n')).toEqual([{ data: 'a\nb' }]);
   });
 
+  it('puts a long line and an event of many lines together whatever the chunk sizes', () => {
+    const long = '0123456789'.repeat(1000);
+    const values = Array.from({ length: 3000 }, (_, i) => String(i));
+    const stream = `data: ${long}\n\n${values.map((value) => `data: ${value}\n`).join('')}\n`;
+    const chunks: string[] = [];
+    for (let at = 0, size = 1; at < stream.length; at += size, size = (size % 7) + 1) {
+      chunks.push(stream.slice(at, at + size));
+    }
+    expect(parseInChunks(chunks)).toEqual([{ data: long }, { data: values.join('\n') }]);
+  });
+
   it('lets empty chunks pass a held-back CR and a waiting line by', () => {
     expect(parseInChunks(['data: a\r', '', '\ndata: b', '', 'c\r', '', '\r'])).toEqual([{ data: 'a\nbc' }]);
   });

@@ -14,15 +14,55 @@ export interface SseOptions {
 const LF = 10;
 const COLON = 58;
 const SPACE = 32;
+// Pieces of a waiting line or of an event's data up to this many characters are put together as
+// they come, and this many such strings in a row are joined into one.
 const SHORT_PIECE = 64;
+const MERGE_COUNT = 64;
 
-// Appends a piece to a list of strings that is joined later. A short piece is put together with
-// a short last one, so that many tiny pieces are held in a few strings; no copy is longer than
-// SHORT_PIECE characters.
-function addPiece(pieces: string[], piece: string): void {
-  const last = pieces.length - 1;
-  if (last >= 0 && pieces[last].length + piece.length <= SHORT_PIECE) pieces[last] += piece;
-  else pieces.push(piece);
+// Text gathered piece by piece and joined once, when it is complete. Text that arrives in tiny
+// pieces is held in a few strings rather than in one per piece, and each character is copied a
+// bounded number of times whatever the sizes of the pieces.
+class Pieces {
+  private list: string[] = [];
+  // The strings at the end of `list` added since the last merge, and their length.
+  private loose = 0;
+  private looseLength = 0;
+
+  get isEmpty(): boolean {
+    return this.list.length === 0;
+  }
+
+  add(piece: string): void {
+    const last = this.list.length - 1;
+    this.looseLength += piece.length;
+    if (this.loose > 0 && this.list[last].length + piece.length <= SHORT_PIECE) {
+      this.list[last] += piece;
+      return;
+    }
+    this.list.push(piece);
+    if (++this.loose === MERGE_COUNT) {
+      // Long pieces stay as they are: joining them early would copy them once more for no gain.
+      if (this.looseLength <= MERGE_COUNT * SHORT_PIECE) {
+        const first = this.list.length - MERGE_COUNT;
+        const merged = this.list.slice(first).join('');
+        this.list.length = first;
+        this.list.push(merged);
+      }
+      this.loose = 0;
+      this.looseLength = 0;
+    }
+  }
+
+  // The whole text followed by `last`; no pieces are left.
+  take(last = ''): string {
+    const list = this.list;
+    this.list = [];
+    this.loose = 0;
+    this.looseLength = 0;
+    if (list.length === 1) return list[0] + last;
+    list.push(last);
+    return list.join('');
+  }
 }
 
 // Whether the line at `start` begins with "data:".
@@ -43,14 +83,14 @@ export class SseLineParser {
   private readonly opts: SseOptions;
   // The start of a line whose end has not come yet, in pieces: they are joined once, when the
   // line ends, rather than copied again with every chunk.
-  private pending: string[] = [];
+  private readonly pending = new Pieces();
   // The last chunk ended in a CR. The line before it is complete, but a LF at the start of the
   // next chunk belongs to the same line end, so the line waits for that chunk.
   private heldCR = false;
   // The data of the event being gathered: the first data line's value, and the values of any
   // further lines, each behind a line feed, in pieces joined when the event is dispatched.
   private data: string | undefined;
-  private moreData: string[] = [];
+  private readonly moreData = new Pieces();
   private event: string | undefined;
   private id: string | undefined;
 
@@ -69,14 +109,14 @@ export class SseLineParser {
     }
     const lf = chunk.indexOf('\n', pos);
     const cr = chunk.indexOf('\r', pos);
-    if (this.pending.length === 0) {
+    if (this.pending.isEmpty) {
       this.split(chunk, pos, lf, cr, out);
     } else if (lf === -1 && cr === -1) {
-      addPiece(this.pending, chunk);
+      this.pending.add(chunk);
     } else {
       // The waiting line ends in this chunk: its pieces and the chunk are joined once, and the
       // line ends already found in the chunk are not looked for again.
-      const text = this.takePending(chunk);
+      const text = this.pending.take(chunk);
       const offset = text.length - chunk.length;
       this.split(text, 0, lf === -1 ? -1 : offset + lf, cr === -1 ? -1 : offset + cr, out);
     }
@@ -86,7 +126,7 @@ export class SseLineParser {
   end(): SseEvent[] {
     const out: SseEvent[] = [];
     // A held CR ends its line; text without a line end is a last line all the same.
-    if (this.heldCR || this.pending.length > 0) this.pendingLine(out);
+    if (this.heldCR || !this.pending.isEmpty) this.pendingLine(out);
     this.heldCR = false;
     this.despachar(out);
     return out;
@@ -139,21 +179,12 @@ export class SseLineParser {
   }
 
   private keep(chunk: string, start: number, end: number): void {
-    if (start < end) addPiece(this.pending, chunk.slice(start, end));
-  }
-
-  // The waiting line followed by `last`; no line waits any more.
-  private takePending(last: string): string {
-    const pending = this.pending;
-    this.pending = [];
-    if (pending.length === 1) return pending[0] + last;
-    pending.push(last);
-    return pending.join('');
+    if (start < end) this.pending.add(chunk.slice(start, end));
   }
 
   // Handles the line that waited in `pending`.
   private pendingLine(out: SseEvent[]): void {
-    const line = this.takePending('');
+    const line = this.pending.take();
     this.linha(line, 0, line.length, line.indexOf(':'), out);
   }
 
@@ -173,7 +204,7 @@ export class SseLineParser {
         if (text.startsWith('data', start)) {
           const value = text.slice(valueStart, end);
           if (this.data === undefined) this.data = value;
-          else addPiece(this.moreData, `\n${value}`);
+          else this.moreData.add(`\n${value}`);
           if (this.opts.cadaLinha) this.despachar(out);
         }
         break;
@@ -191,7 +222,7 @@ export class SseLineParser {
 
   private despachar(out: SseEvent[]): void {
     if (this.data !== undefined) {
-      const data = this.moreData.length === 0 ? this.data : this.data + this.moreData.join('');
+      const data = this.moreData.isEmpty ? this.data : this.data + this.moreData.take();
       const { event, id } = this;
       out.push(
         event === undefined
@@ -203,7 +234,6 @@ export class SseLineParser {
             : { data, event, id },
       );
       this.data = undefined;
-      if (this.moreData.length > 0) this.moreData = [];
     }
     this.event = undefined;
   }
