@@ -1,13 +1,10 @@
 import { Check } from 'lucide-react';
 import { useCallback, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { ExitPresence } from '../../app/ui/ExitPresence';
+import { autoModelId, imageModelId } from '../../app/model-ids';
 import { useOutsideClose } from '../../app/ui/use-outside-close';
 import { ReasoningSlider } from './ReasoningSlider';
 import { effectiveLevel, levelLabel, type ReasoningSettings } from './reasoning-levels';
-
-// The image-creation model is reached through the composer's image switch, never picked here.
-export const imageModelSpec = 'vebo/dravio-1';
-export const autoSpec = 'auto';
 
 export interface PickerModel {
   spec: string;
@@ -39,7 +36,7 @@ export function placeModelPanel(pill: { top: number; bottom: number }, windowHei
 }
 
 export function modelName(models: readonly PickerModel[], value: string): string {
-  if (value === autoSpec) return 'Auto';
+  if (value === autoModelId) return 'Auto';
   return models.find((model) => model.spec === value)?.label ?? 'Modelo';
 }
 
@@ -75,9 +72,9 @@ export function ModelPicker({ models, value, onChange, autoOption = false, racio
   const label = showLevel ? `Modelo: ${name}, raciocínio ${levelLabel(level)}` : `Modelo: ${name}`;
 
   const options: { spec: string; label: string; description?: string }[] = [
-    ...(autoOption ? [{ spec: autoSpec, label: 'Auto', description: 'Escolhe o modelo mais adequado ao teu pedido.' }] : []),
+    ...(autoOption ? [{ spec: autoModelId, label: 'Auto', description: 'Escolhe o modelo mais adequado ao teu pedido.' }] : []),
     ...models
-      .filter((model) => model.spec !== imageModelSpec)
+      .filter((model) => model.spec !== imageModelId)
       .map((model) => ({
         spec: model.spec,
         label: model.label,
