@@ -2,7 +2,7 @@
 // language, and its HTML is turned back into elements (never inserted as markup) and cached.
 import { createElement, type ReactNode } from 'react';
 import { fifoCache } from '../app/ui/fifo-cache';
-import { lazySlot, useLazySlot } from './lazy-slot';
+import { lazySlot, useLazySlot } from '../app/ui/lazy-slot';
 
 export type RealcarHtml = (code: string, language: string) => string | null;
 

@@ -2,7 +2,7 @@
 // copy extension), and a cache so that a streaming reply does not typeset the same formula again.
 import type { KatexOptions } from 'katex';
 import { fifoCache } from '../app/ui/fifo-cache';
-import { lazySlot, useLazySlot } from './lazy-slot';
+import { lazySlot, useLazySlot } from '../app/ui/lazy-slot';
 
 export interface KatexModule {
   renderToString(tex: string, options?: KatexOptions): string;
