@@ -3,7 +3,7 @@ import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import { marca } from './web/app/marca.ts';
-import { contentSecurityPolicy, readBuildSettings } from './web/build/settings.ts';
+import { buildDefines, contentSecurityPolicy, readBuildSettings } from './web/build/settings.ts';
 
 const settings = readBuildSettings();
 
@@ -36,10 +36,7 @@ export default defineConfig({
   root: fileURLToPath(new URL('./web', import.meta.url)),
   publicDir: fileURLToPath(new URL('./web/public', import.meta.url)),
   plugins: [brandPaths(), react(), tailwindcss()],
-  define: {
-    __VEBO_SERVICE_ORIGIN__: JSON.stringify(settings.serviceOrigin),
-    __VEBO_WEB_SEARCH_ORIGIN__: JSON.stringify(settings.webSearchOrigin),
-  },
+  define: buildDefines(settings),
   server: { host: 'localhost', port: 5180, strictPort: true },
   preview: {
     host: 'localhost',

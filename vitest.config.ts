@@ -1,13 +1,8 @@
 import { defineConfig } from 'vitest/config';
-import { readBuildSettings } from './web/build/settings.ts';
-
-const settings = readBuildSettings();
+import { buildDefines, readBuildSettings } from './web/build/settings.ts';
 
 export default defineConfig({
-  define: {
-    __VEBO_SERVICE_ORIGIN__: JSON.stringify(settings.serviceOrigin),
-    __VEBO_WEB_SEARCH_ORIGIN__: JSON.stringify(settings.webSearchOrigin),
-  },
+  define: buildDefines(readBuildSettings()),
   test: {
     projects: [
       {

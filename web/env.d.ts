@@ -1,7 +1,8 @@
 /// <reference types="vite/client" />
 
-// The service origin from config/settings.json, put in by the build.
+// Put in by the build (web/build/settings.ts): the service origin and the search engine whose
+// result pages open for a recommendation without a page of its own, from config/settings.json, and
+// the application's version from config/manifest.json.
 declare const __VEBO_SERVICE_ORIGIN__: string;
-
-// The search engine's origin from config/settings.json, put in by the build.
 declare const __VEBO_WEB_SEARCH_ORIGIN__: string;
+declare const __VEBO_VERSION__: string;

@@ -9,7 +9,7 @@ import react from '@vitejs/plugin-react';
 import { build, type Plugin } from 'vite';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium, serveBundle } from '../../tests/playwright/browser.ts';
-import { readBuildSettings } from '../../web/build/settings.ts';
+import { buildDefines, readBuildSettings } from '../../web/build/settings.ts';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const entryUrl = '/bench-entry.tsx';
@@ -39,10 +39,7 @@ async function buildPage(entry: string, outDir: string): Promise<void> {
     root: here,
     logLevel: 'error',
     plugins: [entryPlugin(entry), react(), tailwindcss()],
-    define: {
-      __VEBO_SERVICE_ORIGIN__: JSON.stringify(readBuildSettings().serviceOrigin),
-      __VEBO_WEB_SEARCH_ORIGIN__: JSON.stringify(readBuildSettings().webSearchOrigin),
-    },
+    define: buildDefines(readBuildSettings()),
     build: { outDir, emptyOutDir: true, rollupOptions: { input: join(here, 'bench-page.html') } },
   });
   renameSync(join(outDir, 'bench-page.html'), join(outDir, 'index.html'));

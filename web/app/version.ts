@@ -1,2 +1,2 @@
-// The application's version; equal to the manifest's.
-export const appVersion = '0.6.6';
+// The application's version: the manifest's, put in by the build.
+export const appVersion: string = __VEBO_VERSION__;

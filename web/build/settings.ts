@@ -1,4 +1,5 @@
-// Build settings shared with the native side (config/settings.json), read by the Vite and test
+// Build settings shared with the native side (config/settings.json) and the application's version
+// (config/manifest.json, which the native side reads too), read by the Vite and test
 // configurations. The content security policy here is the one the native asset server sends; the
 // local preview server and the browser tests serve the built bundle under the same text.
 import { readFileSync } from 'node:fs';
@@ -9,13 +10,29 @@ export interface BuildSettings {
   identifier: string;
   // The search engine whose result pages open for a recommendation without a page of its own.
   webSearchOrigin: string;
+  version: string;
 }
 
-const settingsFile = fileURLToPath(new URL('../../config/settings.json', import.meta.url));
+const fileOf = (path: string) => fileURLToPath(new URL(path, import.meta.url));
+const settingsFile = fileOf('../../config/settings.json');
+const manifestFile = fileOf('../../config/manifest.json');
+const packageFile = fileOf('../../package.json');
+
+const readJson = (file: string) => JSON.parse(readFileSync(file, 'utf8')) as Record<string, unknown>;
+
+// The manifest's version; the npm package must carry the same one.
+export function readVersion(manifest: string = manifestFile, npmPackage: string = packageFile): string {
+  const { version } = readJson(manifest);
+  if (typeof version !== 'string' || version === '') throw new Error(`${manifest}: version is missing`);
+  const packageVersion = readJson(npmPackage).version;
+  if (packageVersion !== version) {
+    throw new Error(`${npmPackage}: version ${String(packageVersion)} differs from the manifest's ${version}`);
+  }
+  return version;
+}
 
 export function readBuildSettings(file: string = settingsFile): BuildSettings {
-  const raw = JSON.parse(readFileSync(file, 'utf8')) as Partial<BuildSettings>;
-  const { serviceOrigin, identifier, webSearchOrigin } = raw;
+  const { serviceOrigin, identifier, webSearchOrigin } = readJson(file);
   if (typeof serviceOrigin !== 'string' || !/^https?:\/\/[^/]+$/.test(serviceOrigin)) {
     throw new Error(`${file}: serviceOrigin must be an origin without a path, got ${String(serviceOrigin)}`);
   }
@@ -25,7 +42,16 @@ export function readBuildSettings(file: string = settingsFile): BuildSettings {
   if (typeof webSearchOrigin !== 'string' || !/^https:\/\/[^/]+$/.test(webSearchOrigin)) {
     throw new Error(`${file}: webSearchOrigin must be an https origin without a path, got ${String(webSearchOrigin)}`);
   }
-  return { serviceOrigin, identifier, webSearchOrigin };
+  return { serviceOrigin, identifier, webSearchOrigin, version: readVersion() };
+}
+
+// What the build puts into the front end's code in place of these names (declared in web/env.d.ts).
+export function buildDefines(settings: BuildSettings): Record<string, string> {
+  return {
+    __VEBO_SERVICE_ORIGIN__: JSON.stringify(settings.serviceOrigin),
+    __VEBO_WEB_SEARCH_ORIGIN__: JSON.stringify(settings.webSearchOrigin),
+    __VEBO_VERSION__: JSON.stringify(settings.version),
+  };
 }
 
 export function contentSecurityPolicy(serviceOrigin: string): string {

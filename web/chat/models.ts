@@ -1,8 +1,6 @@
 import type { ModelRecord } from '../app/api-types';
+import { imageModelId } from '../app/model-ids';
 import { reasoningLevels, type ReasoningLevel } from './pickers/reasoning-levels';
-
-// The image-creation model: reached through the composer's image switch, never picked.
-export const imageModelId = 'vebo/dravio-1';
 
 const allLevels: readonly ReasoningLevel[] = reasoningLevels;
 const hybrid: readonly ReasoningLevel[] = ['off', 'low', 'medium', 'max'];

@@ -4,6 +4,7 @@
 import { useMemo, useRef } from 'react';
 import type { Attachment, ChatRequest } from '../app/api-types';
 import type { ChatMessage, ContentPart } from '../app/message-types';
+import { imageModelId } from '../app/model-ids';
 import { usePlatform, useTransport, type PlatformAdapter } from '../app/providers';
 import { ErroDoServidor, sendErrorText } from '../app/server-error';
 import { toast } from '../app/ui/toast';
@@ -12,7 +13,6 @@ import { chatStore } from './chat-store';
 import { attachmentIdsOf, attachmentParts, newUserMessage } from './messages';
 import { browserTiming, createStreamReader, type ChatClient, type ChatStore, type ChatTiming } from './stream-reader';
 
-export const imageModel = 'vebo/dravio-1';
 const stopFailedText = 'Não foi possível parar.';
 const stillEndingText = 'A resposta anterior ainda está a terminar. Tenta novamente dentro de instantes.';
 const idleChecks = 40;
@@ -225,7 +225,7 @@ export function createChat({ client, platform, callbacks, chat = chatStore, timi
         optimistic: newUserMessage(parts, state.conversationId ?? '', state.messages.at(-1)?.id ?? null),
         handBack: { text, attachments },
         reload: false,
-        failureModel: options.imageGeneration ? imageModel : (options.model ?? null),
+        failureModel: options.imageGeneration ? imageModelId : (options.model ?? null),
       });
     },
 
@@ -235,7 +235,7 @@ export function createChat({ client, platform, callbacks, chat = chatStore, timi
         ...message.content.filter((part) => part.type === 'image' || part.type === 'file'),
       ];
       const ids = attachmentIdsOf(parts);
-      const image = chat.getState().messages.some((m) => m.parentId === message.id && m.model === imageModel);
+      const image = chat.getState().messages.some((m) => m.parentId === message.id && m.model === imageModelId);
       return run({
         request: {
           ...modelOptions(options),
@@ -247,13 +247,13 @@ export function createChat({ client, platform, callbacks, chat = chatStore, timi
         optimistic: newUserMessage(parts, message.conversationId, message.parentId),
         view: (thread) => threadUpTo(thread, message.id),
         reload: true,
-        failureModel: image ? imageModel : (options.model ?? null),
+        failureModel: image ? imageModelId : (options.model ?? null),
       });
     },
 
     regenerate(replyId, options = {}) {
       const reply = chat.getState().messages.find((m) => m.id === replyId);
-      const image = reply?.model === imageModel;
+      const image = reply?.model === imageModelId;
       return run({
         request: {
           ...modelOptions(options),
@@ -263,7 +263,7 @@ export function createChat({ client, platform, callbacks, chat = chatStore, timi
         },
         view: (thread) => threadUpTo(thread, replyId),
         reload: true,
-        failureModel: image ? imageModel : (options.model ?? null),
+        failureModel: image ? imageModelId : (options.model ?? null),
       });
     },
 

@@ -1,7 +1,8 @@
 // Code highlighting: the highlighter chunk loads on the first code block that names a known
 // language, and its HTML is turned back into elements (never inserted as markup) and cached.
 import { createElement, type ReactNode } from 'react';
-import { lazySlot, useLazySlot } from './lazy-slot';
+import { fifoCache } from '../app/ui/fifo-cache';
+import { lazySlot, useLazySlot } from '../app/ui/lazy-slot';
 
 export type RealcarHtml = (code: string, language: string) => string | null;
 
@@ -83,8 +84,7 @@ export function htmlToElements(html: string): ReactNode[] {
   return stack[0].children;
 }
 
-const highlightCacheSize = 200;
-const highlightCache = new Map<string, ReactNode[] | null>();
+const highlightCache = fifoCache<string, ReactNode[] | null>(200);
 
 export function highlightCached(realcar: RealcarHtml, code: string, language: string): ReactNode[] | null {
   const key = `${language}\0${code}`;
@@ -92,7 +92,6 @@ export function highlightCached(realcar: RealcarHtml, code: string, language: st
   if (cached !== undefined) return cached;
   const html = realcar(code, language);
   const elements = html === null ? null : htmlToElements(html);
-  if (highlightCache.size >= highlightCacheSize) highlightCache.delete(highlightCache.keys().next().value as string);
   highlightCache.set(key, elements);
   return elements;
 }

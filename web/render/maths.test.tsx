@@ -2,7 +2,7 @@ import { act, render } from '@testing-library/react';
 import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it, vi } from 'vitest';
 import { htmlToElements } from './highlight';
-import { lazySlot, useLazySlot } from './lazy-slot';
+import { lazySlot, useLazySlot } from '../app/ui/lazy-slot';
 import { katexImporter, loadKatex, renderMath, type KatexModule } from './maths';
 import { MathView } from './MathView';
 

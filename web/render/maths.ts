@@ -1,7 +1,8 @@
 // Typesetting with KaTeX, loaded on first use from its own chunk (with its style sheet, then the
 // copy extension), and a cache so that a streaming reply does not typeset the same formula again.
 import type { KatexOptions } from 'katex';
-import { lazySlot, useLazySlot } from './lazy-slot';
+import { fifoCache } from '../app/ui/fifo-cache';
+import { lazySlot, useLazySlot } from '../app/ui/lazy-slot';
 
 export interface KatexModule {
   renderToString(tex: string, options?: KatexOptions): string;
@@ -40,8 +41,7 @@ export const loadKatex = (): Promise<KatexModule | null> => katexSlot.load();
 
 export const useKatex = (): KatexModule | null => useLazySlot(katexSlot);
 
-const mathCacheSize = 500;
-const mathCache = new Map<string, string | null>();
+const mathCache = fifoCache<string, string | null>(500);
 
 // KaTeX's HTML for a formula, or null when rendering threw. Invalid TeX does not throw under
 // these options: it comes back drawn in the error colour, and is cached like any other.
@@ -55,7 +55,6 @@ export function renderMath(katex: KatexModule, tex: string, bloco: boolean): str
   } catch {
     html = null;
   }
-  if (mathCache.size >= mathCacheSize) mathCache.delete(mathCache.keys().next().value as string);
   mathCache.set(key, html);
   return html;
 }

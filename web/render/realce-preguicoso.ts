@@ -1,5 +1,6 @@
-// The highlighter chunk: the highlight.js core with the languages that messages may name, and
-// `realcarHtml`, the only way the rest of the program reaches it.
+// The highlighter chunk, named for its file in the bundle (assets/realce-preguicoso-*.js): the
+// highlight.js core with the languages that messages may name, and `realcarHtml`, the only way the
+// rest of the program reaches it (through the highlighter slot).
 import hljs from 'highlight.js/lib/core';
 import bash from 'highlight.js/lib/languages/bash';
 import c from 'highlight.js/lib/languages/c';

@@ -1,7 +1,8 @@
 import { Archive, ChevronRight, CircleQuestionMark, LogOut, Settings, SlidersHorizontal, type LucideIcon } from 'lucide-react';
-import { useCallback, useEffect, useId, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useCallback, useId, useRef, useState, type ReactNode } from 'react';
 import { ExitPresence } from '../ui/ExitPresence';
 import { initialsOf } from '../ui/text';
+import { opensOnArrows, useMenuKeys } from '../ui/use-menu-keys';
 import { useOutsideClose } from '../ui/use-outside-close';
 
 export interface AccountUser {
@@ -57,15 +58,7 @@ export function AccountMenu({ user, onNavigate, onSignOut, onOpenSettings, onOpe
 
   const close = useCallback(() => setOpen(false), []);
   useOutsideClose(open, close, block);
-
-  useEffect(() => {
-    if (open) menu.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus({ preventScroll: true });
-  }, [open]);
-
-  const closeAndRefocus = () => {
-    setOpen(false);
-    button.current?.focus({ preventScroll: true });
-  };
+  const closeAndRefocus = useMenuKeys(open, menu, { items: '[role="menuitem"]', close, trigger: button, focusOnOpen: true });
   const navigate = (path: string) => {
     closeAndRefocus();
     onNavigate(path);
@@ -74,38 +67,6 @@ export function AccountMenu({ user, onNavigate, onSignOut, onOpenSettings, onOpe
     closeAndRefocus();
     if (onOpenSettings) onOpenSettings(section);
     else onNavigate(fallback);
-  };
-
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (!open) return;
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      event.stopPropagation();
-      event.nativeEvent.stopImmediatePropagation();
-      closeAndRefocus();
-      return;
-    }
-    if (event.key === 'Tab') {
-      closeAndRefocus();
-      return;
-    }
-    const entries = [...(menu.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? [])];
-    if (entries.length === 0) return;
-    const at = entries.indexOf(document.activeElement as HTMLElement);
-    let next: number | null = null;
-    if (event.key === 'ArrowDown') next = at < 0 ? 0 : (at + 1) % entries.length;
-    else if (event.key === 'ArrowUp') next = at < 0 ? entries.length - 1 : (at - 1 + entries.length) % entries.length;
-    else if (event.key === 'Home') next = 0;
-    else if (event.key === 'End') next = entries.length - 1;
-    if (next === null) return;
-    event.preventDefault();
-    entries[next].focus();
-  };
-
-  const onButtonKeyDown = (event: KeyboardEvent<HTMLButtonElement>) => {
-    if (open || (event.key !== 'ArrowDown' && event.key !== 'ArrowUp')) return;
-    event.preventDefault();
-    setOpen(true);
   };
 
   let entries: ReactNode = null;
@@ -152,7 +113,7 @@ export function AccountMenu({ user, onNavigate, onSignOut, onOpenSettings, onOpe
   }
 
   return (
-    <div ref={block} className="vb-sidebar-bottom" onKeyDown={onKeyDown}>
+    <div ref={block} className="vb-sidebar-bottom">
       <ExitPresence>{entries}</ExitPresence>
       <button
         ref={button}
@@ -164,7 +125,7 @@ export function AccountMenu({ user, onNavigate, onSignOut, onOpenSettings, onOpe
         aria-expanded={open}
         aria-controls={open ? menuId : undefined}
         onClick={() => setOpen((was) => !was)}
-        onKeyDown={onButtonKeyDown}
+        onKeyDown={(event) => !open && opensOnArrows(event, () => setOpen(true))}
       >
         <Avatar name={shownName} />
         <span className="vb-user-meta">

@@ -1,8 +1,5 @@
 import { appVersion } from '../version';
 
-// Names this application to the service on every request it makes.
-export const clientHeaderName = 'x-vebo-client';
-
 export type PlatformId = 'macos' | 'windows' | 'linux' | 'desktop';
 
 export function platformId(platform: string = typeof navigator === 'undefined' ? '' : navigator.platform): PlatformId {
@@ -23,4 +20,5 @@ export function buildClientHeader(name: string, version: string, os: string): st
   return `${cleanPart(name)}/${cleanPart(version)} (${cleanPart(os)})`;
 }
 
+// How this application names itself to the service on every request it makes.
 export const clientHeaderValue = buildClientHeader('vebochat-desktop', appVersion, platformId());

@@ -1,3 +1,4 @@
+import { bearerRequest } from '../bearer-request';
 import { invoke } from '../bridge';
 import { timeoutSignal } from '../timeout-signal';
 
@@ -39,14 +40,11 @@ export function clearToken(): Promise<void> {
 export function signOutDevice(
   serverUrl: string,
   token: string,
-  fetchFn: typeof fetch = (input, init) => fetch(input, init),
+  fetchFn?: typeof fetch,
 ): Promise<void> {
   try {
-    return fetchFn(`${serverUrl}/api/auth/device/current`, {
-      method: 'DELETE',
-      headers: { authorization: `Bearer ${token}` },
-      signal: timeoutSignal(signOutTimeoutMs),
-    }).then(
+    const init = { method: 'DELETE', signal: timeoutSignal(signOutTimeoutMs) };
+    return bearerRequest(`${serverUrl}/api/auth/device/current`, { token }, init, { fetchFn }).then(
       () => undefined,
       () => undefined,
     );

@@ -1,6 +1,6 @@
 import { ApiTransport } from '../api-transport';
-import { clientHeaderName, clientHeaderValue } from './client-header';
-import { bearer, mergeHeaders } from './headers';
+import { bearerRequest } from '../bearer-request';
+import { clientHeaderValue } from './client-header';
 
 export const sessionExpiredText = 'sessão expirada — autoriza o dispositivo outra vez';
 
@@ -22,11 +22,10 @@ export class DesktopTransport extends ApiTransport {
   }
 
   async request(path: string, init: RequestInit = {}): Promise<Response> {
-    const headers = mergeHeaders({ ...bearer(this.token), [clientHeaderName]: clientHeaderValue }, init.headers);
-    const response = await fetch(this.baseUrl + path, { ...init, headers });
+    const credential = { token: this.token, client: clientHeaderValue, onUnauthorized: this.onUnauthorized };
+    const response = await bearerRequest(this.baseUrl + path, credential, init);
     if (response.status === 401) {
       response.body?.cancel().catch(() => {});
-      this.onUnauthorized();
       throw new Error(sessionExpiredText);
     }
     return response;

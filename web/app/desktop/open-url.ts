@@ -1,5 +1,5 @@
+import { bearerRequest } from '../bearer-request';
 import { invoke } from '../bridge';
-import { bearer } from './headers';
 
 // Opens a URL in the system's default handler (the browser; the mail program for mailto:).
 export async function openUrl(url: string): Promise<void> {
@@ -18,7 +18,7 @@ export function isServicePath(path: string): boolean {
 export async function openOnWeb(serverUrl: string, token: string, path: string): Promise<void> {
   if (!isServicePath(path)) return;
   try {
-    const response = await fetch(`${serverUrl}/api/auth/handoff`, { method: 'POST', headers: bearer(token) });
+    const response = await bearerRequest(`${serverUrl}/api/auth/handoff`, { token }, { method: 'POST' });
     if (response.ok) {
       const { code } = (await response.json()) as { code?: unknown };
       if (typeof code === 'string' && code !== '') {

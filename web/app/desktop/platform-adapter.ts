@@ -1,7 +1,7 @@
+import { bearerRequest } from '../bearer-request';
 import type { PlatformAdapter } from '../providers';
 import { toServerError } from '../server-error';
 import { toast } from '../ui/toast';
-import { bearer } from './headers';
 import { saveBytesAs } from './save-file';
 
 export const saveFailedText = 'Não foi possível guardar o ficheiro. Tenta novamente.';
@@ -71,7 +71,7 @@ export class DesktopPlatformAdapter implements PlatformAdapter {
 
   private async fetchAndSave(url: string): Promise<void> {
     try {
-      const response = await fetch(url, { headers: bearer(this.token) });
+      const response = await bearerRequest(url, { token: this.token });
       if (!response.ok) {
         toast.error((await toServerError(response)).message);
         return;

@@ -6,6 +6,7 @@ import { withWorkGroups } from '../../work/client/work-group';
 import { LocalWorkProvider } from '../../work/local/LocalWorkProvider';
 import { resolveSettingsSection } from '../account/settings-model';
 import type { ConversationSummary, ModelRecord } from '../api-types';
+import { bearerRequest } from '../bearer-request';
 import { clearToken, loadToken, saveToken, signOutDevice } from '../desktop/credentials';
 import { DesktopTransport } from '../desktop/desktop-transport';
 import { interceptOutsideLinks, openOnWeb } from '../desktop/open-url';
@@ -112,7 +113,7 @@ export function AppRoot() {
     setOffline(false);
     void (async () => {
       try {
-        const response = await fetch(`${serverUrl}/api/me`, { headers: { authorization: `Bearer ${token}` } });
+        const response = await bearerRequest(`${serverUrl}/api/me`, { token });
         if (response.status === 401) {
           if (current) signOutLocal();
           return;

@@ -1,4 +1,4 @@
-import { bearer } from '../desktop/headers';
+import { bearerRequest } from '../bearer-request';
 import { saveBytesAs } from '../desktop/save-file';
 import { toast } from '../ui/toast';
 
@@ -19,9 +19,9 @@ export async function exportDocument(
   markdown: string,
 ): Promise<void> {
   try {
-    const response = await fetch(`${serverUrl}/api/export/document`, {
+    const response = await bearerRequest(`${serverUrl}/api/export/document`, { token }, {
       method: 'POST',
-      headers: { ...bearer(token), 'content-type': 'application/json' },
+      headers: { 'content-type': 'application/json' },
       body: JSON.stringify({ format, title, markdown }),
     });
     if (!response.ok) throw new Error(`HTTP ${response.status}`);

@@ -1,5 +1,6 @@
 import { ArrowUpRight, ChevronDown, KeyRound, LockKeyhole } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { bearerRequest } from '../bearer-request';
 import { Wordmark } from '../brand-marks';
 import { invoke, listen } from '../bridge';
 import { openUrl } from '../desktop/open-url';
@@ -119,7 +120,7 @@ export function DesktopSignIn({ onAuthed }: { onAuthed(token: string): Promise<v
         const code = acceptCallbackLink(link, current);
         const signal = timeoutSignal(exchangeTimeoutMs, controller.signal);
         const token = await exchangeCode(serverUrl, code, current, signal);
-        const account = await fetch(`${serverUrl}/api/me`, { headers: { authorization: `Bearer ${token}` }, signal });
+        const account = await bearerRequest(`${serverUrl}/api/me`, { token }, { signal });
         account.body?.cancel().catch(() => {});
         if (!account.ok) throw new Error(accountCheckFailedText);
         if (!controller.signal.aborted && pendingRef.current === current) {

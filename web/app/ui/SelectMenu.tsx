@@ -1,6 +1,10 @@
 import { Check, ChevronDown } from 'lucide-react';
 import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { Portal } from './Portal';
+import { opensOnArrows, useMenuKeys } from './use-menu-keys';
+import { useOutsideClose } from './use-outside-close';
+
+export { typeaheadTarget } from './use-menu-keys';
 
 export interface SelectOption<V extends string = string> {
   value: V;
@@ -49,13 +53,6 @@ export function placeSelectMenu(
   return { left, top, width, maxHeight };
 }
 
-// The option that a typed character jumps to: the first, other than the focused one, whose label
-// begins with it.
-export function typeaheadTarget(labels: readonly string[], focused: number, char: string): number {
-  const wanted = char.toLocaleLowerCase();
-  return labels.findIndex((label, i) => i !== focused && label.toLocaleLowerCase().startsWith(wanted));
-}
-
 // A list-box menu: a trigger that shows the current choice and a floating list of options.
 export function SelectMenu<V extends string = string>({
   label,
@@ -71,16 +68,12 @@ export function SelectMenu<V extends string = string>({
   const [placement, setPlacement] = useState<MenuPlacement>({ left: 0, top: 0, width: 300, maxHeight: 320 });
   const triggerRef = useRef<HTMLButtonElement>(null);
   const menuRef = useRef<HTMLDivElement>(null);
-  const placedOnce = useRef(false);
   const menuId = useId();
 
   const current = options.find((option) => option.value === value);
   const currentLabel = current?.label ?? label;
 
-  const close = useCallback((refocus: boolean) => {
-    setOpen(false);
-    if (refocus) triggerRef.current?.focus();
-  }, []);
+  const close = useCallback(() => setOpen(false), []);
 
   const place = useCallback(() => {
     const trigger = triggerRef.current;
@@ -96,22 +89,17 @@ export function SelectMenu<V extends string = string>({
     );
   }, [preferAbove]);
 
-  // Placement on open, then focus on the selected option.
+  // Placement on open; the menu keys then put the focus on the selected option.
   useLayoutEffect(() => {
-    if (!open) {
-      placedOnce.current = false;
-      return;
-    }
-    place();
-    if (placedOnce.current) return;
-    placedOnce.current = true;
-    const menu = menuRef.current;
-    if (!menu) return;
-    const items = [...menu.querySelectorAll<HTMLElement>('[role="option"]')];
-    const target = items.find((item) => item.getAttribute('aria-selected') === 'true') ?? items[0];
-    target?.focus({ preventScroll: true });
-    target?.scrollIntoView?.({ block: 'nearest' });
+    if (open) place();
   }, [open, place]);
+  const closeAndReturn = useMenuKeys(open, menuRef, {
+    items: '[role="option"]',
+    close,
+    trigger: triggerRef,
+    focusOnOpen: true,
+    typeahead: true,
+  });
 
   // Follow the window, any scroll and the menu's own size while open.
   useEffect(() => {
@@ -128,57 +116,12 @@ export function SelectMenu<V extends string = string>({
     };
   }, [open, place]);
 
-  // A press outside the menu and the trigger closes it without moving the focus.
-  useEffect(() => {
-    if (!open) return;
-    const onMouseDown = (event: MouseEvent) => {
-      const target = event.target as Node | null;
-      if (target && (menuRef.current?.contains(target) || triggerRef.current?.contains(target))) return;
-      close(false);
-    };
-    document.addEventListener('mousedown', onMouseDown);
-    return () => document.removeEventListener('mousedown', onMouseDown);
-  }, [open, close]);
-
-  // Keys are taken natively on the menu, so that Escape never reaches an enclosing dialog.
-  useEffect(() => {
-    const menu = menuRef.current;
-    if (!open || !menu) return;
-    const onKeyDown = (event: KeyboardEvent) => {
-      const items = [...menu.querySelectorAll<HTMLElement>('[role="option"]')];
-      const index = items.indexOf(document.activeElement as HTMLElement);
-      const move = (to: number) => {
-        event.preventDefault();
-        items[to]?.focus();
-        items[to]?.scrollIntoView?.({ block: 'nearest' });
-      };
-      if (event.key === 'Escape') {
-        event.preventDefault();
-        event.stopPropagation();
-        close(true);
-      } else if (event.key === 'Tab') {
-        close(true);
-      } else if (event.key === 'ArrowDown') {
-        move(index < 0 || index >= items.length - 1 ? 0 : index + 1);
-      } else if (event.key === 'ArrowUp') {
-        move(index <= 0 ? items.length - 1 : index - 1);
-      } else if (event.key === 'Home') {
-        move(0);
-      } else if (event.key === 'End') {
-        move(items.length - 1);
-      } else if (event.key.length === 1 && event.key !== ' ' && !event.metaKey && !event.ctrlKey) {
-        const labels = items.map((item) => item.dataset.label ?? '');
-        const to = typeaheadTarget(labels, index, event.key);
-        if (to >= 0) move(to);
-      }
-    };
-    menu.addEventListener('keydown', onKeyDown);
-    return () => menu.removeEventListener('keydown', onKeyDown);
-  }, [open, close]);
+  // A press outside the menu and the trigger, or Escape elsewhere, closes it without moving the focus.
+  useOutsideClose(open, close, menuRef, triggerRef);
 
   const choose = (option: SelectOption<V>) => {
     onChange(option.value);
-    close(true);
+    closeAndReturn();
   };
 
   return (
@@ -193,12 +136,7 @@ export function SelectMenu<V extends string = string>({
         aria-controls={open ? menuId : undefined}
         disabled={disabled}
         onClick={() => setOpen((was) => !was)}
-        onKeyDown={(event) => {
-          if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
-            event.preventDefault();
-            setOpen(true);
-          }
-        }}
+        onKeyDown={(event) => opensOnArrows(event, () => setOpen(true))}
       >
         <span className="vb-model-label">{triggerContent ?? currentLabel}</span>
         <ChevronDown size={14} className={open ? 'vb-model-chevron vb-open' : 'vb-model-chevron'} aria-hidden />

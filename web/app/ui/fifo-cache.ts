@@ -1,19 +1,21 @@
-// A bounded map: past its limit, the entry stored first goes.
-export interface FifoCache<K, V> {
-  get(key: K): V | undefined;
-  set(key: K, value: V): void;
-  delete(key: K): void;
+// A small bounded cache for work worth keeping between renders (typeset formulas, highlighted
+// code, converted blocks, recommendation look-ups, what a reasoning block remembers): a map of at
+// most `capacity` entries where storing a new key beyond that drops the key stored first. Storing
+// a key again changes its value in place.
+class FifoCache<K, V> extends Map<K, V> {
+  constructor(private readonly capacity: number) {
+    super();
+  }
+
+  override set(key: K, value: V): this {
+    if (this.size >= this.capacity && !this.has(key)) {
+      const first = this.keys().next();
+      if (!first.done) this.delete(first.value);
+    }
+    return super.set(key, value);
+  }
 }
 
-export function fifoCache<K, V>(limit: number): FifoCache<K, V> {
-  const entries = new Map<K, V>();
-  return {
-    get: (key) => entries.get(key),
-    set(key, value) {
-      entries.delete(key);
-      entries.set(key, value);
-      if (entries.size > limit) entries.delete(entries.keys().next().value as K);
-    },
-    delete: (key) => void entries.delete(key),
-  };
+export function fifoCache<K, V>(capacity: number): Map<K, V> {
+  return new FifoCache<K, V>(Math.max(1, capacity));
 }

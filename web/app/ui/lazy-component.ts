@@ -1,40 +1,17 @@
-import { createElement, useEffect, useReducer, type ComponentType } from 'react';
+import { createElement, type ComponentType } from 'react';
+import { lazySlot, useLazySlot } from './lazy-slot';
 
 export type LazyComponent<P extends object> = ComponentType<P> & { carregar(): Promise<void> };
 
-// A component that renders nothing until `loader` has delivered it. Loading starts at the first
-// mount or `carregar()`, runs once, and may start again after a failure.
+// A component that lives in a chunk of its own and renders nothing until it has arrived. Loading
+// starts at the first mount or `carregar()`, runs once, and may start again after a failure.
 export function lazyComponent<P extends object>(loader: () => Promise<ComponentType<P>>): LazyComponent<P> {
-  let loaded: ComponentType<P> | null = null;
-  let loading: Promise<void> | null = null;
-  const waiting = new Set<() => void>();
-
-  function carregar(): Promise<void> {
-    if (loaded) return Promise.resolve();
-    loading ??= loader().then(
-      (component) => {
-        loaded = component;
-        for (const rerender of waiting) rerender();
-      },
-      () => {
-        loading = null;
-      },
-    );
-    return loading;
-  }
+  const slot = lazySlot(loader);
 
   function Lazy(props: P) {
-    const [, rerender] = useReducer((n: number) => n + 1, 0);
-    useEffect(() => {
-      waiting.add(rerender);
-      if (loaded) rerender();
-      else void carregar();
-      return () => {
-        waiting.delete(rerender);
-      };
-    }, []);
+    const loaded = useLazySlot(slot);
     return loaded ? createElement(loaded, props) : null;
   }
 
-  return Object.assign(Lazy, { carregar });
+  return Object.assign(Lazy, { carregar: () => slot.load().then(() => undefined) });
 }

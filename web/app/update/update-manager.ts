@@ -1,5 +1,6 @@
 import { Channel, insideDesktop, invoke } from '../bridge';
-import { clientHeaderName, clientHeaderValue } from '../desktop/client-header';
+import { clientHeaderName } from '../bearer-request';
+import { clientHeaderValue } from '../desktop/client-header';
 
 // The one update manager of the process: checks the feed, downloads and installs, and tells its
 // views about every change. At most one check or install runs; a second request shares it.

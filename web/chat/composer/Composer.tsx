@@ -15,6 +15,8 @@ import type { Attachment } from '../../app/api-types';
 import { isSendKey, useDisplayPreferences } from '../../app/account/display-preferences';
 import { useTransport } from '../../app/providers';
 import { ExitPresence } from '../../app/ui/ExitPresence';
+import { useMenuKeys } from '../../app/ui/use-menu-keys';
+import { useOutsideClose } from '../../app/ui/use-outside-close';
 import type { HandedBack } from '../chat-store';
 import { AiNotice } from './AiNotice';
 import { AttachmentChip } from './AttachmentChip';
@@ -200,36 +202,13 @@ export function Composer({
     };
   }, []);
 
-  // The attach menu: focus on its first entry, arrows walk it, Escape or a press outside closes it.
+  // The attach menu: focus on its first entry, the menu keys walk it, Escape or a press outside closes it.
   useEffect(() => {
     if (!plusMenu) setPlusOpen(false);
   }, [plusMenu]);
-  useEffect(() => {
-    if (!plusOpen) return;
-    plusMenuRef.current?.querySelector<HTMLElement>('button')?.focus();
-    const onMouseDown = (event: MouseEvent) => {
-      const target = event.target as Node;
-      if (plusMenuRef.current?.contains(target) || plusButton.current?.contains(target)) return;
-      setPlusOpen(false);
-    };
-    document.addEventListener('mousedown', onMouseDown);
-    return () => document.removeEventListener('mousedown', onMouseDown);
-  }, [plusOpen]);
-
-  const onPlusKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      setPlusOpen(false);
-      plusButton.current?.focus();
-      return;
-    }
-    if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
-    event.preventDefault();
-    const items = [...event.currentTarget.querySelectorAll<HTMLElement>('button')];
-    const at = items.indexOf(document.activeElement as HTMLElement);
-    const step = event.key === 'ArrowDown' ? 1 : -1;
-    items[(at + step + items.length) % items.length]?.focus();
-  };
+  const closePlus = useCallback(() => setPlusOpen(false), []);
+  useOutsideClose(plusOpen, closePlus, plusMenuRef, plusButton);
+  useMenuKeys(plusOpen, plusMenuRef, { items: 'button', close: closePlus, trigger: plusButton, focusOnOpen: true });
 
   // Each file of a batch is uploaded in turn; a refused image or a failed upload leaves the rest going.
   const addFiles = async (files: File[]) => {
@@ -465,7 +444,6 @@ export function Composer({
                     className="vb-plus-menu"
                     role="menu"
                     aria-label="Anexar e conectores"
-                    onKeyDown={onPlusKeyDown}
                   >
                     <button
                       type="button"

@@ -1,13 +1,11 @@
 import { Check } from 'lucide-react';
-import { useCallback, useId, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useId, useLayoutEffect, useRef, useState } from 'react';
+import { autoModelId, imageModelId } from '../../app/model-ids';
 import { ExitPresence } from '../../app/ui/ExitPresence';
+import { useMenuKeys } from '../../app/ui/use-menu-keys';
 import { useOutsideClose } from '../../app/ui/use-outside-close';
 import { ReasoningSlider } from './ReasoningSlider';
 import { effectiveLevel, levelLabel, type ReasoningSettings } from './reasoning-levels';
-
-// The image-creation model is reached through the composer's image switch, never picked here.
-export const imageModelSpec = 'vebo/dravio-1';
-export const autoSpec = 'auto';
 
 export interface PickerModel {
   spec: string;
@@ -39,7 +37,7 @@ export function placeModelPanel(pill: { top: number; bottom: number }, windowHei
 }
 
 export function modelName(models: readonly PickerModel[], value: string): string {
-  if (value === autoSpec) return 'Auto';
+  if (value === autoModelId) return 'Auto';
   return models.find((model) => model.spec === value)?.label ?? 'Modelo';
 }
 
@@ -50,6 +48,7 @@ export function ModelPicker({ models, value, onChange, autoOption = false, racio
   const [placement, setPlacement] = useState<PanelPlacement>(unmeasured);
   const pillRef = useRef<HTMLButtonElement>(null);
   const panelRef = useRef<HTMLDivElement>(null);
+  const listRef = useRef<HTMLDivElement>(null);
   const pickerId = useId();
   // Keyboard users get the focus back on the pill; a mouse user's focus stays where it was.
   const close = useCallback(() => {
@@ -60,14 +59,16 @@ export function ModelPicker({ models, value, onChange, autoOption = false, racio
   useOutsideClose(open, close, panelRef, `[data-seletor-modelo="${pickerId}"]`);
 
   useLayoutEffect(() => {
-    if (!open || !pillRef.current) return;
-    setPlacement(placeModelPanel(pillRef.current.getBoundingClientRect(), window.innerHeight));
-    // Opened from the keyboard (the pill has the focus): move it to the chosen option.
-    if (document.activeElement === pillRef.current) {
-      const panel = panelRef.current;
-      (panel?.querySelector<HTMLElement>('[aria-selected="true"]') ?? panel?.querySelector<HTMLElement>('[role="option"]'))?.focus();
-    }
+    if (open && pillRef.current) setPlacement(placeModelPanel(pillRef.current.getBoundingClientRect(), window.innerHeight));
   }, [open]);
+  // Opened from the keyboard (the pill has the focus), the focus moves to the chosen option. Tab
+  // goes on to the reasoning slider.
+  useMenuKeys(open, listRef, {
+    items: '[role="option"]',
+    close,
+    tabStays: true,
+    focusOnOpen: () => document.activeElement === pillRef.current,
+  });
 
   const name = modelName(models, value);
   const level = raciocinio ? effectiveLevel(raciocinio.modes, raciocinio.value) : 'off';
@@ -75,25 +76,15 @@ export function ModelPicker({ models, value, onChange, autoOption = false, racio
   const label = showLevel ? `Modelo: ${name}, raciocínio ${levelLabel(level)}` : `Modelo: ${name}`;
 
   const options: { spec: string; label: string; description?: string }[] = [
-    ...(autoOption ? [{ spec: autoSpec, label: 'Auto', description: 'Escolhe o modelo mais adequado ao teu pedido.' }] : []),
+    ...(autoOption ? [{ spec: autoModelId, label: 'Auto', description: 'Escolhe o modelo mais adequado ao teu pedido.' }] : []),
     ...models
-      .filter((model) => model.spec !== imageModelSpec)
+      .filter((model) => model.spec !== imageModelId)
       .map((model) => ({
         spec: model.spec,
         label: model.label,
         description: typeof model.description === 'string' && model.description ? model.description : undefined,
       })),
   ];
-
-  // Arrow keys walk the options, wrapping at the ends.
-  const onListKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
-    const items = [...event.currentTarget.querySelectorAll<HTMLElement>('[role="option"]')];
-    const at = items.indexOf(document.activeElement as HTMLElement);
-    const step = event.key === 'ArrowDown' ? 1 : -1;
-    event.preventDefault();
-    items[(at + step + items.length) % items.length]?.focus();
-  };
 
   return (
     <div className="vb-seletor-modelo">
@@ -121,7 +112,7 @@ export function ModelPicker({ models, value, onChange, autoOption = false, racio
             className={placement.below ? 'vb-seletor-painel is-abaixo' : 'vb-seletor-painel'}
             style={{ maxHeight: placement.maxHeight }}
           >
-            <div className="vb-seletor-lista" role="listbox" aria-label="Modelo" onKeyDown={onListKeyDown}>
+            <div ref={listRef} className="vb-seletor-lista" role="listbox" aria-label="Modelo">
               {options.map((option) => {
                 const selected = option.spec === value;
                 return (

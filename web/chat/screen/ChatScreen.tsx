@@ -12,7 +12,7 @@ import { usePressFeedback } from '../../app/ui/use-press-feedback';
 import { whenIdle } from '../../app/ui/when-idle';
 import { chatStore, useChatStore } from '../chat-store';
 import { Composer } from '../composer/Composer';
-import { imageModelId } from '../models';
+import { autoModelId, imageModelId } from '../../app/model-ids';
 import { useModelChoice } from '../models-choice';
 import { useModelWarmup } from '../models-warmup';
 import { ModelPicker } from '../pickers/ModelPicker';
@@ -187,8 +187,8 @@ export function ChatScreen({
     if (next === 'work') setImageMode(false);
   }, []);
 
-  const allowedModels = useMemo(() => ['auto', ...chatModels(models).map((model) => model.spec)], [models]);
-  const [choice, setChoice] = useModelChoice(user.email, currentId, allowedModels, { model: 'auto', reasoning: 'off' });
+  const allowedModels = useMemo(() => [autoModelId, ...chatModels(models).map((model) => model.spec)], [models]);
+  const [choice, setChoice] = useModelChoice(user.email, currentId, allowedModels, { model: autoModelId, reasoning: 'off' });
   const levels = useMemo(() => offeredLevels(models, choice.model), [models, choice.model]);
   const reasoning = effectiveReasoning(models, choice.model, choice.reasoning);
   const imageModelAvailable = models.some((model) => model.spec === imageModelId);
@@ -208,7 +208,7 @@ export function ChatScreen({
   // No task mode without the service's task group.
   const mode: ChatMode = modeState === 'work' && !work.available ? 'chat' : modeState;
 
-  const warmup = useModelWarmup({ transport, models, model: choice.model, auto: 'auto', ativo: mode === 'chat', composerRef: composerField });
+  const warmup = useModelWarmup({ transport, models, model: choice.model, auto: autoModelId, ativo: mode === 'chat', composerRef: composerField });
   const fill = useComposerFill();
 
   usePressFeedback();
@@ -232,7 +232,7 @@ export function ChatScreen({
   const switches: Switches = { imageMode, imageModelAvailable, webMode, temporary };
   const chosenModel = models.find((model) => model.spec === choice.model);
   const supportsVision =
-    (mode === 'work' && work.flags.anexos) || visionEnabled || (choice.model !== 'auto' && chosenModel?.vision === true);
+    (mode === 'work' && work.flags.anexos) || visionEnabled || (choice.model !== autoModelId && chosenModel?.vision === true);
 
   const send = (text: string, attachments: Attachment[]) => {
     if (mode === 'work') return work.sendWorkRequest(text, attachments);

@@ -1,5 +1,6 @@
 import type { Attachment, ModelRecord } from '../../app/api-types';
-import { commonReasoningLevels, imageModelId } from '../models';
+import { autoModelId, imageModelId } from '../../app/model-ids';
+import { commonReasoningLevels } from '../models';
 import type { ChatMode, WorkSession } from '../work-seam';
 
 // Leaving the choice to the service sends this profile instead of a model.
@@ -33,7 +34,7 @@ export function chatModels(models: readonly ModelRecord[]): ModelRecord[] {
 
 // The levels every model in play offers: all chat models for the automatic choice, else the chosen one.
 export function offeredLevels(models: readonly ModelRecord[], choice: string): string[] {
-  const inPlay = choice === 'auto' ? chatModels(models) : models.filter((model) => model.spec === choice);
+  const inPlay = choice === autoModelId ? chatModels(models) : models.filter((model) => model.spec === choice);
   return commonReasoningLevels(inPlay);
 }
 
@@ -47,7 +48,7 @@ export function chatOptions(
   switches: Switches,
   attachments: readonly Attachment[] = [],
 ): ChatOptions {
-  const options: Partial<ChatOptions> = choice === 'auto' ? { profile: autoProfile } : { model: choice };
+  const options: Partial<ChatOptions> = choice === autoModelId ? { profile: autoProfile } : { model: choice };
   if (attachments.length > 0) options.attachments = [...attachments];
   const image = switches.imageMode && switches.imageModelAvailable;
   if (image) options.imageGeneration = true;
@@ -57,7 +58,7 @@ export function chatOptions(
 }
 
 export function replyOptions(choice: string, reasoning: string): ReplyOptions {
-  return choice === 'auto' ? { reasoning } : { model: choice, reasoning };
+  return choice === autoModelId ? { reasoning } : { model: choice, reasoning };
 }
 
 // "Verificar na web": the chat options without attachments, always with a web search (and so

@@ -1,6 +1,8 @@
 import { Archive, ArchiveRestore, ChevronRight, Folder, FolderInput, FolderPlus, Pin, SquarePen, Trash2, X } from 'lucide-react';
-import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { useRef, useState, type CSSProperties, type ReactNode, type RefObject } from 'react';
 import type { ConversationGroup, ConversationSummary } from '../../app/api-types';
+import { useMenuKeys } from '../../app/ui/use-menu-keys';
+import { useOutsideClose } from '../../app/ui/use-outside-close';
 
 // Row menu buttons toggle their own menu; a press on one is not "outside".
 export const rowMenuButton = '.vb-conversation-menu';
@@ -34,35 +36,12 @@ export function CtxItem({
   );
 }
 
-// Closes on a press outside (row menu buttons excepted) and on Escape; `alsoOnMove` adds any
-// scroll in the page and a window resize.
-export function useMenuDismiss(open: boolean, close: () => void, menu: React.RefObject<HTMLElement | null>, alsoOnMove: boolean) {
-  const closeRef = useRef(close);
-  closeRef.current = close;
-  useEffect(() => {
-    if (!open) return;
-    const onMouseDown = (event: MouseEvent) => {
-      const target = event.target instanceof Element ? event.target : null;
-      if (target?.closest(rowMenuButton) || (target && menu.current?.contains(target))) return;
-      closeRef.current();
-    };
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') closeRef.current();
-    };
-    const onMove = () => closeRef.current();
-    document.addEventListener('mousedown', onMouseDown);
-    document.addEventListener('keydown', onKeyDown);
-    if (alsoOnMove) {
-      document.addEventListener('scroll', onMove, true);
-      window.addEventListener('resize', onMove);
-    }
-    return () => {
-      document.removeEventListener('mousedown', onMouseDown);
-      document.removeEventListener('keydown', onKeyDown);
-      document.removeEventListener('scroll', onMove, true);
-      window.removeEventListener('resize', onMove);
-    };
-  }, [open, menu, alsoOnMove]);
+// A menu of the column's rows: a press outside (row menu buttons excepted) or Escape closes it,
+// and so does, with `closeOnMove`, any scroll in the page or a window resize. It takes the focus on
+// opening and walks its entries with the menu keys. Returns the close that gives the focus back.
+export function useRowMenu(open: boolean, close: () => void, menu: RefObject<HTMLElement | null>, closeOnMove: boolean) {
+  useOutsideClose(open, close, menu, rowMenuButton, { onMove: closeOnMove });
+  return useMenuKeys(open, menu, { items: '[role="menuitem"]', close, focusOnOpen: true });
 }
 
 export interface ConversationMenuProps {
@@ -100,10 +79,10 @@ export function ConversationMenu({
 }: ConversationMenuProps) {
   const [subOpen, setSubOpen] = useState(false);
   const ref = useRef<HTMLDivElement>(null);
-  useMenuDismiss(true, close, ref, true);
+  const closeAndReturn = useRowMenu(true, close, ref, true);
   const id = conversation.id;
   const then = (action: () => void) => () => {
-    close();
+    closeAndReturn();
     action();
   };
 

@@ -19,7 +19,7 @@ import { Wordmark } from '../../app/brand-marks';
 import { displayTitle } from '../../app/conversation-title';
 import { usePlatform } from '../../app/providers';
 import { Portal } from '../../app/ui/Portal';
-import { ConversationMenu, CtxItem, useMenuDismiss } from './ConversationMenu';
+import { ConversationMenu, CtxItem, useRowMenu } from './ConversationMenu';
 import { conversationMenuPosition, groupMenuPosition, useArmed } from './menus';
 import { RenameInput } from './RenameInput';
 import { sidebarLayout } from './sections';
@@ -159,7 +159,7 @@ export function Sidebar(props: SidebarProps) {
     setGroupMenu(null);
     groupDeletion.disarm();
   };
-  useMenuDismiss(groupMenu !== null, closeGroupMenu, groupMenuRef, false);
+  useRowMenu(groupMenu !== null, closeGroupMenu, groupMenuRef, false);
 
   const renderRow = (conversation: ConversationSummary) => {
     const title = displayTitle(conversation.title);

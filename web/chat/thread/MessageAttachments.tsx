@@ -4,6 +4,7 @@ import { Download, FileText, Image, LoaderCircle, Maximize2, X } from 'lucide-re
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import type { ContentPart } from '../../app/message-types';
 import { useOptionalPlatform, useOptionalTransport } from '../../app/providers';
+import { ModalSheet } from '../../app/ui/ModalSheet';
 import { toast } from '../../app/ui/toast';
 import { messageAttachmentItems, type AttachmentItem } from './attachment-items';
 import { copyImageAsPng } from './copy-image';
@@ -180,24 +181,24 @@ interface ViewerProps {
 
 const canCopyImages = () => typeof ClipboardItem !== 'undefined' && typeof navigator.clipboard?.write === 'function';
 
-function AttachmentViewer({ open, onClose, item, isImage, kind, content, dimensions, onImageLoad, onReload }: ViewerProps) {
-  const dialog = useRef<HTMLDialogElement>(null);
-  const [actualSize, setActualSize] = useState(false);
+function AttachmentViewer({ open, onClose, item, ...shown }: ViewerProps) {
+  return (
+    <ModalSheet
+      open={open}
+      onClose={onClose}
+      head={false}
+      label={`Pré-visualização de ${item.name}`}
+      className="vb-attachment-dialog vb-lightbox"
+      veilClassName="vb-lightbox-veil"
+    >
+      <ViewerStage onClose={onClose} item={item} {...shown} />
+    </ModalSheet>
+  );
+}
 
-  useEffect(() => {
-    const element = dialog.current;
-    if (!element) return;
-    if (open && !element.open) {
-      if (typeof element.showModal === 'function') element.showModal();
-      else element.setAttribute('open', '');
-    } else if (!open) {
-      if (element.open) {
-        if (typeof element.close === 'function') element.close();
-        else element.removeAttribute('open');
-      }
-      setActualSize(false);
-    }
-  }, [open]);
+// What the viewer shows while it is open; it starts fitted to the window each time.
+function ViewerStage({ onClose, item, isImage, kind, content, dimensions, onImageLoad, onReload }: Omit<ViewerProps, 'open'>) {
+  const [actualSize, setActualSize] = useState(false);
 
   const copy = async () => {
     try {
@@ -246,52 +247,43 @@ function AttachmentViewer({ open, onClose, item, isImage, kind, content, dimensi
   }
 
   return (
-    <dialog
-      ref={dialog}
-      className="vb-attachment-dialog vb-lightbox"
-      aria-label={`Pré-visualização de ${item.name}`}
-      onClose={onClose}
-    >
-      {open && (
-        <>
-          <div
-            className={`vb-attachment-stage${item.transparent ? ' vb-transparent-preview' : ''}${actualSize ? ' is-actual-size' : ''}`}
-            onClick={(event) => event.target === event.currentTarget && onClose()}
-          >
-            {stage}
-          </div>
-          <button type="button" className="vb-lightbox-close" aria-label="Fechar pré-visualização" onClick={onClose}>
-            <X size={20} aria-hidden />
-          </button>
-          {shown && (
-            <div className="vb-lightbox-bar" role="toolbar" aria-label="Opções da imagem">
-              {isImage && (
-                <button
-                  type="button"
-                  aria-pressed={actualSize}
-                  aria-label={actualSize ? 'Ajustar imagem ao ecrã' : 'Ver imagem no tamanho original'}
-                  onClick={() => setActualSize((on) => !on)}
-                >
-                  {actualSize ? 'Ajustar ao ecrã' : 'Tamanho original'}
-                </button>
-              )}
-              {isImage && canCopyImages() && (
-                <button type="button" aria-label="Copiar imagem" onClick={() => void copy()}>
-                  Copiar
-                </button>
-              )}
-              {content.pdf && (
-                <a href={content.url ?? undefined} target="_blank" rel="noopener noreferrer">
-                  Abrir PDF
-                </a>
-              )}
-              <DownloadLink item={item} url={content.url as string} blob={content.blob} label="Descarregar ficheiro" />
-              {isImage && dimensions && <span className="vb-lightbox-meta">{dimensions}</span>}
-            </div>
+    <>
+      <div
+        className={`vb-attachment-stage${item.transparent ? ' vb-transparent-preview' : ''}${actualSize ? ' is-actual-size' : ''}`}
+        onClick={(event) => event.target === event.currentTarget && onClose()}
+      >
+        {stage}
+      </div>
+      <button type="button" className="vb-lightbox-close" aria-label="Fechar pré-visualização" onClick={onClose}>
+        <X size={20} aria-hidden />
+      </button>
+      {shown && (
+        <div className="vb-lightbox-bar" role="toolbar" aria-label="Opções da imagem">
+          {isImage && (
+            <button
+              type="button"
+              aria-pressed={actualSize}
+              aria-label={actualSize ? 'Ajustar imagem ao ecrã' : 'Ver imagem no tamanho original'}
+              onClick={() => setActualSize((on) => !on)}
+            >
+              {actualSize ? 'Ajustar ao ecrã' : 'Tamanho original'}
+            </button>
           )}
-        </>
+          {isImage && canCopyImages() && (
+            <button type="button" aria-label="Copiar imagem" onClick={() => void copy()}>
+              Copiar
+            </button>
+          )}
+          {content.pdf && (
+            <a href={content.url ?? undefined} target="_blank" rel="noopener noreferrer">
+              Abrir PDF
+            </a>
+          )}
+          <DownloadLink item={item} url={content.url as string} blob={content.blob} label="Descarregar ficheiro" />
+          {isImage && dimensions && <span className="vb-lightbox-meta">{dimensions}</span>}
+        </div>
       )}
-    </dialog>
+    </>
   );
 }
 

@@ -1,5 +1,5 @@
+import { ModalSheet } from '../../app/ui/ModalSheet';
 import { MarkdownView } from '../../render/MarkdownView';
-import { ModalSheet } from '../ModalSheet';
 
 // A reply on its own, in a wider dialog, for reading.
 export function ReaderView({ texto, onFechar }: { texto: string; onFechar(): void }) {

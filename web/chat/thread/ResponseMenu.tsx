@@ -1,6 +1,7 @@
 // The "Mais ações" menu of a reply: what it is, and what can be done with it.
 import { BookOpen, Ellipsis, FileDown, Flag, Globe, PanelRight } from 'lucide-react';
-import { Fragment, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { Fragment, useCallback, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useMenuKeys } from '../../app/ui/use-menu-keys';
 import { useOutsideClose } from '../../app/ui/use-outside-close';
 import { ReaderView } from './ReaderView';
 
@@ -59,7 +60,9 @@ export function ResponseMenu({ info, texto, onCanvas, onExportar, onVerificar, o
   const button = useRef<HTMLButtonElement>(null);
   const menu = useRef<HTMLDivElement>(null);
   const line = info.join(' · ');
-  useOutsideClose(open, () => setOpen(false), wrap);
+  const close = useCallback(() => setOpen(false), []);
+  useOutsideClose(open, close, wrap);
+  useMenuKeys(open, menu, { items: '[role="menuitem"]', close, trigger: button });
 
   useLayoutEffect(() => {
     if (!open) return;

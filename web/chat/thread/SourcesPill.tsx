@@ -4,7 +4,7 @@ import { FileText, Globe } from 'lucide-react';
 import { useState } from 'react';
 import type { CitationPart } from '../../app/message-types';
 import { useOptionalTransport } from '../../app/providers';
-import { ModalSheet } from '../ModalSheet';
+import { ModalSheet } from '../../app/ui/ModalSheet';
 
 interface Citation {
   chunkId?: string;

@@ -2,7 +2,7 @@
 // Loaded on its own, ahead of use, by the chat screen.
 import { useId, useState } from 'react';
 import { useTransport } from '../../app/providers';
-import { ModalSheet } from '../../chat/ModalSheet';
+import { ModalSheet } from '../../app/ui/ModalSheet';
 import { workGroupsOf } from '../client/work-group';
 import { SchedulesPanel } from './SchedulesPanel';
 import { SessionsList } from './SessionsList';
