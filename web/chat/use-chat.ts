@@ -6,6 +6,7 @@ import type { Attachment, ChatRequest } from '../app/api-types';
 import type { ChatMessage, ContentPart } from '../app/message-types';
 import { usePlatform, useTransport, type PlatformAdapter } from '../app/providers';
 import { ErroDoServidor, sendErrorText } from '../app/server-error';
+import { messageOf } from '../app/ui/text';
 import { toast } from '../app/ui/toast';
 import { markReasoningResumed } from '../render/reasoning-memory';
 import { chatStore } from './chat-store';
@@ -64,9 +65,6 @@ interface Run {
   reload: boolean;
   failureModel: string | null;
 }
-
-const messageOf = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message.trim() !== '' ? error.message : fallback;
 
 const modelOptions = ({ model, reasoning }: ModelOptions) => ({
   ...(model ? { model } : {}),
