@@ -390,28 +390,15 @@ export function ChatScreen({
             : undefined
         }
         searchOpen={list.searchOpen}
-        onToggleSearch={list.handlers.onToggleSearch}
-        onSearch={list.handlers.onSearch}
         onOpenGlobalSearch={() => setSearchOpen(true)}
         showArchived={list.showArchived}
-        onToggleArchived={list.handlers.onToggleArchived}
         onNewChat={newChatFromSidebar}
         onOpenWorkTasks={work.available && work.flags.sessions ? () => setTasksOpen(true) : undefined}
         onOpenSettings={onOpenSettings}
         onSignOut={onSignOut}
-        onRename={list.handlers.onRename}
-        onPin={list.handlers.onPin}
-        onMoveToGroup={list.handlers.onMoveToGroup}
-        onArchive={list.handlers.onArchive}
-        onUnarchive={list.handlers.onUnarchive}
-        onDelete={list.handlers.onDelete}
-        onCreateGroup={list.handlers.onCreateGroup}
-        onRenameGroup={list.handlers.onRenameGroup}
-        onDeleteGroup={list.handlers.onDeleteGroup}
-        onEditGroupMemory={list.handlers.onEditGroupMemory}
         hasMore={list.hasMore}
         loadingMore={list.loadingMore}
-        onLoadMore={list.handlers.onLoadMore}
+        handlers={list.handlers}
       />
       <main ref={mainRef} className={renderHeader ? 'vb-main' : 'vb-main vb-main-vidro'}>
         {renderHeader ? renderHeader(header) : header}

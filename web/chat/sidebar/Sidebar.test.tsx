@@ -5,7 +5,7 @@ import { PlatformProvider, type PlatformAdapter } from '../../app/providers';
 import { currentNotices } from '../../app/ui/toast';
 import { FakeService, FakeTransport, jsonResponse } from '../../test/fake-service';
 import { sidebarLayout } from './sections';
-import { Sidebar, type SidebarProps } from './Sidebar';
+import { Sidebar, type SidebarHandlers, type SidebarProps } from './Sidebar';
 import { filterConversations, mergeFirstPage, useConversationList } from './use-conversation-list';
 
 function conv(id: string, extra: Partial<ConversationSummary> = {}): ConversationSummary {
@@ -148,16 +148,15 @@ describe('changes the service refuses', () => {
 
 const platform: PlatformAdapter = { navigate: vi.fn(), replaceUrl: vi.fn(), copyText: async () => {} };
 
-function renderSidebar(props: Partial<SidebarProps> = {}) {
+function renderSidebar(props: Partial<SidebarProps> = {}, handlers: Partial<SidebarHandlers> = {}) {
   const all: SidebarProps = {
     conversations: [conv('a', { title: 'Primeira' }), conv('b', { title: 'Segunda' })],
     user: { name: 'Ana Silva', email: 'ana@example.pt' },
     searchOpen: false,
-    onToggleSearch: vi.fn(),
-    onSearch: vi.fn(),
     onNewChat: vi.fn(),
     onSignOut: vi.fn(),
     ...props,
+    handlers: { onToggleSearch: vi.fn(), onSearch: vi.fn(), ...handlers },
   };
   return render(
     <PlatformProvider adapter={platform}>
@@ -176,7 +175,7 @@ describe('Sidebar', () => {
   it('asks twice before deleting, and arms again after three seconds', () => {
     vi.useFakeTimers();
     const onDelete = vi.fn();
-    renderSidebar({ onDelete });
+    renderSidebar({}, { onDelete });
     fireEvent.click(within(openMenuOf('Primeira')).getByRole('menuitem', { name: 'Apagar' }));
     act(() => void vi.advanceTimersByTime(4000));
     fireEvent.click(screen.getByRole('menuitem', { name: 'Apagar' }));
@@ -187,7 +186,7 @@ describe('Sidebar', () => {
 
   it('renames only to a new, non-blank title', () => {
     const onRename = vi.fn();
-    renderSidebar({ onRename });
+    renderSidebar({}, { onRename });
     for (const typed of ['Primeira', '   ', 'Outra']) {
       fireEvent.click(within(openMenuOf('Primeira')).getByRole('menuitem', { name: 'Renomear' }));
       const field = screen.getByRole('textbox', { name: 'Novo título da conversa' });
@@ -199,11 +198,11 @@ describe('Sidebar', () => {
 
   it('offers "Novo grupo" without groups and "Mover para grupo" with them', () => {
     const onMoveToGroup = vi.fn();
-    const { unmount } = renderSidebar({ onCreateGroup: vi.fn(), onMoveToGroup });
+    const { unmount } = renderSidebar({}, { onCreateGroup: vi.fn(), onMoveToGroup });
     expect(within(openMenuOf('Primeira')).queryByRole('menuitem', { name: /Mover para grupo/ })).toBeNull();
     expect(screen.getByRole('menuitem', { name: 'Novo grupo' })).toBeTruthy();
     unmount();
-    renderSidebar({ onCreateGroup: vi.fn(), onMoveToGroup, groups: [group('g1', 'Casa')] });
+    renderSidebar({ groups: [group('g1', 'Casa')] }, { onCreateGroup: vi.fn(), onMoveToGroup });
     const menu = openMenuOf('Primeira');
     expect(within(menu).queryByRole('menuitem', { name: 'Novo grupo' })).toBeNull();
     fireEvent.click(within(menu).getByRole('menuitem', { name: /Mover para grupo/ }));
@@ -225,7 +224,14 @@ describe('Sidebar', () => {
     expect(aside.classList.contains('vb-sidebar-collapsed')).toBe(true);
     rerender(
       <PlatformProvider adapter={platform}>
-        <Sidebar conversations={[]} user={{ email: 'a@b.pt' }} searchOpen onToggleSearch={vi.fn()} onSearch={vi.fn()} onNewChat={vi.fn()} onSignOut={vi.fn()} />
+        <Sidebar
+          conversations={[]}
+          user={{ email: 'a@b.pt' }}
+          searchOpen
+          onNewChat={vi.fn()}
+          onSignOut={vi.fn()}
+          handlers={{ onToggleSearch: vi.fn(), onSearch: vi.fn() }}
+        />
       </PlatformProvider>,
     );
     expect(aside.classList.contains('vb-sidebar-collapsed')).toBe(false);
@@ -233,7 +239,7 @@ describe('Sidebar', () => {
   });
 
   it('reads an empty archived view under its back button', () => {
-    renderSidebar({ conversations: [], showArchived: true, onToggleArchived: vi.fn() });
+    renderSidebar({ conversations: [], showArchived: true }, { onToggleArchived: vi.fn() });
     expect(screen.getByRole('button', { name: 'Arquivadas' })).toBeTruthy();
     expect(screen.getByText('Sem conversas arquivadas.')).toBeTruthy();
   });
