@@ -1,9 +1,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { ApiTransport } from '../../app/api-transport';
-import type { ConversationGroup, ConversationSummary } from '../../app/api-types';
+import type { ConversationSummary } from '../../app/api-types';
 import { displayTitle, isDefaultTitle } from '../../app/conversation-title';
 import { foldText } from '../../app/ui/text';
-import { toast, withRollback } from '../../app/ui/toast';
+import { withRollback } from '../../app/ui/toast';
+import { useConversationGroups } from './use-conversation-groups';
 
 const pageSize = 60;
 
@@ -49,7 +50,7 @@ export interface ConversationListOptions {
   onCurrentGone(): void;
 }
 
-// The chat screen's working copy of the conversation list and groups. Every change shows at once
+// The chat screen's working copy of the conversation list, with its groups. Every change shows at once
 // and is undone, with a notice, when the service refuses it.
 export function useConversationList({ transport, conversations, currentId, onCurrentGone }: ConversationListOptions) {
   const [list, setList] = useState<readonly ConversationSummary[]>(conversations);
@@ -66,10 +67,6 @@ export function useConversationList({ transport, conversations, currentId, onCur
   const archivedRequest = useRef(0);
   const streamTitles = useRef(new Map<string, string>());
   const [animatedTitle, setAnimatedTitle] = useState<string | null>(null);
-  const [groups, setGroups] = useState<readonly ConversationGroup[]>([]);
-  const groupsRef = useRef(groups);
-  groupsRef.current = groups;
-  const [editingGroup, setEditingGroup] = useState<ConversationGroup | null>(null);
   const currentRef = useRef(currentId);
   currentRef.current = currentId;
   const goneRef = useRef(onCurrentGone);
@@ -78,16 +75,7 @@ export function useConversationList({ transport, conversations, currentId, onCur
   // The root reloads the list on every navigation; its copy replaces ours.
   useEffect(() => setList(conversations), [conversations]);
 
-  useEffect(() => {
-    let live = true;
-    transport.conversations.listGroups().then(
-      (loaded) => live && setGroups(loaded),
-      () => live && setGroups([]),
-    );
-    return () => {
-      live = false;
-    };
-  }, [transport]);
+  const groups = useConversationGroups(transport, listRef, setList);
 
   const patch = (id: string, change: Partial<ConversationSummary>) =>
     setList((was) => was.map((conversation) => (conversation.id === id ? { ...conversation, ...change } : conversation)));
@@ -181,67 +169,22 @@ export function useConversationList({ transport, conversations, currentId, onCur
       leave(id, () => transport.conversations.remove(id), conversationFailures.remove);
       if (id === currentRef.current) goneRef.current();
     },
-    onCreateGroup: async (name: string) => {
-      try {
-        const group = await transport.conversations.createGroup(name);
-        setGroups((was) => [...was, group]);
-      } catch (error) {
-        toast.error('Não foi possível criar o grupo.');
-        console.error('[grupos] createGroup falhou:', error);
-      }
-    },
-    onRenameGroup: (id: string, name: string) => {
-      const before = groupsRef.current;
-      setGroups((was) => was.map((group) => (group.id === id ? { ...group, name } : group)));
-      void withRollback(
-        () => setGroups(before),
-        () => transport.conversations.updateGroup(id, { name }),
-        'Não foi possível mudar o nome do grupo.',
-      );
-    },
-    onDeleteGroup: (id: string) => {
-      const before = groupsRef.current;
-      const members = listRef.current.filter((conversation) => conversation.groupId === id).map((c) => c.id);
-      setGroups((was) => was.filter((group) => group.id !== id));
-      setList((was) => was.map((c) => (c.groupId === id ? { ...c, groupId: null } : c)));
-      void withRollback(
-        () => {
-          setGroups(before);
-          setList((was) => was.map((c) => (members.includes(c.id) && c.groupId === null ? { ...c, groupId: id } : c)));
-        },
-        () => transport.conversations.removeGroup(id),
-        'Não foi possível apagar o grupo.',
-      );
-    },
-    onEditGroupMemory: (group: ConversationGroup) => setEditingGroup(group),
-  };
-
-  const saveGroupMemory = (memory: string) => {
-    const group = editingGroup;
-    if (!group) return;
-    const before = groupsRef.current;
-    setGroups((was) => was.map((g) => (g.id === group.id ? { ...g, memory } : g)));
-    setEditingGroup(null);
-    void withRollback(
-      () => setGroups(before),
-      () => transport.conversations.updateGroup(group.id, { memory }),
-      'Não foi possível guardar a memória do grupo.',
-    );
+    ...groups.handlers,
   };
 
   return {
     list,
     shown,
-    groups,
+    groups: groups.groups,
     search,
     searchOpen,
     showArchived,
     animatedTitle,
     hasMore: !!cursor && !search.trim() && !showArchived,
     loadingMore,
-    editingGroup,
-    closeGroupMemory: () => setEditingGroup(null),
-    saveGroupMemory,
+    editingGroup: groups.editingGroup,
+    closeGroupMemory: groups.closeGroupMemory,
+    saveGroupMemory: groups.saveGroupMemory,
     refresh,
     onTitulo,
     handlers,
