@@ -60,7 +60,13 @@ export function AppRoot() {
   useEffect(() => interceptOutsideLinks(), []);
 
   const user = account.account.user ?? defaultUser;
-  const shell: AppShell = { activePath, user, onNavigate: navigate, onSignOut: session.signOut, conversas: account.conversations };
+  const shell: AppShell = {
+    activePath,
+    user,
+    onNavigate: navigate,
+    onSignOut: session.signOut,
+    conversas: account.conversations,
+  };
   useSignedInMark(!session.tokenLoading && token !== null && transport !== null && account.ready && !account.offline);
 
   if (session.tokenLoading) return <LoadingScreen />;

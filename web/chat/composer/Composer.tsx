@@ -184,7 +184,12 @@ export function Composer({
           <div className="vb-composer-tools">
             <PlusMenu items={plusMenu} uploading={uploading} onAttach={() => fileInput.current?.click()} />
             {modelPicker}
-            <ModeToggles imageMode={imageMode} onImageModeChange={onImageModeChange} webMode={webMode} onWebModeChange={onWebModeChange} />
+            <ModeToggles
+              imageMode={imageMode}
+              onImageModeChange={onImageModeChange}
+              webMode={webMode}
+              onWebModeChange={onWebModeChange}
+            />
           </div>
           <SendControls
             dictation={dictation}

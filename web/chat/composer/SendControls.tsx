@@ -15,7 +15,16 @@ export interface SendControlsProps {
 }
 
 // The right-hand controls: the microphone, then stop or send.
-export function SendControls({ dictation, streaming, stopping, showStop, sendBlocked, uploading, onStop, onSend }: SendControlsProps) {
+export function SendControls({
+  dictation,
+  streaming,
+  stopping,
+  showStop,
+  sendBlocked,
+  uploading,
+  onStop,
+  onSend,
+}: SendControlsProps) {
   const recording = dictation.state === 'recording';
   const transcribing = dictation.state === 'transcribing';
   return (

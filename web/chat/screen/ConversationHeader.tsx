@@ -20,7 +20,16 @@ export interface ConversationHeaderProps {
 
 // The header as the chat screen fills it: the open conversation's title and group, the mode
 // toggle, the temporary switch before a conversation exists, and the conversation's options.
-export function ConversationHeader({ headerRef, conversa, currentId, initialConversation, list, mode, modes, workAvailable }: ConversationHeaderProps) {
+export function ConversationHeader({
+  headerRef,
+  conversa,
+  currentId,
+  initialConversation,
+  list,
+  mode,
+  modes,
+  workAvailable,
+}: ConversationHeaderProps) {
   const { title, groupName } = useHeaderTitle(list, currentId, initialConversation);
   const { temporary } = modes;
   return (

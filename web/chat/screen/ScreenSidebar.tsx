@@ -28,7 +28,17 @@ export interface ScreenSidebarProps {
 }
 
 // The sidebar as the chat screen wires it: the working list, its handlers, and the surfaces it opens.
-export function ScreenSidebar({ list, currentId, user, mode, setMode, work, overlays, renderSidebarHeader, ...actions }: ScreenSidebarProps) {
+export function ScreenSidebar({
+  list,
+  currentId,
+  user,
+  mode,
+  setMode,
+  work,
+  overlays,
+  renderSidebarHeader,
+  ...actions
+}: ScreenSidebarProps) {
   return (
     <Sidebar
       conversations={list.shown}

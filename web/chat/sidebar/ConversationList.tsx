@@ -52,7 +52,15 @@ function GroupList({ groups, layout, context }: Pick<ConversationListProps, 'gro
 
 // The scrolling part of the sidebar: groups, then the pinned and dated sections, or the archived
 // conversations under their back button; "Carregar mais" at the foot while pages remain.
-export function ConversationList({ conversations, groups, layout, showArchived, hasMore, loadingMore, context }: ConversationListProps) {
+export function ConversationList({
+  conversations,
+  groups,
+  layout,
+  showArchived,
+  hasMore,
+  loadingMore,
+  context,
+}: ConversationListProps) {
   const { handlers } = context;
   const showGroups = !showArchived && !!handlers.onCreateGroup && (groups.length > 0 || context.rows.namingGroup);
   const row = (conversation: ConversationSummary) => (

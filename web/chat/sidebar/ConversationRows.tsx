@@ -109,7 +109,12 @@ export function GroupFolder({
             }}
           />
         ) : (
-          <button type="button" className="vb-conversation vb-group-row" aria-expanded={open} onClick={() => rows.toggleGroup(group.id)}>
+          <button
+            type="button"
+            className="vb-conversation vb-group-row"
+            aria-expanded={open}
+            onClick={() => rows.toggleGroup(group.id)}
+          >
             {open ? <ChevronDown size={15} aria-hidden /> : <Folder size={15} aria-hidden />}
             <span className="vb-conversation-title">{group.name}</span>
             {members.length > 0 && <span className="vb-group-count">{members.length}</span>}

@@ -15,7 +15,16 @@ export interface GroupMenuProps {
 }
 
 // A group's menu: rename, its shared memory, and delete on the second press.
-export function GroupMenu({ group, position, deleteArmed, close, armDelete, onRename, onEditMemory, onDelete }: GroupMenuProps) {
+export function GroupMenu({
+  group,
+  position,
+  deleteArmed,
+  close,
+  armDelete,
+  onRename,
+  onEditMemory,
+  onDelete,
+}: GroupMenuProps) {
   const groupMenuRef = useRef<HTMLDivElement>(null);
   useMenuDismiss(true, close, groupMenuRef, false);
   return (
