@@ -80,7 +80,11 @@ export function ChatScreen({
   }, [platform]);
 
   const list = useConversationList({ transport, conversations, currentId, onCurrentGone: startNew });
-  const chat = useChat({ onConversationCreated: () => void list.refresh(), onTitulo: list.onTitulo });
+  const chat = useChat({
+    onConversationCreated: () => void list.refresh(),
+    // A temporary conversation stays out of the lists.
+    onTitulo: (id, title) => list.onTitulo(id, title, !temporary),
+  });
   const selection = useModelSelection(models, user.email, currentId);
   const { choice, imageModelAvailable } = selection;
 

@@ -130,6 +130,22 @@ describe('changes the service refuses', () => {
     expect(hook.result.current.list.map((c) => c.id)).toEqual(['a', 'c']);
   });
 
+  it('never shows a deleted conversation again, from a list asked for before the delete was answered', async () => {
+    const service = new FakeService()
+      .on('GET', '/api/groups', () => jsonResponse({ groups: [] }))
+      .on('DELETE', '/api/conversations/b', () => new Response(null, { status: 204 }))
+      .on('GET', '/api/conversations', () => jsonResponse({ conversations: [conv('a'), conv('b')], nextCursor: 'p2' }));
+    const transport = new FakeTransport(service);
+    const stale = [conv('a'), conv('b'), conv('c')];
+    const hook = renderHook((conversations: ConversationSummary[]) =>
+      useConversationList({ transport, conversations, currentId: null, onCurrentGone: () => {} }), { initialProps: stale });
+    act(() => hook.result.current.handlers.onDelete('b'));
+    hook.rerender([...stale]);
+    expect(hook.result.current.list.map((c) => c.id)).toEqual(['a', 'c']);
+    await act(() => hook.result.current.refresh());
+    expect(hook.result.current.list.map((c) => c.id)).toEqual(['a', 'c']);
+  });
+
   it('brings back a deleted group and its conversations when refused', async () => {
     const service = new FakeService()
       .on('GET', '/api/groups', () => jsonResponse({ groups: [group('g1')] }))

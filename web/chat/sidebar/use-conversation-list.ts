@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import type { ApiTransport } from '../../app/api-transport';
 import type { ConversationSummary } from '../../app/api-types';
 import { displayTitle, isDefaultTitle } from '../../app/conversation-title';
@@ -42,6 +42,56 @@ export function mergeFirstPage(
   return { list, beyondPage: rest.length > 0 };
 }
 
+function without(list: readonly ConversationSummary[], ids: ReadonlySet<string>): readonly ConversationSummary[] {
+  return ids.size === 0 ? list : list.filter((conversation) => !ids.has(conversation.id));
+}
+
+// A conversation the list learns of from its reply's stream, before any list holds it.
+function newSummary(id: string, title: string): ConversationSummary {
+  return { id, title, pinned: false, groupId: null, lastMessageAt: new Date().toISOString() };
+}
+
+// The open conversation's summary stays known while the list shows other ones (the archived
+// view), so the header still names it; the setter changes the one remembered.
+function useOpenSummary(list: readonly ConversationSummary[], currentId: string | null) {
+  const inList = currentId ? list.find((conversation) => conversation.id === currentId) : undefined;
+  const [lastOpen, setLastOpen] = useState(inList);
+  if (inList && inList !== lastOpen) setLastOpen(inList);
+  const openSummary = inList ?? (lastOpen && lastOpen.id === currentId ? lastOpen : undefined);
+  return [openSummary, setLastOpen] as const;
+}
+
+// The pages after the first: "Carregar mais" appends the conversations the list does not hold
+// (nor deleted ones), one load at a time.
+function useListPaging(
+  transport: ApiTransport,
+  setList: Dispatch<SetStateAction<readonly ConversationSummary[]>>,
+  deleted: ReadonlySet<string>,
+) {
+  const [cursor, setCursor] = useState<string | null>(null);
+  const [loadingMore, setLoadingMore] = useState(false);
+  const loadingRef = useRef(false);
+  const onLoadMore = async () => {
+    if (!cursor || loadingRef.current) return;
+    loadingRef.current = true;
+    setLoadingMore(true);
+    try {
+      const page = await transport.conversations.listPage({ cursor, limit: pageSize });
+      setList((was) => {
+        const known = new Set([...was.map((conversation) => conversation.id), ...deleted]);
+        return [...was, ...page.items.filter((conversation) => !known.has(conversation.id))];
+      });
+      setCursor(page.nextCursor);
+    } catch {
+      // nothing more this time
+    } finally {
+      loadingRef.current = false;
+      setLoadingMore(false);
+    }
+  };
+  return { cursor, setCursor, loadingMore, onLoadMore };
+}
+
 export interface ConversationListOptions {
   transport: ApiTransport;
   conversations: readonly ConversationSummary[];
@@ -56,9 +106,6 @@ export function useConversationList({ transport, conversations, currentId, onCur
   const [list, setList] = useState<readonly ConversationSummary[]>(conversations);
   const listRef = useRef(list);
   listRef.current = list;
-  const [cursor, setCursor] = useState<string | null>(null);
-  const [loadingMore, setLoadingMore] = useState(false);
-  const loadingRef = useRef(false);
   const [search, setSearch] = useState('');
   const [searchOpen, setSearchOpen] = useState(false);
   const [showArchived, setShowArchived] = useState(false);
@@ -71,32 +118,45 @@ export function useConversationList({ transport, conversations, currentId, onCur
   currentRef.current = currentId;
   const goneRef = useRef(onCurrentGone);
   goneRef.current = onCurrentGone;
+  // Conversations deleted here: a list asked for before the delete was answered may still hold
+  // one, and it never shows again.
+  const deleted = useRef(new Set<string>());
+  const paging = useListPaging(transport, setList, deleted.current);
 
   // The root reloads the list on every navigation; its copy replaces ours.
-  useEffect(() => setList(conversations), [conversations]);
+  useEffect(() => setList(without(conversations, deleted.current)), [conversations]);
+
+  const [openSummary, setLastOpen] = useOpenSummary(list, currentId);
 
   const groups = useConversationGroups(transport, listRef, setList);
 
-  const patch = (id: string, change: Partial<ConversationSummary>) =>
+  const patch = (id: string, change: Partial<ConversationSummary>) => {
+    setLastOpen((was) => (was?.id === id ? { ...was, ...change } : was));
     setList((was) => was.map((conversation) => (conversation.id === id ? { ...conversation, ...change } : conversation)));
+  };
 
   // A field change: shown at once, restored to the old value if refused.
   const update = (id: string, change: Partial<ConversationSummary>, failure: string) => {
-    const before = listRef.current.find((conversation) => conversation.id === id);
+    const shown = listRef.current.find((conversation) => conversation.id === id);
+    const before = shown ?? (openSummary?.id === id ? openSummary : undefined);
     if (!before) return;
     const old = Object.fromEntries(Object.keys(change).map((key) => [key, before[key as keyof ConversationSummary]]));
     patch(id, change);
     void withRollback(() => patch(id, old), () => transport.conversations.update(id, change), failure);
   };
 
-  // Leaving the list (archive, unarchive, delete): put back where it was if refused.
-  const leave = (id: string, request: () => Promise<unknown>, failure: string) => {
+  // Leaving the list (archive, unarchive, delete): put back where it was if refused. A
+  // conversation the list does not show (the open one, from the header) changes all the same.
+  const leave = (id: string, request: () => Promise<unknown>, failure: string, undone?: () => void) => {
     const index = listRef.current.findIndex((conversation) => conversation.id === id);
-    if (index < 0) return;
     const removed = listRef.current[index];
-    setList((was) => was.filter((conversation) => conversation.id !== id));
-    const undo = () =>
-      setList((was) => (was.some((c) => c.id === id) ? was : [...was.slice(0, index), removed, ...was.slice(index)]));
+    if (removed) setList((was) => was.filter((conversation) => conversation.id !== id));
+    const undo = () => {
+      undone?.();
+      if (removed) {
+        setList((was) => (was.some((c) => c.id === id) ? was : [...was.slice(0, index), removed, ...was.slice(index)]));
+      }
+    };
     void withRollback(undo, request, failure);
   };
 
@@ -104,41 +164,33 @@ export function useConversationList({ transport, conversations, currentId, onCur
     if (archivedRef.current) return;
     try {
       const page = await transport.conversations.listPage({ limit: pageSize });
-      const merged = mergeFirstPage(page.items, listRef.current, streamTitles.current);
+      const merged = mergeFirstPage(without(page.items, deleted.current), listRef.current, streamTitles.current);
       setList(merged.list);
-      if (!merged.beyondPage) setCursor(page.nextCursor);
+      if (!merged.beyondPage) paging.setCursor(page.nextCursor);
     } catch {
       // the list stays as it was
     }
   }, [transport]);
 
-  const onTitulo = useCallback((id: string, title: string) => {
+  // A title from the reply's stream shows at once. A new conversation is not in any list yet: it
+  // joins this one with its title (unless it stays out of the lists, `listed` false), and the
+  // header names it either way.
+  const onTitulo = useCallback((id: string, title: string, listed = true) => {
     streamTitles.current.set(id, title);
     setAnimatedTitle(id);
-    setList((was) => was.map((conversation) => (conversation.id === id ? { ...conversation, title } : conversation)));
+    setLastOpen((was) => (was?.id === id ? { ...was, title } : id === currentRef.current ? newSummary(id, title) : was));
+    setList((was) => {
+      if (was.some((conversation) => conversation.id === id)) {
+        return was.map((conversation) => (conversation.id === id ? { ...conversation, title } : conversation));
+      }
+      return listed && !archivedRef.current ? [newSummary(id, title), ...was] : was;
+    });
   }, []);
 
   const shown = useMemo(() => filterConversations(list, search), [list, search]);
 
   const handlers = {
-    onLoadMore: async () => {
-      if (!cursor || loadingRef.current) return;
-      loadingRef.current = true;
-      setLoadingMore(true);
-      try {
-        const page = await transport.conversations.listPage({ cursor, limit: pageSize });
-        setList((was) => {
-          const known = new Set(was.map((conversation) => conversation.id));
-          return [...was, ...page.items.filter((conversation) => !known.has(conversation.id))];
-        });
-        setCursor(page.nextCursor);
-      } catch {
-        // nothing more this time
-      } finally {
-        loadingRef.current = false;
-        setLoadingMore(false);
-      }
-    },
+    onLoadMore: paging.onLoadMore,
     onSearch: setSearch,
     onToggleSearch: () => {
       if (searchOpen) setSearch('');
@@ -150,7 +202,7 @@ export function useConversationList({ transport, conversations, currentId, onCur
       const request = ++archivedRequest.current;
       try {
         const loaded = await transport.conversations.list(on ? { archived: true } : {});
-        if (request === archivedRequest.current) setList(loaded);
+        if (request === archivedRequest.current) setList(without(loaded, deleted.current));
       } catch {
         // the list stays as it was
       }
@@ -166,7 +218,8 @@ export function useConversationList({ transport, conversations, currentId, onCur
     onUnarchive: (id: string) =>
       leave(id, () => transport.conversations.update(id, { archived: false }), conversationFailures.unarchive),
     onDelete: (id: string) => {
-      leave(id, () => transport.conversations.remove(id), conversationFailures.remove);
+      deleted.current.add(id);
+      leave(id, () => transport.conversations.remove(id), conversationFailures.remove, () => deleted.current.delete(id));
       if (id === currentRef.current) goneRef.current();
     },
     ...groups.handlers,
@@ -175,13 +228,14 @@ export function useConversationList({ transport, conversations, currentId, onCur
   return {
     list,
     shown,
+    openSummary,
     groups: groups.groups,
     search,
     searchOpen,
     showArchived,
     animatedTitle,
-    hasMore: !!cursor && !search.trim() && !showArchived,
-    loadingMore,
+    hasMore: !!paging.cursor && !search.trim() && !showArchived,
+    loadingMore: paging.loadingMore,
     editingGroup: groups.editingGroup,
     closeGroupMemory: groups.closeGroupMemory,
     saveGroupMemory: groups.saveGroupMemory,
