@@ -79,8 +79,14 @@ export function AppRoot() {
   const { opened } = router;
 
   let page = null;
-  if (router.conversationLoading || router.conversationFailed) {
-    page = <ConversationFrame shell={shell} loading={router.conversationLoading} onRetry={() => navigate(router.path)} />;
+  if (router.conversationLoading || router.conversationFailure) {
+    page = (
+      <ConversationFrame
+        shell={shell}
+        failure={router.conversationLoading ? null : router.conversationFailure}
+        onRetry={() => navigate(router.path)}
+      />
+    );
   } else if (activePath === '/library') {
     page = (
       <LibraryPage

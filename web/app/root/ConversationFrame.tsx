@@ -1,14 +1,32 @@
 import { PageFrame } from '../frame/PageFrame';
 import type { AppShell } from '../frame/shell';
+import type { ConversationFailure } from './use-app-router';
 
-// The frame shown while a conversation is read, or after reading it failed.
-export function ConversationFrame({ shell, loading, onRetry }: { shell: AppShell; loading: boolean; onRetry(): void }) {
-  if (loading) {
+export const conversationGoneText = 'Esta conversa já não existe.';
+
+export interface ConversationFrameProps {
+  shell: AppShell;
+  // Null while the conversation is read.
+  failure: ConversationFailure | null;
+  onRetry(): void;
+}
+
+// The frame shown while a conversation is read, or after reading it failed. Asking again for a
+// conversation the service no longer has cannot help, so only a connection failure offers it.
+export function ConversationFrame({ shell, failure, onRetry }: ConversationFrameProps) {
+  if (failure === null) {
     return (
       <PageFrame shell={shell} title="A abrir conversa…">
         <p className="text-muted-foreground" role="status">
           A carregar as mensagens.
         </p>
+      </PageFrame>
+    );
+  }
+  if (failure === 'gone') {
+    return (
+      <PageFrame shell={shell} title="Não foi possível abrir a conversa">
+        <p role="alert">{conversationGoneText}</p>
       </PageFrame>
     );
   }

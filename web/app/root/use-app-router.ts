@@ -4,8 +4,12 @@ import type { ConversationSummary } from '../api-types';
 import { openOnWeb } from '../desktop/open-url';
 import { DesktopPlatformAdapter } from '../desktop/platform-adapter';
 import type { ChatMessage } from '../message-types';
+import { ErroDoServidor } from '../server-error';
 import { activePathOf, appRoutes, chatRoutes, conversationIdOf, splitFragment } from './routes';
 import type { Session } from './use-session';
+
+// Why a conversation could not be opened: the service no longer has it, or it did not answer.
+export type ConversationFailure = 'gone' | 'unreachable';
 
 export interface OpenConversation {
   conversation: ConversationSummary;
@@ -27,13 +31,13 @@ export function useAppRouter({ serverUrl, session, openSettings, reloadConversat
   const [path, setPath] = useState('/chat');
   const generation = useRef(0);
   const [conversationLoading, setConversationLoading] = useState(false);
-  const [conversationFailed, setConversationFailed] = useState(false);
+  const [conversationFailure, setConversationFailure] = useState<ConversationFailure | null>(null);
   const [opened, setOpened] = useState<OpenConversation | null>(null);
 
   const reset = useCallback(() => {
     generation.current += 1;
     setConversationLoading(false);
-    setConversationFailed(false);
+    setConversationFailure(null);
     setOpened(null);
     setPath('/chat');
   }, []);
@@ -48,7 +52,7 @@ export function useAppRouter({ serverUrl, session, openSettings, reloadConversat
       }
       const own = ++generation.current;
       setConversationLoading(false);
-      setConversationFailed(false);
+      setConversationFailure(null);
       if (chatRoutes.has(to)) {
         setPath(to);
         setOpened(null);
@@ -70,8 +74,9 @@ export function useAppRouter({ serverUrl, session, openSettings, reloadConversat
                 messages: thread.messages,
               });
             },
-            () => {
-              if (generation.current === own) setConversationFailed(true);
+            (error: unknown) => {
+              if (generation.current !== own) return;
+              setConversationFailure(error instanceof ErroDoServidor && error.status === 404 ? 'gone' : 'unreachable');
             },
           )
           .finally(() => {
@@ -95,7 +100,16 @@ export function useAppRouter({ serverUrl, session, openSettings, reloadConversat
     [navigate, path, serverUrl, token],
   );
 
-  return { path, activePath: activePathOf(path), opened, conversationLoading, conversationFailed, navigate, adapter, reset };
+  return {
+    path,
+    activePath: activePathOf(path),
+    opened,
+    conversationLoading,
+    conversationFailure,
+    navigate,
+    adapter,
+    reset,
+  };
 }
 
 export type AppRouter = ReturnType<typeof useAppRouter>;
