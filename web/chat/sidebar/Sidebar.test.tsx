@@ -254,6 +254,14 @@ describe('Sidebar', () => {
     expect(localStorage.getItem('vb-sidebar-collapsed')).toBe('0');
   });
 
+  it('writes its shortcut marks the Linux way under a Linux platform', () => {
+    vi.spyOn(navigator, 'platform', 'get').mockReturnValue('Linux x86_64');
+    const { container } = renderSidebar({ searchOpen: true, onOpenGlobalSearch: vi.fn() });
+    expect([...container.querySelectorAll('kbd')].map((mark) => mark.textContent)).toEqual(['Ctrl+Shift+O', 'Ctrl+K']);
+    expect(screen.getByRole('button', { name: /Procurar nas mensagens/ }).title).toBe('Atalho: Ctrl+K');
+    expect(container.innerHTML).not.toMatch(/[⌘⇧↵]/);
+  });
+
   it('reads an empty archived view under its back button', () => {
     renderSidebar({ conversations: [], showArchived: true }, { onToggleArchived: vi.fn() });
     expect(screen.getByRole('button', { name: 'Arquivadas' })).toBeTruthy();

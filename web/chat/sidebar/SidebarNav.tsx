@@ -1,8 +1,5 @@
 import { LibraryBig, ListChecks, Search, SquarePen } from 'lucide-react';
-
-function shortcutHint(): string {
-  return typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform) ? '⇧⌘O' : 'Ctrl+Shift+O';
-}
+import { shortcutKeys } from '../../app/platform';
 
 export interface SidebarNavProps {
   searchOpen: boolean;
@@ -14,7 +11,7 @@ export interface SidebarNavProps {
 
 // The sidebar's navigation: a new conversation, the search, the library and the tasks.
 export function SidebarNav({ searchOpen, onNewChat, onToggleSearch, go, onOpenWorkTasks }: SidebarNavProps) {
-  const hint = shortcutHint();
+  const hint = shortcutKeys('⇧⌘O');
   return (
     <nav className="vb-nav">
       <button type="button" className="vb-nav-item vb-new-conversation" title={`Nova conversa (${hint})`} onClick={onNewChat}>

@@ -1,5 +1,6 @@
 import { Search, TextSearch } from 'lucide-react';
 import type { RefObject } from 'react';
+import { shortcutKeys } from '../../app/platform';
 
 export interface SidebarSearchProps {
   searchRef?: RefObject<HTMLInputElement | null>;
@@ -10,6 +11,7 @@ export interface SidebarSearchProps {
 
 // The search over the conversations' titles, and the way to the search in their messages.
 export function SidebarSearch({ searchRef, onSearch, onToggleSearch, onOpenGlobalSearch }: SidebarSearchProps) {
+  const keys = shortcutKeys('⌘K');
   return (
     <>
       <div className="vb-search">
@@ -30,10 +32,10 @@ export function SidebarSearch({ searchRef, onSearch, onToggleSearch, onOpenGloba
         />
       </div>
       {onOpenGlobalSearch && (
-        <button type="button" className="vb-search-tudo" title="Atalho: Ctrl+K (⌘K no Mac)" onClick={onOpenGlobalSearch}>
+        <button type="button" className="vb-search-tudo" title={`Atalho: ${keys}`} onClick={onOpenGlobalSearch}>
           <TextSearch size={15} aria-hidden />
           Procurar nas mensagens
-          <kbd className="vb-kbd">⌘K</kbd>
+          <kbd className="vb-kbd">{keys}</kbd>
         </button>
       )}
     </>
