@@ -12,7 +12,7 @@ export function DesktopSignIn({ onAuthed }: { onAuthed(token: string): Promise<v
   const serverUrl = serverConfig.serverUrl;
   const auth = useAuthorization(serverUrl, onAuthed);
   const providers = useSignInProviders(serverUrl);
-  const { waiting, error } = auth;
+  const { waiting, error, errorReason } = auth;
 
   return (
     <div className="vb-login">
@@ -42,6 +42,7 @@ export function DesktopSignIn({ onAuthed }: { onAuthed(token: string): Promise<v
             {error}
           </p>
         ) : null}
+        {errorReason ? <p className="vb-login-reason">{errorReason}</p> : null}
         <footer className="vb-login-rodape">
           <LockKeyhole size={13} aria-hidden="true" />
           {new URL(serverUrl).hostname}

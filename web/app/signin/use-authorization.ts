@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { openUrl } from '../desktop/open-url';
 import { timeoutSignal } from '../timeout-signal';
+import { messageOf } from '../ui/text';
 import {
   acceptCallbackLink,
   authorizationLifetimeMs,
@@ -22,6 +23,10 @@ export const browserReopenFailedText = 'Não foi possível abrir o browser. Reco
 export const expiredText = 'O pedido expirou. Escolhe um método para voltar a entrar.';
 
 const exchangeTimeoutMs = 20_000;
+
+function reasonOf(error: unknown): string | null {
+  return messageOf(error, '').trim() || null;
+}
 
 function failureText(error: unknown): string {
   const name = (error as { name?: unknown } | null)?.name;
@@ -50,7 +55,9 @@ export function useAuthorization(serverUrl: string, onAuthed: (token: string) =>
   const [exchanging, setExchanging, exchangingRef] = useGuardedState(false);
   const [starting, setStarting, startingRef] = useGuardedState(false);
   const [pasted, setPasted] = useState('');
-  const [error, setError] = useState<string | null>(null);
+  // The screen's message, and the system's own words for why the browser did not open.
+  const [shownError, setShownError] = useState<{ text: string; reason: string | null } | null>(null);
+  const setError = (text: string | null, reason: string | null = null) => setShownError(text === null ? null : { text, reason });
   const exchange = useRef<AbortController | null>(null);
   const lastStartUrl = useRef<string | null>(null);
   const onAuthedRef = useRef(onAuthed);
@@ -80,8 +87,8 @@ export function useAuthorization(serverUrl: string, onAuthed: (token: string) =>
       lastStartUrl.current = url;
       setWaiting(true);
       await openUrl(url);
-    } catch {
-      setError(browserStartFailedText);
+    } catch (failure) {
+      setError(browserStartFailedText, reasonOf(failure));
     } finally {
       setStarting(false);
     }
@@ -130,13 +137,15 @@ export function useAuthorization(serverUrl: string, onAuthed: (token: string) =>
     return () => clearTimeout(timer);
   }, [waiting, pending, resetAuthorization]);
 
+  // Trying again clears the failure of the last try.
   const reopen = () => {
     const url = lastStartUrl.current;
     if (!url) {
       void startAuthorization();
       return;
     }
-    openUrl(url).catch(() => setError(browserReopenFailedText));
+    setError(null);
+    openUrl(url).catch((failure: unknown) => setError(browserReopenFailedText, reasonOf(failure)));
   };
 
   const cancel = () => {
@@ -144,7 +153,19 @@ export function useAuthorization(serverUrl: string, onAuthed: (token: string) =>
     setError(null);
   };
 
-  return { waiting, exchanging, starting, error, pasted, setPasted, startAuthorization, handleCallbackLink, reopen, cancel };
+  return {
+    waiting,
+    exchanging,
+    starting,
+    error: shownError?.text ?? null,
+    errorReason: shownError?.reason ?? null,
+    pasted,
+    setPasted,
+    startAuthorization,
+    handleCallbackLink,
+    reopen,
+    cancel,
+  };
 }
 
 export type Authorization = ReturnType<typeof useAuthorization>;
