@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode, type RefObject } from 'react';
+import { useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode, type RefObject } from 'react';
 import type { Attachment } from '../../app/api-types';
 import { isSendKey, useDisplayPreferences } from '../../app/account/display-preferences';
 import { messageOf } from '../../app/ui/text';
@@ -16,6 +16,7 @@ import { useAttachmentUploads } from './use-attachment-uploads';
 import { useComposerField } from './use-composer-field';
 import { useDraft } from './use-draft';
 import { useFileDrop } from './use-file-drop';
+import { useTextFromOutside } from './use-text-from-outside';
 
 export interface ComposerProps {
   onSend(text: string, attachments: Attachment[]): void | Promise<unknown>;
@@ -68,30 +69,22 @@ export function Composer({
   const [sending, setSending] = useState(false);
   const sendingRef = useRef(false);
   const fileInput = useRef<HTMLInputElement>(null);
-  const takenFill = useRef<number | null>(null);
-  const takenBack = useRef<number | null>(null);
   const files = useAttachmentUploads({ conversationId, supportsVision, onError: setError });
   const drop = useFileDrop((dropped) => void files.addFiles(dropped));
   const dictation = useComposerDictation((heard) => setText((was) => (was ? `${was} ${heard}` : heard)));
   const { setField, takeFocus, fillIn } = useComposerField(text, setText, inputRef);
 
-  // A text put into the box from outside (a template, a suggestion).
-  useEffect(() => {
-    if (!preencher || preencher.n === takenFill.current) return;
-    takenFill.current = preencher.n;
-    const frame = fillIn(preencher.texto);
-    return () => cancelAnimationFrame(frame);
-  }, [preencher]);
-
-  // A message that failed to send comes back, merged with what the box holds.
-  useEffect(() => {
-    if (!devolvida || devolvida.n === takenBack.current) return;
-    takenBack.current = devolvida.n;
-    setText((was) => (was.trim() ? `${devolvida.texto}\n\n${was}` : devolvida.texto));
-    files.takeBack(devolvida.anexos);
-    setError(handedBackNotice);
-    onDevolvida?.();
-  }, [devolvida, onDevolvida]);
+  useTextFromOutside({
+    preencher,
+    devolvida,
+    fillIn,
+    setText,
+    onHandedBack: (attachments) => {
+      files.takeBack(attachments);
+      setError(handedBackNotice);
+      onDevolvida?.();
+    },
+  });
 
   const { attachments, uploading } = files;
   const trimmed = text.trim();
