@@ -6,7 +6,16 @@ import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { control, createTestUser, endInstance, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import {
+  control,
+  createTestUser,
+  endInstance,
+  serviceUrl,
+  signIn,
+  startApp,
+  waitForComposer,
+  type AppSession,
+} from './harness';
 
 interface Summary {
   id: string;
@@ -216,7 +225,7 @@ describe('the chat screen', () => {
     );
   });
 
-  it('shows a new conversation in the sidebar and the header with its title while the first reply still streams', async () => {
+  it('shows a new conversation with its title in the sidebar and the header while the reply streams', async () => {
     const { browser } = app;
     await control('/__test/delay', { eventMs: 400 });
     try {
@@ -232,7 +241,8 @@ describe('the chat screen', () => {
       const shown = await browser.waitUntil(
         async () =>
           browser.execute((t: string) => {
-            const inSidebar = [...document.querySelectorAll('.vb-sidebar .vb-conversation-title')].some((e) => e.textContent === t);
+            const rows = [...document.querySelectorAll('.vb-sidebar .vb-conversation-title')];
+            const inSidebar = rows.some((e) => e.textContent === t);
             const inHeader = document.querySelector('.vb-header-title')?.textContent === t;
             return inSidebar && inHeader ? { streaming: !!document.querySelector('.vb-composer-stop') } : false;
           }, title),
@@ -281,7 +291,10 @@ describe('the chat screen', () => {
     await browser.waitUntil(async () => (await logged('path=/api/conversations&method=GET')).length > 0);
     expect((await logged('path=/api/conversations&method=GET')).every((at) => at >= deletedAt + held)).toBe(true);
     await new Promise((done) => setTimeout(done, 500));
-    expect(await browser.execute(() => (window as unknown as { vbGone?: boolean; vbBack?: boolean }).vbBack ?? false)).toBe(false);
-    expect(await browser.execute(() => (window as unknown as { vbGone?: boolean }).vbGone)).toBe(true);
+    const seen = await browser.execute(() => {
+      const w = window as unknown as { vbGone?: boolean; vbBack?: boolean };
+      return { gone: w.vbGone ?? false, back: w.vbBack ?? false };
+    });
+    expect(seen).toEqual({ gone: true, back: false });
   });
 });

@@ -1,6 +1,15 @@
 // Helpers of the sign-in end-to-end test: a stand-in system browser that only writes down what
 // it was asked to open, the stand-in service's sign-in form, and clicks in the page.
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  symlinkSync,
+  writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { AppSession } from './harness';

@@ -4,7 +4,15 @@
 import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { serviceUrl, startApp, type AppSession } from './harness';
-import { captureBrowser, click, dataDirsWithoutBrowsers, followSignIn, pageText, reloadPage, waitFor } from './signin-browser';
+import {
+  captureBrowser,
+  click,
+  dataDirsWithoutBrowsers,
+  followSignIn,
+  pageText,
+  reloadPage,
+  waitFor,
+} from './signin-browser';
 
 const account = { email: `entrada-${Date.now()}@vebochat.test`, name: 'Rita Entrada' };
 const accountButton = `button[aria-label="Abrir menu da conta de ${account.name}"]`;
@@ -98,7 +106,8 @@ describe('signing in when no browser opens the page', () => {
   it('shows the failure and the system’s reason beside "Abrir novamente", and says so again on a second try', async () => {
     await click(app, 'button', 'Continuar com email');
     await waitFor(app, '[role="alert"]', 'Não foi possível abrir o browser. Tenta Abrir novamente.');
-    expect(await app.browser.execute(() => document.querySelector('.vb-login-reason')?.textContent?.trim() ?? '')).not.toBe('');
+    const reason = await app.browser.execute(() => document.querySelector('.vb-login-reason')?.textContent?.trim() ?? '');
+    expect(reason).not.toBe('');
     expect(await pageText(app)).toContain('Abrir novamente');
     await click(app, 'button', 'Abrir novamente');
     await waitFor(app, '[role="alert"]', 'Não foi possível abrir o browser. Recomeça o login.');

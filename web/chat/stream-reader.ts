@@ -67,7 +67,13 @@ export function toolLabel(name: string): string {
 }
 
 // What a reply that failed part-way keeps: its text so far, marked with the error.
-function partial(chat: ChatStore, reading: Reading, error: string, options: ReadOptions, generationMs?: unknown): ChatMessage {
+function partial(
+  chat: ChatStore,
+  reading: Reading,
+  error: string,
+  options: ReadOptions,
+  generationMs?: unknown,
+): ChatMessage {
   const state = chat.getState();
   return finalAssistantMessage({
     id: reading.id,
@@ -220,8 +226,8 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
       if (!streaming(reading)) return;
       const failure = error instanceof Error ? error.message : 'erro de ligação';
       writeNow(reading);
-      if (!reading.ended && reading.text !== '') chat.getState().failStreaming(failure, partial(chat, reading, failure, options));
-      else chat.getState().failStreaming(failure);
+      const kept = !reading.ended && reading.text !== '' ? partial(chat, reading, failure, options) : undefined;
+      chat.getState().failStreaming(failure, kept);
     } finally {
       if (current === reading) {
         cancelFrame(reading);
