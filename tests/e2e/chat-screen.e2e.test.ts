@@ -1,11 +1,21 @@
 // The chat screen in the real application against the stand-in service: a new conversation with a
 // chosen model and reasoning level and an attachment, then renaming, grouping, archiving and
-// deleting it from the sidebar; and the unsent text kept across conversations and a restart.
+// deleting it from the sidebar; the unsent text kept across conversations and a restart; a new
+// conversation's title while its reply streams; and deleting the open conversation on a slow service.
 import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { createTestUser, endInstance, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import {
+  control,
+  createTestUser,
+  endInstance,
+  serviceUrl,
+  signIn,
+  startApp,
+  waitForComposer,
+  type AppSession,
+} from './harness';
 
 interface Summary {
   id: string;
@@ -213,5 +223,78 @@ describe('the chat screen', () => {
       app.browser.execute(() => document.querySelector<HTMLTextAreaElement>('.vb-composer-input')?.value === 'um rascunho por enviar'),
       { timeout: 10_000, timeoutMsg: 'the unsent text did not survive the restart' },
     );
+  });
+
+  it('shows a new conversation with its title in the sidebar and the header while the reply streams', async () => {
+    const { browser } = app;
+    await control('/__test/delay', { eventMs: 400 });
+    try {
+      await browser.execute(() => document.querySelector<HTMLElement>('.vb-new-conversation')?.click());
+      const composer = await browser.$('.vb-composer-input');
+      await composer.setValue('Uma sopa de legumes para o jantar');
+      await browser.keys('Enter');
+      let title = '';
+      await browser.waitUntil(async () => {
+        title = (await conversations(token))[0]?.title ?? '';
+        return title.startsWith('Uma sopa');
+      });
+      const shown = await browser.waitUntil(
+        async () =>
+          browser.execute((t: string) => {
+            const rows = [...document.querySelectorAll('.vb-sidebar .vb-conversation-title')];
+            const inSidebar = rows.some((e) => e.textContent === t);
+            const inHeader = document.querySelector('.vb-header-title')?.textContent === t;
+            return inSidebar && inHeader ? { streaming: !!document.querySelector('.vb-composer-stop') } : false;
+          }, title),
+        { timeout: 15_000, timeoutMsg: `the title "${title}" did not show in the sidebar and the header` },
+      );
+      expect(shown).toEqual({ streaming: true });
+    } finally {
+      await control('/__test/delay', { eventMs: 5 });
+    }
+    await browser.waitUntil(async () => browser.execute(() => !document.querySelector('.vb-composer-stop')));
+  });
+
+  it('deletes the open conversation from the sidebar and keeps it out when the service is slow to answer', async () => {
+    const { browser } = app;
+    const [open] = await conversations(token);
+    await clickText(app, '.vb-conversation', open.title);
+    await browser.waitUntil(async () => (await browser.getTitle()).startsWith(open.title));
+    // Nothing else asks for the list meanwhile: no reply is being written.
+    await browser.waitUntil(async () => browser.execute(() => !document.querySelector('.vb-composer-stop')));
+    await new Promise((done) => setTimeout(done, 500));
+    const held = 2000;
+    await control('/__test/hold', { path: `/api/conversations/${open.id}`, method: 'DELETE', ms: held });
+    // Notes whether the row shows again once it has gone.
+    await browser.execute((t: string) => {
+      const w = window as unknown as { vbGone?: boolean; vbBack?: boolean };
+      const sidebar = document.querySelector('.vb-sidebar')!;
+      new MutationObserver(() => {
+        const shown = [...sidebar.querySelectorAll('.vb-conversation-title')].some((e) => e.textContent === t);
+        if (!shown) w.vbGone = true;
+        else if (w.vbGone) w.vbBack = true;
+      }).observe(sidebar, { subtree: true, childList: true, characterData: true });
+    }, open.title);
+    await openRowMenu(app, open.title);
+    await clickText(app, '.vb-ctx-item', 'Apagar');
+    const pressedAt = Date.now();
+    await clickText(app, '.vb-ctx-item', 'Apagar mesmo?');
+    await browser.waitUntil(async () => (await api(token, `/api/conversations/${open.id}`)).status === 404, {
+      timeout: held + 10_000,
+    });
+    const logged = async (query: string) =>
+      ((await (await fetch(`${serviceUrl}/__test/requests?${query}`)).json()) as { requests: { at: string }[] }).requests
+        .map((r) => Date.parse(r.at))
+        .filter((at) => at >= pressedAt);
+    const [deletedAt] = await logged(`path=/api/conversations/${open.id}&method=DELETE`);
+    // The list is asked for again once the delete is answered, and not before.
+    await browser.waitUntil(async () => (await logged('path=/api/conversations&method=GET')).length > 0);
+    expect((await logged('path=/api/conversations&method=GET')).every((at) => at >= deletedAt + held)).toBe(true);
+    await new Promise((done) => setTimeout(done, 500));
+    const seen = await browser.execute(() => {
+      const w = window as unknown as { vbGone?: boolean; vbBack?: boolean };
+      return { gone: w.vbGone ?? false, back: w.vbBack ?? false };
+    });
+    expect(seen).toEqual({ gone: true, back: false });
   });
 });

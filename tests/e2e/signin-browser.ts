@@ -1,6 +1,16 @@
 // Helpers of the sign-in end-to-end test: a stand-in system browser that only writes down what
 // it was asked to open, the stand-in service's sign-in form, and clicks in the page.
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  symlinkSync,
+  writeFileSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { AppSession } from './harness';
 
@@ -105,4 +115,14 @@ export async function reloadPage(app: AppSession): Promise<void> {
       ),
     { timeout: 15_000, timeoutMsg: 'the page did not load again' },
   );
+}
+
+// Data folders like the system's but without its applications, so that no program on this
+// desktop opens web addresses: the folder to give the app as XDG_DATA_DIRS.
+export function dataDirsWithoutBrowsers(): string {
+  const share = mkdtempSync(join(tmpdir(), 'vebo-share-'));
+  for (const entry of readdirSync('/usr/share')) {
+    if (entry !== 'applications') symlinkSync(join('/usr/share', entry), join(share, entry));
+  }
+  return share;
 }

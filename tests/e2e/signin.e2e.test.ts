@@ -1,10 +1,18 @@
 // Sign-in in the real application against the stand-in service: the browser flow through the
 // system's URL handler and the deep link of a second launch, the signed-in frame with the
-// account, sign-out, and a restart while signed in.
+// account, sign-out, a restart while signed in, and a desktop where no browser opens the page.
 import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { serviceUrl, startApp, type AppSession } from './harness';
-import { captureBrowser, click, followSignIn, pageText, reloadPage, waitFor } from './signin-browser';
+import {
+  captureBrowser,
+  click,
+  dataDirsWithoutBrowsers,
+  followSignIn,
+  pageText,
+  reloadPage,
+  waitFor,
+} from './signin-browser';
 
 const account = { email: `entrada-${Date.now()}@vebochat.test`, name: 'Rita Entrada' };
 const accountButton = `button[aria-label="Abrir menu da conta de ${account.name}"]`;
@@ -78,5 +86,32 @@ describe('signing in through the browser', () => {
       timeout: 5_000,
       timeoutMsg: 'the keychain still holds the credential',
     });
+  });
+});
+
+describe('signing in when no browser opens the page', () => {
+  let app: AppSession;
+  const share = dataDirsWithoutBrowsers();
+
+  beforeAll(async () => {
+    app = await startApp({ env: { XDG_DATA_DIRS: share } });
+    await app.bridge('token_clear');
+    await reloadPage(app);
+  });
+  afterAll(async () => {
+    if (app) await closeApp(app);
+    rmSync(share, { recursive: true, force: true });
+  });
+
+  it('shows the failure and the system’s reason beside "Abrir novamente", and says so again on a second try', async () => {
+    await click(app, 'button', 'Continuar com email');
+    await waitFor(app, '[role="alert"]', 'Não foi possível abrir o browser. Tenta Abrir novamente.');
+    const reason = await app.browser.execute(() => document.querySelector('.vb-login-reason')?.textContent?.trim() ?? '');
+    expect(reason).not.toBe('');
+    expect(await pageText(app)).toContain('Abrir novamente');
+    await click(app, 'button', 'Abrir novamente');
+    await waitFor(app, '[role="alert"]', 'Não foi possível abrir o browser. Recomeça o login.');
+    await click(app, 'button', 'Cancelar e escolher outro método');
+    await waitFor(app, 'h1', 'Bem-vindo de volta');
   });
 });

@@ -25,6 +25,14 @@ export interface Failure {
   times: number;
 }
 
+// A pause before the next `times` requests to a path are handled.
+export interface Hold {
+  method?: string;
+  path: string;
+  ms: number;
+  times: number;
+}
+
 export interface Controls {
   // Cut the next `streams` chat streams, each after this many UTF-16 units of reply text.
   cut: { afterChars: number; streams: number } | null;
@@ -32,6 +40,7 @@ export interface Controls {
   // Pause before the headers of a chat reply are sent.
   headersDelayMs: number;
   failures: Failure[];
+  holds: Hold[];
 }
 
 export interface Recorded {
@@ -52,7 +61,7 @@ export interface Service {
 }
 
 export function newControls(options: ServiceOptions): Controls {
-  return { cut: null, eventDelayMs: options.eventDelayMs, headersDelayMs: 0, failures: [] };
+  return { cut: null, eventDelayMs: options.eventDelayMs, headersDelayMs: 0, failures: [], holds: [] };
 }
 
 export function newService(options: ServiceOptions): Service {

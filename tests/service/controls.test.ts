@@ -30,6 +30,17 @@ describe('test controls', () => {
     expect((await h.api('/api/models')).status).toBe(200);
   });
 
+  it('holds the next request to a path, of one method, for the time asked', async () => {
+    await h.control('hold', { path: '/api/models', method: 'GET', ms: 300 });
+    const done: string[] = [];
+    const call = (path: string) => h.api(path).then((reply) => done.push(`${reply.status} ${path}`));
+    const start = Date.now();
+    await Promise.all([call('/api/models'), call('/api/me')]);
+    expect(Date.now() - start).toBeGreaterThanOrEqual(300);
+    expect(done).toEqual(['200 /api/me', '200 /api/models']);
+    expect(h.service.svc.controls.holds).toEqual([]);
+  });
+
   it('records what the service received', async () => {
     await h.api('/__test/requests', { method: 'DELETE' });
     await h.post('/api/chat/warmup', { origem: 'desktop', gatilho: 'abrir' });

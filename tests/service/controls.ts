@@ -54,10 +54,15 @@ function delay(ctx: Ctx): void {
   sendEmpty(ctx.res);
 }
 
-function fail(ctx: Ctx): void {
-  const body = jsonBody(ctx);
+function targetPath(body: JsonObject): string {
   const path = optionalString(body, 'path');
   if (!path?.startsWith('/')) throw new HttpError(400, 'O campo path tem de começar por "/".');
+  return path;
+}
+
+function fail(ctx: Ctx): void {
+  const body = jsonBody(ctx);
+  const path = targetPath(body);
   const headers = (body.headers ?? {}) as JsonObject;
   if (typeof headers !== 'object' || Array.isArray(headers) || Object.values(headers).some((v) => typeof v !== 'string')) {
     throw new HttpError(400, 'O campo headers tem de ser um objeto de textos.');
@@ -68,6 +73,17 @@ function fail(ctx: Ctx): void {
     status: wholeNumber(body, 'status', 400, 599) ?? 500,
     body: body.body ?? { error: 'Falha simulada.' },
     headers: headers as Record<string, string>,
+    times: wholeNumber(body, 'times', 1, 1000) ?? 1,
+  });
+  sendEmpty(ctx.res);
+}
+
+function hold(ctx: Ctx): void {
+  const body = jsonBody(ctx);
+  ctx.svc.controls.holds.push({
+    path: targetPath(body),
+    method: optionalString(body, 'method')?.toUpperCase(),
+    ms: wholeNumber(body, 'ms', 0, 60_000) ?? 0,
     times: wholeNumber(body, 'times', 1, 1000) ?? 1,
   });
   sendEmpty(ctx.res);
@@ -87,6 +103,7 @@ export const controlRoutes: Route[] = [
   { method: 'POST', path: /^\/__test\/cut$/, auth: false, run: cut },
   { method: 'POST', path: /^\/__test\/delay$/, auth: false, run: delay },
   { method: 'POST', path: /^\/__test\/fail$/, auth: false, run: fail },
+  { method: 'POST', path: /^\/__test\/hold$/, auth: false, run: hold },
   { method: 'GET', path: /^\/__test\/requests$/, auth: false, run: requests },
   {
     method: 'DELETE',
@@ -142,14 +159,29 @@ export function record(svc: Service, req: IncomingMessage, url: URL, raw: Buffer
   if (svc.log.length > LOG_LIMIT) svc.log.splice(0, svc.log.length - LOG_LIMIT);
 }
 
-// Answers with a failure that a test asked for, when one matches the request.
-export function injectedFailure(svc: Service, method: string, pathname: string) {
-  const index = svc.controls.failures.findIndex(
-    (f) => f.path === pathname && (f.method === undefined ? method !== 'OPTIONS' : f.method === method),
+// Takes one use of the first entry that matches the request (any method but preflights, unless
+// the entry names one), dropping the entry after its last use.
+function takeMatching<T extends { method?: string; path: string; times: number }>(
+  list: T[],
+  method: string,
+  pathname: string,
+): T | null {
+  const index = list.findIndex(
+    (e) => e.path === pathname && (e.method === undefined ? method !== 'OPTIONS' : e.method === method),
   );
   if (index < 0) return null;
-  const failure = svc.controls.failures[index];
-  failure.times -= 1;
-  if (failure.times === 0) svc.controls.failures.splice(index, 1);
-  return failure;
+  const entry = list[index];
+  entry.times -= 1;
+  if (entry.times === 0) list.splice(index, 1);
+  return entry;
+}
+
+// Answers with a failure that a test asked for, when one matches the request.
+export function injectedFailure(svc: Service, method: string, pathname: string) {
+  return takeMatching(svc.controls.failures, method, pathname);
+}
+
+// The pause a test asked for before this request is handled, in milliseconds (0 for none).
+export function heldFor(svc: Service, method: string, pathname: string): number {
+  return takeMatching(svc.controls.holds, method, pathname)?.ms ?? 0;
 }

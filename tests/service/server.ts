@@ -15,7 +15,7 @@ import { codeTurnRoutes } from './code-turn.ts';
 import { workRoutes } from './work.ts';
 import { scheduleRoutes } from './schedules.ts';
 import { interfaceRoutes } from './interface.ts';
-import { controlRoutes, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
+import { controlRoutes, heldFor, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
 
 export const APP_ORIGIN = 'vebochat://localhost';
 
@@ -101,6 +101,8 @@ async function handle(svc: Service, req: IncomingMessage, res: ServerResponse): 
   } else {
     record(svc, req, url, rawBody);
     if (cors(svc, req, res)) return;
+    const pause = heldFor(svc, method, url.pathname);
+    if (pause > 0) await new Promise((done) => setTimeout(done, pause));
     const failure = injectedFailure(svc, method, url.pathname);
     if (failure) {
       sendJson(res, failure.status, failure.body, failure.headers);

@@ -194,3 +194,31 @@ describe('ApiTransport replies', () => {
     expect(cancelled).toBe(true);
   });
 });
+
+describe('conversation lists after changes', () => {
+  function deferred() {
+    let answer!: (response: Response) => void;
+    return { promise: new Promise<Response>((done) => (answer = done)), answer };
+  }
+
+  it.each([
+    ['a delete', (t: ApiTransport) => t.conversations.remove('c1'), 'DELETE', '/api/conversations/c1'],
+    ['a change', (t: ApiTransport) => t.conversations.update('c1', { archived: true }), 'PATCH', '/api/conversations/c1'],
+    ['a group delete', (t: ApiTransport) => t.conversations.removeGroup('g1'), 'DELETE', '/api/groups/g1'],
+  ])('are asked for only once %s is answered, even when it fails', async (_name, change, method, path) => {
+    const slow = deferred();
+    const service = new FakeService()
+      .on(method, path, () => slow.promise)
+      .on('GET', '/api/conversations', () => jsonResponse({ conversations: [], nextCursor: null }));
+    const transport = new FakeTransport(service);
+    const changed = change(transport).catch(() => 'recusada');
+    const listed = Promise.all([transport.conversations.list(), transport.conversations.listPage()]);
+    await vi.waitFor(() => expect(service.requests.map((r) => r.method)).toEqual([method]));
+    await new Promise((done) => setTimeout(done, 20));
+    expect(service.requests).toHaveLength(1);
+    slow.answer(jsonResponse({ error: 'Recusado.' }, { status: 500 }));
+    expect(await changed).toBe('recusada');
+    await listed;
+    expect(service.requests.map((r) => r.method)).toEqual([method, 'GET', 'GET']);
+  });
+});

@@ -58,6 +58,21 @@ export abstract class ApiTransport {
     return this.json<T>(await this.request(path));
   }
 
+  // Conversation changes not answered yet. A list read waits for them, so that a list asked for
+  // while a conversation is deleted or changed never shows it as it was before.
+  private readonly unansweredChanges = new Set<Promise<unknown>>();
+
+  private conversationChange<T>(request: Promise<T>): Promise<T> {
+    this.unansweredChanges.add(request);
+    const answered = () => this.unansweredChanges.delete(request);
+    request.then(answered, answered);
+    return request;
+  }
+
+  private async afterConversationChanges(): Promise<void> {
+    while (this.unansweredChanges.size > 0) await Promise.allSettled([...this.unansweredChanges]);
+  }
+
   // Answers once the reply's headers are in; the caller reads `events` at its own pace.
   async send(chatRequest: ChatRequest): Promise<ChatReply> {
     const response = await this.sendJson('/api/chat', 'POST', chatRequest);
@@ -152,6 +167,7 @@ export abstract class ApiTransport {
 
   readonly conversations = {
     list: async (options: { archived?: boolean } = {}): Promise<ConversationSummary[]> => {
+      await this.afterConversationChanges();
       const query = options.archived ? '?archived=true' : '';
       return (await this.getJson<{ conversations: ConversationSummary[] }>(`/api/conversations${query}`))
         .conversations;
@@ -160,6 +176,7 @@ export abstract class ApiTransport {
     listPage: async (
       options: { limit?: number; cursor?: string } = {},
     ): Promise<{ items: ConversationSummary[]; nextCursor: string | null }> => {
+      await this.afterConversationChanges();
       const query = new URLSearchParams({ limit: String(options.limit ?? 60) });
       if (options.cursor) query.set('cursor', options.cursor);
       const reply = await this.getJson<{ conversations: ConversationSummary[]; nextCursor: string | null }>(
@@ -170,17 +187,23 @@ export abstract class ApiTransport {
 
     get: (id: string): Promise<ConversationThread> => this.getJson(`/api/conversations/${seg(id)}`),
 
-    update: async (id: string, change: Record<string, unknown>): Promise<ConversationSummary> =>
-      (
-        await this.json<{ conversation: ConversationSummary }>(
-          await this.sendJson(`/api/conversations/${seg(id)}`, 'PATCH', change),
-        )
-      ).conversation,
+    update: (id: string, change: Record<string, unknown>): Promise<ConversationSummary> =>
+      this.conversationChange(
+        (async () =>
+          (
+            await this.json<{ conversation: ConversationSummary }>(
+              await this.sendJson(`/api/conversations/${seg(id)}`, 'PATCH', change),
+            )
+          ).conversation)(),
+      ),
 
-    remove: async (id: string): Promise<void> => {
-      const response = await this.request(`/api/conversations/${seg(id)}`, { method: 'DELETE' });
-      if (!response.ok) throw new Error(`HTTP ${response.status}`);
-    },
+    remove: (id: string): Promise<void> =>
+      this.conversationChange(
+        (async () => {
+          const response = await this.request(`/api/conversations/${seg(id)}`, { method: 'DELETE' });
+          if (!response.ok) throw new Error(`HTTP ${response.status}`);
+        })(),
+      ),
 
     switchBranch: async (id: string, messageId: string): Promise<ChatMessage[]> =>
       (
@@ -210,9 +233,13 @@ export abstract class ApiTransport {
       (await this.json<{ group: ConversationGroup }>(await this.sendJson(`/api/groups/${seg(id)}`, 'PATCH', change)))
         .group,
 
-    removeGroup: async (id: string): Promise<void> => {
-      await this.ensureOk(await this.request(`/api/groups/${seg(id)}`, { method: 'DELETE' }));
-    },
+    // The group's conversations leave it too.
+    removeGroup: (id: string): Promise<void> =>
+      this.conversationChange(
+        (async () => {
+          await this.ensureOk(await this.request(`/api/groups/${seg(id)}`, { method: 'DELETE' }));
+        })(),
+      ),
   };
 
   readonly artifacts = {

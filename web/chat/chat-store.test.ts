@@ -77,3 +77,34 @@ describe('chatStore', () => {
     expect(chatStore.getState().devolvida?.texto).toBe('texto');
   });
 });
+
+describe('opening a thread', () => {
+  const thread = Array.from({ length: 30 }, (_, i) => message(`m${i}`));
+  const shown = () => chatStore.getState().messages.map((m) => m.id);
+
+  it('goes in newest first, a slice at a time, and says when it is whole', () => {
+    vi.useFakeTimers();
+    const loaded = vi.fn();
+    chatStore.getState().openThread('c1', thread, loaded);
+    expect(shown()).toEqual(thread.slice(18).map((m) => m.id));
+    vi.advanceTimersByTime(16);
+    expect(shown()).toEqual(thread.slice(6).map((m) => m.id));
+    vi.advanceTimersByTime(32);
+    expect(shown()).toEqual(thread.map((m) => m.id));
+    expect(loaded).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['another conversation replaces it', () => chatStore.getState().setThread('c2', [])],
+    ['the opener stops it', (stop: () => void) => stop()],
+  ])('adds nothing more once %s', (_, interrupt) => {
+    vi.useFakeTimers();
+    const loaded = vi.fn();
+    const stop = chatStore.getState().openThread('c1', thread, loaded);
+    interrupt(stop);
+    const before = shown();
+    vi.advanceTimersByTime(1000);
+    expect(shown()).toEqual(before);
+    expect(loaded).not.toHaveBeenCalled();
+  });
+});

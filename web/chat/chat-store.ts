@@ -33,6 +33,7 @@ export interface ChatState {
   devolvida: HandedBack | null;
 
   setThread(conversationId: string | null, messages: ChatMessage[]): void;
+  openThread(conversationId: string, messages: ChatMessage[], onLoaded: () => void): () => void;
   showPendingUser(message: ChatMessage): void;
   esperar(messages?: ChatMessage[]): void;
   pedirParagem(): void;
@@ -71,9 +72,14 @@ function sameNotice(a: StartupNotice | null, b: StartupNotice | null): boolean {
 
 let handBacks = 0;
 
+// A long thread goes in newest first, a slice per frame, so that opening it never holds the page
+// for long; the list follows the end meanwhile.
+const openingSlice = 12;
+const openingStepMs = 16;
+
 // The open conversation. Components subscribe to single fields with `useChatStore`; the sending
 // logic reads and writes it with getState/setState.
-export const chatStore = createStore<ChatState>()((set) => ({
+export const chatStore = createStore<ChatState>()((set, get) => ({
   conversationId: null,
   messages: [],
   ...noStream,
@@ -85,6 +91,30 @@ export const chatStore = createStore<ChatState>()((set) => ({
 
   setThread: (conversationId, messages) =>
     set({ conversationId, messages, stopping: false, ...noStream, error: null }),
+
+  // Calls `onLoaded` once the whole thread is in; stops when the thread is replaced, or when the
+  // returned function is called.
+  openThread: (conversationId, messages, onLoaded) => {
+    let loaded = Math.min(messages.length, openingSlice);
+    get().setThread(conversationId, messages.slice(messages.length - loaded));
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const step = () => {
+      const state = get();
+      const head = messages[messages.length - loaded];
+      if (state.conversationId !== conversationId || state.messages[0]?.id !== head?.id) return;
+      if (loaded >= messages.length) {
+        onLoaded();
+        return;
+      }
+      const more = messages.slice(Math.max(0, messages.length - loaded - openingSlice), messages.length - loaded);
+      loaded += more.length;
+      set({ messages: [...more, ...state.messages] });
+      timer = setTimeout(step, openingStepMs);
+    };
+    if (loaded < messages.length) timer = setTimeout(step, openingStepMs);
+    else onLoaded();
+    return () => clearTimeout(timer);
+  },
 
   showPendingUser: (message) =>
     set((s) => ({ pending: true, error: null, messages: withMessage(s.messages, message) })),

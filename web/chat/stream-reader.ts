@@ -66,6 +66,28 @@ export function toolLabel(name: string): string {
   return mcp ? `${mcp[1]} · ${readable(mcp[2])}` : readable(name);
 }
 
+// What a reply that failed part-way keeps: its text so far, marked with the error.
+function partial(
+  chat: ChatStore,
+  reading: Reading,
+  error: string,
+  options: ReadOptions,
+  generationMs?: unknown,
+): ChatMessage {
+  const state = chat.getState();
+  return finalAssistantMessage({
+    id: reading.id,
+    conversationId: state.conversationId ?? '',
+    text: reading.text,
+    citations: state.streamingCitations,
+    status: 'error',
+    error,
+    model: options.model,
+    generationMs: finite(generationMs),
+    base: options.base,
+  });
+}
+
 export function createStreamReader(client: ChatClient, chat: ChatStore, timing: ChatTiming) {
   let current: Reading | null = null;
   const streaming = (reading: Reading) => chat.getState().streamingId === reading.id;
@@ -122,21 +144,6 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
       if (!streaming(reading)) return;
       source = client.resume(reading.id, reading.text.length);
     }
-  }
-
-  function partial(reading: Reading, error: string, options: ReadOptions, generationMs?: unknown): ChatMessage {
-    const state = chat.getState();
-    return finalAssistantMessage({
-      id: reading.id,
-      conversationId: state.conversationId ?? '',
-      text: reading.text,
-      citations: state.streamingCitations,
-      status: 'error',
-      error,
-      model: options.model,
-      generationMs: finite(generationMs),
-      base: options.base,
-    });
   }
 
   function handle(reading: Reading, event: ChatEvent, options: ReadOptions): void {
@@ -200,7 +207,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
         writeNow(reading);
         reading.ended = true;
         const message = text(event.message);
-        state.failStreaming(message, partial(reading, message, options, event.generationMs));
+        state.failStreaming(message, partial(chat, reading, message, options, event.generationMs));
         break;
       }
     }
@@ -219,8 +226,8 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
       if (!streaming(reading)) return;
       const failure = error instanceof Error ? error.message : 'erro de ligação';
       writeNow(reading);
-      if (!reading.ended && reading.text !== '') chat.getState().failStreaming(failure, partial(reading, failure, options));
-      else chat.getState().failStreaming(failure);
+      const kept = !reading.ended && reading.text !== '' ? partial(chat, reading, failure, options) : undefined;
+      chat.getState().failStreaming(failure, kept);
     } finally {
       if (current === reading) {
         cancelFrame(reading);

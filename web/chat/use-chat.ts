@@ -7,6 +7,7 @@ import type { ChatMessage, ContentPart } from '../app/message-types';
 import { imageModelId } from '../app/model-ids';
 import { usePlatform, useTransport, type PlatformAdapter } from '../app/providers';
 import { ErroDoServidor, sendErrorText } from '../app/server-error';
+import { messageOf } from '../app/ui/text';
 import { toast } from '../app/ui/toast';
 import { markReasoningResumed } from '../render/reasoning-memory';
 import { chatStore } from './chat-store';
@@ -65,9 +66,6 @@ interface Run {
   failureModel: string | null;
 }
 
-const messageOf = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message.trim() !== '' ? error.message : fallback;
-
 const modelOptions = ({ model, reasoning }: ModelOptions) => ({
   ...(model ? { model } : {}),
   ...(reasoning ? { reasoning } : {}),
@@ -78,40 +76,122 @@ function threadUpTo(thread: ChatMessage[], id: string): ChatMessage[] {
   return index === -1 ? thread : thread.slice(0, index);
 }
 
+// After an edit or a regeneration the service's thread replaces the one shown; a newer request
+// already under way keeps what it added.
+async function reloadThread(client: ChatClient, chat: ChatStore, conversation: string): Promise<void> {
+  const seen = new Set(chat.getState().messages.map((m) => m.id));
+  const thread = await client.conversations.get(conversation);
+  const state = chat.getState();
+  if (state.conversationId !== conversation) return;
+  if (state.pending || state.streamingId) {
+    chat.setState({ messages: [...thread.messages, ...state.messages.filter((m) => !seen.has(m.id))] });
+  } else {
+    state.setThread(conversation, thread.messages);
+  }
+}
+
+// A new message after the end of the thread; nothing to send gives no job.
+function sendJob(chat: ChatStore, text: string, options: SendOptions): Run | null {
+  const attachments = options.attachments ?? [];
+  const parts: ContentPart[] = [...(text !== '' ? [{ type: 'text' as const, text }] : []), ...attachmentParts(attachments)];
+  if (parts.length === 0) return null;
+  const state = chat.getState();
+  const ids = attachments.map((a) => a.id);
+  return {
+    request: {
+      content: parts,
+      ...(options.model ? { model: options.model } : {}),
+      ...(options.profile ? { profile: options.profile } : {}),
+      ...(options.reasoning ? { reasoning: options.reasoning } : {}),
+      ...(ids.length > 0 ? { attachmentIds: ids } : {}),
+      ...(options.temporary ? { temporary: true } : {}),
+      ...(options.webSearch ? { webSearch: true } : {}),
+      ...(options.imageGeneration ? { imageGeneration: true } : {}),
+    },
+    optimistic: newUserMessage(parts, state.conversationId ?? '', state.messages.at(-1)?.id ?? null),
+    handBack: { text, attachments },
+    reload: false,
+    failureModel: options.imageGeneration ? imageModelId : (options.model ?? null),
+  };
+}
+
+// A new version of a user message, keeping its images and files; an edit under an image reply
+// asks for an image again.
+function editJob(chat: ChatStore, message: ChatMessage, text: string, options: ModelOptions): Run {
+  const parts: ContentPart[] = [
+    { type: 'text', text },
+    ...message.content.filter((part) => part.type === 'image' || part.type === 'file'),
+  ];
+  const ids = attachmentIdsOf(parts);
+  const image = chat.getState().messages.some((m) => m.parentId === message.id && m.model === imageModelId);
+  return {
+    request: {
+      ...modelOptions(options),
+      content: parts,
+      parentId: message.parentId,
+      ...(ids.length > 0 ? { attachmentIds: ids } : {}),
+      ...(image ? { imageGeneration: true } : {}),
+    },
+    optimistic: newUserMessage(parts, message.conversationId, message.parentId),
+    view: (thread) => threadUpTo(thread, message.id),
+    reload: true,
+    failureModel: image ? imageModelId : (options.model ?? null),
+  };
+}
+
+// Another version of a reply; an image reply is made again as an image.
+function regenerateJob(chat: ChatStore, replyId: string, options: ModelOptions): Run {
+  const reply = chat.getState().messages.find((m) => m.id === replyId);
+  const image = reply?.model === imageModelId;
+  return {
+    request: {
+      ...modelOptions(options),
+      content: [{ type: 'text', text: '' }],
+      regenerateOf: replyId,
+      ...(image ? { imageGeneration: true } : {}),
+    },
+    view: (thread) => threadUpTo(thread, replyId),
+    reload: true,
+    failureModel: image ? imageModelId : (options.model ?? null),
+  };
+}
+
+function isBusy(chat: ChatStore): boolean {
+  const state = chat.getState();
+  return state.streamingId !== null || state.pending;
+}
+
+// Stops the reply under way (or marks the pending request to be stopped) before a new request,
+// then waits for the store to be idle. False when the new request must not go.
+async function makeWay(chat: ChatStore, client: ChatClient, timing: ChatTiming): Promise<boolean> {
+  const state = chat.getState();
+  state.pedirParagem();
+  if (state.streamingId) {
+    try {
+      await client.stop(state.streamingId);
+    } catch (error) {
+      toast.error(messageOf(error, stopFailedText));
+      return false;
+    }
+  }
+  for (let check = 0; check < idleChecks && isBusy(chat); check++) await timing.sleep(idleCheckMs);
+  if (!isBusy(chat)) return true;
+  toast.error(stillEndingText);
+  return false;
+}
+
 export function createChat({ client, platform, callbacks, chat = chatStore, timing = browserTiming }: ChatDeps): ChatActions {
   const reader = createStreamReader(client, chat, timing);
   // The run whose request is pending: only it may clear the pending mark when it is abandoned.
   let pendingRun: object | null = null;
 
-  const busy = () => {
-    const state = chat.getState();
-    return state.streamingId !== null || state.pending;
-  };
+  const busy = () => isBusy(chat);
 
   const giveUpPending = (run: object) => {
     if (pendingRun !== run) return;
     pendingRun = null;
     if (chat.getState().pending) chat.setState({ pending: false, stopping: false });
   };
-
-  // Stops the reply under way (or marks the pending request to be stopped) before a new request,
-  // then waits for the store to be idle. False when the new request must not go.
-  async function makeWay(): Promise<boolean> {
-    const state = chat.getState();
-    state.pedirParagem();
-    if (state.streamingId) {
-      try {
-        await client.stop(state.streamingId);
-      } catch (error) {
-        toast.error(messageOf(error, stopFailedText));
-        return false;
-      }
-    }
-    for (let check = 0; check < idleChecks && busy(); check++) await timing.sleep(idleCheckMs);
-    if (!busy()) return true;
-    toast.error(stillEndingText);
-    return false;
-  }
 
   async function run(job: Run): Promise<void> {
     const token = {};
@@ -124,7 +204,7 @@ export function createChat({ client, platform, callbacks, chat = chatStore, timi
 
     // Only a busy store makes the run wait; otherwise the message shows at once.
     if (busy()) {
-      if (!(await makeWay())) {
+      if (!(await makeWay(chat, client, timing))) {
         handBack();
         return;
       }
@@ -174,19 +254,7 @@ export function createChat({ client, platform, callbacks, chat = chatStore, timi
       });
 
       if (chat.getState().conversationId !== conversation) return;
-      if (job.reload) {
-        const seen = new Set(chat.getState().messages.map((m) => m.id));
-        const thread = await client.conversations.get(conversation);
-        const state = chat.getState();
-        if (state.conversationId === conversation) {
-          if (state.pending || state.streamingId) {
-            // A newer request is under way: keep what it added.
-            chat.setState({ messages: [...thread.messages, ...state.messages.filter((m) => !seen.has(m.id))] });
-          } else {
-            state.setThread(conversation, thread.messages);
-          }
-        }
-      }
+      if (job.reload) await reloadThread(client, chat, conversation);
       if (startedIn === null) {
         platform.replaceUrl(`/chat/${conversation}`);
         callbacks().onConversationCreated?.(conversation);
@@ -206,65 +274,16 @@ export function createChat({ client, platform, callbacks, chat = chatStore, timi
 
   return {
     send(text, options = {}) {
-      const attachments = options.attachments ?? [];
-      const parts: ContentPart[] = [...(text !== '' ? [{ type: 'text' as const, text }] : []), ...attachmentParts(attachments)];
-      if (parts.length === 0) return Promise.resolve();
-      const state = chat.getState();
-      const ids = attachments.map((a) => a.id);
-      return run({
-        request: {
-          content: parts,
-          ...(options.model ? { model: options.model } : {}),
-          ...(options.profile ? { profile: options.profile } : {}),
-          ...(options.reasoning ? { reasoning: options.reasoning } : {}),
-          ...(ids.length > 0 ? { attachmentIds: ids } : {}),
-          ...(options.temporary ? { temporary: true } : {}),
-          ...(options.webSearch ? { webSearch: true } : {}),
-          ...(options.imageGeneration ? { imageGeneration: true } : {}),
-        },
-        optimistic: newUserMessage(parts, state.conversationId ?? '', state.messages.at(-1)?.id ?? null),
-        handBack: { text, attachments },
-        reload: false,
-        failureModel: options.imageGeneration ? imageModelId : (options.model ?? null),
-      });
+      const job = sendJob(chat, text, options);
+      return job ? run(job) : Promise.resolve();
     },
 
     edit(message, text, options = {}) {
-      const parts: ContentPart[] = [
-        { type: 'text', text },
-        ...message.content.filter((part) => part.type === 'image' || part.type === 'file'),
-      ];
-      const ids = attachmentIdsOf(parts);
-      const image = chat.getState().messages.some((m) => m.parentId === message.id && m.model === imageModelId);
-      return run({
-        request: {
-          ...modelOptions(options),
-          content: parts,
-          parentId: message.parentId,
-          ...(ids.length > 0 ? { attachmentIds: ids } : {}),
-          ...(image ? { imageGeneration: true } : {}),
-        },
-        optimistic: newUserMessage(parts, message.conversationId, message.parentId),
-        view: (thread) => threadUpTo(thread, message.id),
-        reload: true,
-        failureModel: image ? imageModelId : (options.model ?? null),
-      });
+      return run(editJob(chat, message, text, options));
     },
 
     regenerate(replyId, options = {}) {
-      const reply = chat.getState().messages.find((m) => m.id === replyId);
-      const image = reply?.model === imageModelId;
-      return run({
-        request: {
-          ...modelOptions(options),
-          content: [{ type: 'text', text: '' }],
-          regenerateOf: replyId,
-          ...(image ? { imageGeneration: true } : {}),
-        },
-        view: (thread) => threadUpTo(thread, replyId),
-        reload: true,
-        failureModel: image ? imageModelId : (options.model ?? null),
-      });
+      return run(regenerateJob(chat, replyId, options));
     },
 
     async switchBranch(messageId) {

@@ -161,6 +161,15 @@ describe('AppRoot', () => {
     expect((await screen.findByTestId('chat')).textContent).toMatch(/^chat:A/);
   });
 
+  it('says a conversation the service no longer has is gone, not that the connection failed', async () => {
+    service.on('GET', '/api/conversations/a', () => jsonResponse({ error: 'Conversa não encontrada.' }, { status: 404 }));
+    await signedIn();
+    navigate('/chat/a');
+    expect((await screen.findByRole('alert')).textContent).toBe('Esta conversa já não existe.');
+    expect(screen.queryByText('Verifica a ligação e tenta novamente.')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Tentar novamente' })).toBeNull();
+  });
+
   it('opens the settings for a settings path or Control+",", and the web for paths it does not show', async () => {
     await signedIn();
     navigate('/settings#aparencia');

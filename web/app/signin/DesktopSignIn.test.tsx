@@ -220,4 +220,25 @@ describe('DesktopSignIn', () => {
     expect(screen.getByRole('alert').textContent).toBe('Não foi possível abrir o browser. Tenta Abrir novamente.');
     expect(screen.getByRole('button', { name: /Abrir novamente/ })).toBeTruthy();
   });
+
+  it('shows why the browser did not open, and a second try that opens it clears the failure', async () => {
+    const reason = 'Browser de teste could not open the address (exit status 3): Não há ecrã disponível';
+    let refuse = true;
+    bridge.handle('plugin:opener|open_url', () => {
+      if (refuse) throw new Error(reason);
+      return null;
+    });
+    await startWithEmail();
+    expect(screen.getByRole('alert').textContent).toBe('Não foi possível abrir o browser. Tenta Abrir novamente.');
+    expect(screen.getByText(reason)).toBeTruthy();
+    refuse = false;
+    fireEvent.click(screen.getByRole('button', { name: /Abrir novamente/ }));
+    await advance();
+    const opened = bridge.callsTo('plugin:opener|open_url');
+    expect(opened).toHaveLength(2);
+    expect(opened[1]).toEqual(opened[0]);
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.queryByText(reason)).toBeNull();
+    expect(screen.getByRole('status').textContent).toBe('À espera da autorização…');
+  });
 });

@@ -24,3 +24,8 @@ const providerLabels: Record<string, string> = {
 export function providerLabel(id: string): string {
   return Object.hasOwn(providerLabels, id) ? providerLabels[id] : id;
 }
+
+// An error's own message when it says anything, else the fallback.
+export function messageOf(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message.trim() !== '' ? error.message : fallback;
+}

@@ -1,6 +1,6 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import type { ModelRecord } from '../../app/api-types';
+import type { ConversationSummary, ModelRecord } from '../../app/api-types';
 import { PlatformProvider, TransportProvider, type PlatformAdapter } from '../../app/providers';
 import { FakeService, FakeTransport, jsonResponse, sseResponse } from '../../test/fake-service';
 import { chatStore } from '../chat-store';
@@ -180,5 +180,130 @@ describe('ChatScreen', () => {
     expect(shown.length).toBeLessThan(30);
     expect(shown.at(-1)?.id).toBe('m29');
     await waitFor(() => expect(chatStore.getState().messages.map((m) => m.id)).toEqual(thread.map((m) => m.id)));
+  });
+});
+
+describe('the conversation list and the header tell the truth', () => {
+  const summary = (id: string, title: string) => ({ id, title, pinned: false, groupId: null, lastMessageAt: null });
+  const receitas = summary('c1', 'Receitas');
+  const viagens = summary('c2', 'Viagens');
+
+  // The chat screen under a stand-in for the root: every navigation reloads the list through the
+  // same service client, and the reloaded list comes back as the screen's `conversations`.
+  function withRoot(service: FakeService, props: Partial<ChatScreenProps>) {
+    const transport = new FakeTransport(service);
+    const navigated: string[] = [];
+    let view: ReturnType<typeof render> | undefined;
+    const screenWith = (conversations: ConversationSummary[]) => (
+      <TransportProvider transport={transport}>
+        <PlatformProvider adapter={platform}>
+          <ChatScreen
+            user={{ name: 'Ana', email: 'ana@example.pt' }}
+            models={models}
+            onSignOut={vi.fn()}
+            onOpenSettings={vi.fn()}
+            onExportDocument={vi.fn()}
+            {...props}
+            conversations={conversations}
+          />
+        </PlatformProvider>
+      </TransportProvider>
+    );
+    const platform: PlatformAdapter = {
+      navigate: (path) => {
+        navigated.push(path);
+        void transport.conversations.list().then((list) => view?.rerender(screenWith(list)));
+      },
+      replaceUrl: vi.fn(),
+      copyText: async () => {},
+    };
+    view = render(screenWith(props.conversations ?? []));
+    return { navigated };
+  }
+
+  const sidebarTitles = () => [...document.querySelectorAll('.vb-sidebar .vb-conversation-title')].map((e) => e.textContent);
+  const headerTitle = () => screen.getByTitle('Clicar para renomear').textContent;
+
+  it('keeps a deleted open conversation out of the sidebar, and reloads only after the slow delete is answered', async () => {
+    let stored = [receitas, viagens];
+    let answerDelete: (response: Response) => void = () => {};
+    const service = new FakeService()
+      .on('GET', '/api/groups', () => jsonResponse({ groups: [] }))
+      .on('GET', '/api/conversations', () => jsonResponse({ conversations: stored, nextCursor: null }))
+      .on('DELETE', '/api/conversations/c1', () => new Promise<Response>((done) => (answerDelete = done)));
+    const { navigated } = withRoot(service, { conversations: stored, initialConversation: receitas, initialMessages: [] });
+    const row = screen.getByText('Receitas', { selector: '.vb-sidebar *' }).closest('.vb-conversation-row') as HTMLElement;
+    fireEvent.click(within(row).getByRole('button', { name: 'Opções' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Apagar' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Apagar mesmo?' }));
+    expect(navigated).toEqual(['/chat']);
+    expect(sidebarTitles()).toEqual(['Viagens']);
+
+    await new Promise((done) => setTimeout(done, 30));
+    const listCalls = () => service.requests.filter((r) => r.path.startsWith('/api/conversations')).map((r) => `${r.method} ${r.path}`);
+    expect(listCalls()).toEqual(['DELETE /api/conversations/c1']);
+    stored = [viagens];
+    await act(async () => answerDelete(new Response(null, { status: 204 })));
+    await waitFor(() => expect(listCalls()).toEqual(['DELETE /api/conversations/c1', 'GET /api/conversations']));
+    await act(() => new Promise((done) => setTimeout(done, 0)));
+    expect(sidebarTitles()).toEqual(['Viagens']);
+  });
+
+  it('names the open conversation in the header while the archived view is shown', async () => {
+    const created = summary('c5', 'Ideias de jantar');
+    const service = new FakeService()
+      .on('GET', '/api/groups', () => jsonResponse({ groups: [] }))
+      .on('POST', '/api/chat/warmup', () => new Response(null, { status: 204 }))
+      .on('POST', '/api/chat', () =>
+        sseResponse([{ type: 'delta', text: 'Olá' }, { type: 'title', title: created.title }, { type: 'done', reason: 'complete' }], {
+          headers: { 'x-conversation-id': 'c5', 'x-message-id': 'm2' },
+        }),
+      )
+      .on('GET', '/api/conversations', (request) =>
+        jsonResponse({ conversations: request.query.get('archived') ? [summary('c9', 'Antiga')] : [created, viagens], nextCursor: null }),
+      );
+    withRoot(service, { conversations: [viagens] });
+    const composer = screen.getByRole('textbox', { name: /Escreve/ });
+    fireEvent.change(composer, { target: { value: 'Ideias de jantar' } });
+    fireEvent.keyDown(composer, { key: 'Enter' });
+    await waitFor(() => expect(service.requests.some((r) => r.query.get('limit') === '60')).toBe(true));
+    await waitFor(() => expect(headerTitle()).toBe('Ideias de jantar'));
+    fireEvent.click(document.querySelector<HTMLElement>('.vb-user')!);
+    fireEvent.click(screen.getByRole('menuitem', { name: /Conversas arquivadas/ }));
+    await waitFor(() => expect(sidebarTitles()).toEqual(['Antiga']));
+    expect(headerTitle()).toBe('Ideias de jantar');
+    expect(document.title).toBe('Ideias de jantar — VeboChat');
+  });
+
+  it('shows a new conversation’s title in the header and the sidebar while its first reply is still coming', async () => {
+    let finish = () => {};
+    const events = new ReadableStream<Uint8Array>({
+      start(controller) {
+        const encoder = new TextEncoder();
+        for (const event of [{ type: 'delta', text: 'Olá' }, { type: 'title', title: 'Receitas de verão' }]) {
+          controller.enqueue(encoder.encode(`data: ${JSON.stringify(event)}\n\n`));
+        }
+        finish = () => {
+          controller.enqueue(encoder.encode(`data: ${JSON.stringify({ type: 'done', reason: 'complete' })}\n\n`));
+          controller.close();
+        };
+      },
+    });
+    const service = new FakeService()
+      .on('GET', '/api/groups', () => jsonResponse({ groups: [] }))
+      .on('POST', '/api/chat/warmup', () => new Response(null, { status: 204 }))
+      .on('GET', '/api/conversations', () => jsonResponse({ conversations: [viagens], nextCursor: null }))
+      .on('POST', '/api/chat', () =>
+        new Response(events, { headers: { 'content-type': 'text/event-stream', 'x-conversation-id': 'c5', 'x-message-id': 'm2' } }),
+      );
+    withRoot(service, { conversations: [viagens] });
+    const composer = screen.getByRole('textbox', { name: /Escreve/ });
+    fireEvent.change(composer, { target: { value: 'Ideias de jantar' } });
+    fireEvent.keyDown(composer, { key: 'Enter' });
+    await waitFor(() => expect(sidebarTitles()).toEqual(['Receitas de verão', 'Viagens']));
+    expect(headerTitle()).toBe('Receitas de verão');
+    expect(chatStore.getState().streamingId).toBe('m2');
+    await act(async () => finish());
+    await waitFor(() => expect(chatStore.getState().streamingId).toBeNull());
   });
 });

@@ -11,7 +11,9 @@ import {
   SpellCheck,
   type LucideIcon,
 } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type ReactNode, type RefObject } from 'react';
+import { BrandSymbol } from '../../app/brand-marks';
+import { TaskTemplateChips, type ChatMode, type ChatWork } from '../work-seam';
 
 export interface WelcomeSuggestion {
   icon: LucideIcon;
@@ -54,6 +56,66 @@ export function SuggestionChips({ onPick }: { onPick(prompt: string): void }) {
           <span>{title}</span>
         </button>
       ))}
+    </div>
+  );
+}
+
+// The hour of the day for the greeting, taken once the screen is mounted.
+export function useHourOfDay(): number | null {
+  const [hour, setHour] = useState<number | null>(null);
+  useEffect(() => setHour(new Date().getHours()), []);
+  return hour;
+}
+
+// The support address of the help welcome.
+export const supportEmail = 'suporte@vebochat.pt';
+
+export interface WelcomeProps {
+  welcomeRef: RefObject<HTMLDivElement | null>;
+  mode: ChatMode;
+  greeting: string;
+  // The composer sits inside the welcome, between its texts and its suggestions.
+  composer: ReactNode;
+  onPickSuggestion(prompt: string): void;
+  imageModelAvailable: boolean;
+  work: Pick<ChatWork, 'flags' | 'processor'>;
+}
+
+// What an empty conversation shows, by mode: a greeting, the composer and ways to begin.
+export function Welcome({ welcomeRef, mode, greeting, composer, onPickSuggestion, imageModelAvailable, work }: WelcomeProps) {
+  return (
+    <div ref={welcomeRef} className="vb-welcome" data-modo={mode}>
+      <BrandSymbol size={56} />
+      <h1 className="vb-welcome-title">{mode === 'help' ? 'Como podemos ajudar?' : greeting}</h1>
+      <p className="vb-welcome-sub">
+        {mode === 'work'
+          ? 'Pede aqui. Acompanha e aprova na conversa.'
+          : mode === 'help'
+            ? 'Pergunta à Vebo sobre a app ou fala com a nossa equipa.'
+            : 'O que vamos criar hoje?'}
+      </p>
+      {mode === 'help' && (
+        <a className="vb-help" href={`mailto:${supportEmail}`}>
+          Contactar a equipa por email ↗
+        </a>
+      )}
+      {composer}
+      {mode === 'chat' && <SuggestionChips onPick={onPickSuggestion} />}
+      {mode === 'work' && (
+        <>
+          <TaskTemplateChips comImagens={imageModelAvailable} />
+          <details className="vb-aviso-work">
+            <summary>Corre na cloud, com confirmações antes de agir</summary>
+            <p>
+              {work.flags.semSite ? 'Pesquisa, documentos, ficheiros e um browser na cloud.' : 'Um browser na cloud.'}{' '}
+              {work.processor
+                ? `As páginas são enviadas a ${work.processor.model} (${work.processor.base}) · fornecedores: ${work.processor.providers.join(', ')}. `
+                : 'As páginas são enviadas ao modelo. '}
+              Não tem acesso às contas ou ficheiros do teu PC.
+            </p>
+          </details>
+        </>
+      )}
     </div>
   );
 }

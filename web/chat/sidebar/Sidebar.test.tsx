@@ -5,7 +5,7 @@ import { PlatformProvider, type PlatformAdapter } from '../../app/providers';
 import { currentNotices } from '../../app/ui/toast';
 import { FakeService, FakeTransport, jsonResponse } from '../../test/fake-service';
 import { sidebarLayout } from './sections';
-import { Sidebar, type SidebarProps } from './Sidebar';
+import { Sidebar, type SidebarHandlers, type SidebarProps } from './Sidebar';
 import { filterConversations, mergeFirstPage, useConversationList } from './use-conversation-list';
 
 function conv(id: string, extra: Partial<ConversationSummary> = {}): ConversationSummary {
@@ -130,6 +130,22 @@ describe('changes the service refuses', () => {
     expect(hook.result.current.list.map((c) => c.id)).toEqual(['a', 'c']);
   });
 
+  it('never shows a deleted conversation again, from a list asked for before the delete was answered', async () => {
+    const service = new FakeService()
+      .on('GET', '/api/groups', () => jsonResponse({ groups: [] }))
+      .on('DELETE', '/api/conversations/b', () => new Response(null, { status: 204 }))
+      .on('GET', '/api/conversations', () => jsonResponse({ conversations: [conv('a'), conv('b')], nextCursor: 'p2' }));
+    const transport = new FakeTransport(service);
+    const stale = [conv('a'), conv('b'), conv('c')];
+    const hook = renderHook((conversations: ConversationSummary[]) =>
+      useConversationList({ transport, conversations, currentId: null, onCurrentGone: () => {} }), { initialProps: stale });
+    act(() => hook.result.current.handlers.onDelete('b'));
+    hook.rerender([...stale]);
+    expect(hook.result.current.list.map((c) => c.id)).toEqual(['a', 'c']);
+    await act(() => hook.result.current.refresh());
+    expect(hook.result.current.list.map((c) => c.id)).toEqual(['a', 'c']);
+  });
+
   it('brings back a deleted group and its conversations when refused', async () => {
     const service = new FakeService()
       .on('GET', '/api/groups', () => jsonResponse({ groups: [group('g1')] }))
@@ -148,16 +164,15 @@ describe('changes the service refuses', () => {
 
 const platform: PlatformAdapter = { navigate: vi.fn(), replaceUrl: vi.fn(), copyText: async () => {} };
 
-function renderSidebar(props: Partial<SidebarProps> = {}) {
+function renderSidebar(props: Partial<SidebarProps> = {}, handlers: Partial<SidebarHandlers> = {}) {
   const all: SidebarProps = {
     conversations: [conv('a', { title: 'Primeira' }), conv('b', { title: 'Segunda' })],
     user: { name: 'Ana Silva', email: 'ana@example.pt' },
     searchOpen: false,
-    onToggleSearch: vi.fn(),
-    onSearch: vi.fn(),
     onNewChat: vi.fn(),
     onSignOut: vi.fn(),
     ...props,
+    handlers: { onToggleSearch: vi.fn(), onSearch: vi.fn(), ...handlers },
   };
   return render(
     <PlatformProvider adapter={platform}>
@@ -176,7 +191,7 @@ describe('Sidebar', () => {
   it('asks twice before deleting, and arms again after three seconds', () => {
     vi.useFakeTimers();
     const onDelete = vi.fn();
-    renderSidebar({ onDelete });
+    renderSidebar({}, { onDelete });
     fireEvent.click(within(openMenuOf('Primeira')).getByRole('menuitem', { name: 'Apagar' }));
     act(() => void vi.advanceTimersByTime(4000));
     fireEvent.click(screen.getByRole('menuitem', { name: 'Apagar' }));
@@ -187,7 +202,7 @@ describe('Sidebar', () => {
 
   it('renames only to a new, non-blank title', () => {
     const onRename = vi.fn();
-    renderSidebar({ onRename });
+    renderSidebar({}, { onRename });
     for (const typed of ['Primeira', '   ', 'Outra']) {
       fireEvent.click(within(openMenuOf('Primeira')).getByRole('menuitem', { name: 'Renomear' }));
       const field = screen.getByRole('textbox', { name: 'Novo título da conversa' });
@@ -199,11 +214,11 @@ describe('Sidebar', () => {
 
   it('offers "Novo grupo" without groups and "Mover para grupo" with them', () => {
     const onMoveToGroup = vi.fn();
-    const { unmount } = renderSidebar({ onCreateGroup: vi.fn(), onMoveToGroup });
+    const { unmount } = renderSidebar({}, { onCreateGroup: vi.fn(), onMoveToGroup });
     expect(within(openMenuOf('Primeira')).queryByRole('menuitem', { name: /Mover para grupo/ })).toBeNull();
     expect(screen.getByRole('menuitem', { name: 'Novo grupo' })).toBeTruthy();
     unmount();
-    renderSidebar({ onCreateGroup: vi.fn(), onMoveToGroup, groups: [group('g1', 'Casa')] });
+    renderSidebar({ groups: [group('g1', 'Casa')] }, { onCreateGroup: vi.fn(), onMoveToGroup });
     const menu = openMenuOf('Primeira');
     expect(within(menu).queryByRole('menuitem', { name: 'Novo grupo' })).toBeNull();
     fireEvent.click(within(menu).getByRole('menuitem', { name: /Mover para grupo/ }));
@@ -225,15 +240,30 @@ describe('Sidebar', () => {
     expect(aside.classList.contains('vb-sidebar-collapsed')).toBe(true);
     rerender(
       <PlatformProvider adapter={platform}>
-        <Sidebar conversations={[]} user={{ email: 'a@b.pt' }} searchOpen onToggleSearch={vi.fn()} onSearch={vi.fn()} onNewChat={vi.fn()} onSignOut={vi.fn()} />
+        <Sidebar
+          conversations={[]}
+          user={{ email: 'a@b.pt' }}
+          searchOpen
+          onNewChat={vi.fn()}
+          onSignOut={vi.fn()}
+          handlers={{ onToggleSearch: vi.fn(), onSearch: vi.fn() }}
+        />
       </PlatformProvider>,
     );
     expect(aside.classList.contains('vb-sidebar-collapsed')).toBe(false);
     expect(localStorage.getItem('vb-sidebar-collapsed')).toBe('0');
   });
 
+  it('writes its shortcut marks the Linux way under a Linux platform', () => {
+    vi.spyOn(navigator, 'platform', 'get').mockReturnValue('Linux x86_64');
+    const { container } = renderSidebar({ searchOpen: true, onOpenGlobalSearch: vi.fn() });
+    expect([...container.querySelectorAll('kbd')].map((mark) => mark.textContent)).toEqual(['Ctrl+Shift+O', 'Ctrl+K']);
+    expect(screen.getByRole('button', { name: /Procurar nas mensagens/ }).title).toBe('Atalho: Ctrl+K');
+    expect(container.innerHTML).not.toMatch(/[⌘⇧↵]/);
+  });
+
   it('reads an empty archived view under its back button', () => {
-    renderSidebar({ conversations: [], showArchived: true, onToggleArchived: vi.fn() });
+    renderSidebar({ conversations: [], showArchived: true }, { onToggleArchived: vi.fn() });
     expect(screen.getByRole('button', { name: 'Arquivadas' })).toBeTruthy();
     expect(screen.getByText('Sem conversas arquivadas.')).toBeTruthy();
   });

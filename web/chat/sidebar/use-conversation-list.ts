@@ -1,9 +1,10 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import type { ApiTransport } from '../../app/api-transport';
-import type { ConversationGroup, ConversationSummary } from '../../app/api-types';
+import type { ConversationSummary } from '../../app/api-types';
 import { displayTitle, isDefaultTitle } from '../../app/conversation-title';
 import { foldText } from '../../app/ui/text';
-import { toast, withRollback } from '../../app/ui/toast';
+import { withRollback } from '../../app/ui/toast';
+import { useConversationGroups } from './use-conversation-groups';
 
 const pageSize = 60;
 
@@ -41,6 +42,56 @@ export function mergeFirstPage(
   return { list, beyondPage: rest.length > 0 };
 }
 
+function without(list: readonly ConversationSummary[], ids: ReadonlySet<string>): readonly ConversationSummary[] {
+  return ids.size === 0 ? list : list.filter((conversation) => !ids.has(conversation.id));
+}
+
+// A conversation the list learns of from its reply's stream, before any list holds it.
+function newSummary(id: string, title: string): ConversationSummary {
+  return { id, title, pinned: false, groupId: null, lastMessageAt: new Date().toISOString() };
+}
+
+// The open conversation's summary stays known while the list shows other ones (the archived
+// view), so the header still names it; the setter changes the one remembered.
+function useOpenSummary(list: readonly ConversationSummary[], currentId: string | null) {
+  const inList = currentId ? list.find((conversation) => conversation.id === currentId) : undefined;
+  const [lastOpen, setLastOpen] = useState(inList);
+  if (inList && inList !== lastOpen) setLastOpen(inList);
+  const openSummary = inList ?? (lastOpen && lastOpen.id === currentId ? lastOpen : undefined);
+  return [openSummary, setLastOpen] as const;
+}
+
+// The pages after the first: "Carregar mais" appends the conversations the list does not hold
+// (nor deleted ones), one load at a time.
+function useListPaging(
+  transport: ApiTransport,
+  setList: Dispatch<SetStateAction<readonly ConversationSummary[]>>,
+  deleted: ReadonlySet<string>,
+) {
+  const [cursor, setCursor] = useState<string | null>(null);
+  const [loadingMore, setLoadingMore] = useState(false);
+  const loadingRef = useRef(false);
+  const onLoadMore = async () => {
+    if (!cursor || loadingRef.current) return;
+    loadingRef.current = true;
+    setLoadingMore(true);
+    try {
+      const page = await transport.conversations.listPage({ cursor, limit: pageSize });
+      setList((was) => {
+        const known = new Set([...was.map((conversation) => conversation.id), ...deleted]);
+        return [...was, ...page.items.filter((conversation) => !known.has(conversation.id))];
+      });
+      setCursor(page.nextCursor);
+    } catch {
+      // nothing more this time
+    } finally {
+      loadingRef.current = false;
+      setLoadingMore(false);
+    }
+  };
+  return { cursor, setCursor, loadingMore, onLoadMore };
+}
+
 export interface ConversationListOptions {
   transport: ApiTransport;
   conversations: readonly ConversationSummary[];
@@ -49,15 +100,12 @@ export interface ConversationListOptions {
   onCurrentGone(): void;
 }
 
-// The chat screen's working copy of the conversation list and groups. Every change shows at once
+// The chat screen's working copy of the conversation list, with its groups. Every change shows at once
 // and is undone, with a notice, when the service refuses it.
 export function useConversationList({ transport, conversations, currentId, onCurrentGone }: ConversationListOptions) {
   const [list, setList] = useState<readonly ConversationSummary[]>(conversations);
   const listRef = useRef(list);
   listRef.current = list;
-  const [cursor, setCursor] = useState<string | null>(null);
-  const [loadingMore, setLoadingMore] = useState(false);
-  const loadingRef = useRef(false);
   const [search, setSearch] = useState('');
   const [searchOpen, setSearchOpen] = useState(false);
   const [showArchived, setShowArchived] = useState(false);
@@ -66,49 +114,49 @@ export function useConversationList({ transport, conversations, currentId, onCur
   const archivedRequest = useRef(0);
   const streamTitles = useRef(new Map<string, string>());
   const [animatedTitle, setAnimatedTitle] = useState<string | null>(null);
-  const [groups, setGroups] = useState<readonly ConversationGroup[]>([]);
-  const groupsRef = useRef(groups);
-  groupsRef.current = groups;
-  const [editingGroup, setEditingGroup] = useState<ConversationGroup | null>(null);
   const currentRef = useRef(currentId);
   currentRef.current = currentId;
   const goneRef = useRef(onCurrentGone);
   goneRef.current = onCurrentGone;
+  // Conversations deleted here: a list asked for before the delete was answered may still hold
+  // one, and it never shows again.
+  const deleted = useRef(new Set<string>());
+  const paging = useListPaging(transport, setList, deleted.current);
 
   // The root reloads the list on every navigation; its copy replaces ours.
-  useEffect(() => setList(conversations), [conversations]);
+  useEffect(() => setList(without(conversations, deleted.current)), [conversations]);
 
-  useEffect(() => {
-    let live = true;
-    transport.conversations.listGroups().then(
-      (loaded) => live && setGroups(loaded),
-      () => live && setGroups([]),
-    );
-    return () => {
-      live = false;
-    };
-  }, [transport]);
+  const [openSummary, setLastOpen] = useOpenSummary(list, currentId);
 
-  const patch = (id: string, change: Partial<ConversationSummary>) =>
+  const groups = useConversationGroups(transport, listRef, setList);
+
+  const patch = (id: string, change: Partial<ConversationSummary>) => {
+    setLastOpen((was) => (was?.id === id ? { ...was, ...change } : was));
     setList((was) => was.map((conversation) => (conversation.id === id ? { ...conversation, ...change } : conversation)));
+  };
 
   // A field change: shown at once, restored to the old value if refused.
   const update = (id: string, change: Partial<ConversationSummary>, failure: string) => {
-    const before = listRef.current.find((conversation) => conversation.id === id);
+    const shown = listRef.current.find((conversation) => conversation.id === id);
+    const before = shown ?? (openSummary?.id === id ? openSummary : undefined);
     if (!before) return;
     const old = Object.fromEntries(Object.keys(change).map((key) => [key, before[key as keyof ConversationSummary]]));
     patch(id, change);
     void withRollback(() => patch(id, old), () => transport.conversations.update(id, change), failure);
   };
 
-  // Leaving the list (archive, unarchive, delete): put back where it was if refused.
-  const leave = (id: string, request: () => Promise<unknown>, failure: string) => {
+  // Leaving the list (archive, unarchive, delete): put back where it was if refused. A
+  // conversation the list does not show (the open one, from the header) changes all the same.
+  const leave = (id: string, request: () => Promise<unknown>, failure: string, undone?: () => void) => {
     const index = listRef.current.findIndex((conversation) => conversation.id === id);
-    if (index < 0) return;
     const removed = listRef.current[index];
-    setList((was) => was.filter((conversation) => conversation.id !== id));
-    const undo = () =>
-      setList((was) => (was.some((c) => c.id === id) ? was : [...was.slice(0, index), removed, ...was.slice(index)]));
+    if (removed) setList((was) => was.filter((conversation) => conversation.id !== id));
+    const undo = () => {
+      undone?.();
+      if (removed) {
+        setList((was) => (was.some((c) => c.id === id) ? was : [...was.slice(0, index), removed, ...was.slice(index)]));
+      }
+    };
     void withRollback(undo, request, failure);
   };
 
@@ -116,41 +164,33 @@ export function useConversationList({ transport, conversations, currentId, onCur
     if (archivedRef.current) return;
     try {
       const page = await transport.conversations.listPage({ limit: pageSize });
-      const merged = mergeFirstPage(page.items, listRef.current, streamTitles.current);
+      const merged = mergeFirstPage(without(page.items, deleted.current), listRef.current, streamTitles.current);
       setList(merged.list);
-      if (!merged.beyondPage) setCursor(page.nextCursor);
+      if (!merged.beyondPage) paging.setCursor(page.nextCursor);
     } catch {
       // the list stays as it was
     }
   }, [transport]);
 
-  const onTitulo = useCallback((id: string, title: string) => {
+  // A title from the reply's stream shows at once. A new conversation is not in any list yet: it
+  // joins this one with its title (unless it stays out of the lists, `listed` false), and the
+  // header names it either way.
+  const onTitulo = useCallback((id: string, title: string, listed = true) => {
     streamTitles.current.set(id, title);
     setAnimatedTitle(id);
-    setList((was) => was.map((conversation) => (conversation.id === id ? { ...conversation, title } : conversation)));
+    setLastOpen((was) => (was?.id === id ? { ...was, title } : id === currentRef.current ? newSummary(id, title) : was));
+    setList((was) => {
+      if (was.some((conversation) => conversation.id === id)) {
+        return was.map((conversation) => (conversation.id === id ? { ...conversation, title } : conversation));
+      }
+      return listed && !archivedRef.current ? [newSummary(id, title), ...was] : was;
+    });
   }, []);
 
   const shown = useMemo(() => filterConversations(list, search), [list, search]);
 
   const handlers = {
-    onLoadMore: async () => {
-      if (!cursor || loadingRef.current) return;
-      loadingRef.current = true;
-      setLoadingMore(true);
-      try {
-        const page = await transport.conversations.listPage({ cursor, limit: pageSize });
-        setList((was) => {
-          const known = new Set(was.map((conversation) => conversation.id));
-          return [...was, ...page.items.filter((conversation) => !known.has(conversation.id))];
-        });
-        setCursor(page.nextCursor);
-      } catch {
-        // nothing more this time
-      } finally {
-        loadingRef.current = false;
-        setLoadingMore(false);
-      }
-    },
+    onLoadMore: paging.onLoadMore,
     onSearch: setSearch,
     onToggleSearch: () => {
       if (searchOpen) setSearch('');
@@ -162,7 +202,7 @@ export function useConversationList({ transport, conversations, currentId, onCur
       const request = ++archivedRequest.current;
       try {
         const loaded = await transport.conversations.list(on ? { archived: true } : {});
-        if (request === archivedRequest.current) setList(loaded);
+        if (request === archivedRequest.current) setList(without(loaded, deleted.current));
       } catch {
         // the list stays as it was
       }
@@ -178,70 +218,27 @@ export function useConversationList({ transport, conversations, currentId, onCur
     onUnarchive: (id: string) =>
       leave(id, () => transport.conversations.update(id, { archived: false }), conversationFailures.unarchive),
     onDelete: (id: string) => {
-      leave(id, () => transport.conversations.remove(id), conversationFailures.remove);
+      deleted.current.add(id);
+      leave(id, () => transport.conversations.remove(id), conversationFailures.remove, () => deleted.current.delete(id));
       if (id === currentRef.current) goneRef.current();
     },
-    onCreateGroup: async (name: string) => {
-      try {
-        const group = await transport.conversations.createGroup(name);
-        setGroups((was) => [...was, group]);
-      } catch (error) {
-        toast.error('Não foi possível criar o grupo.');
-        console.error('[grupos] createGroup falhou:', error);
-      }
-    },
-    onRenameGroup: (id: string, name: string) => {
-      const before = groupsRef.current;
-      setGroups((was) => was.map((group) => (group.id === id ? { ...group, name } : group)));
-      void withRollback(
-        () => setGroups(before),
-        () => transport.conversations.updateGroup(id, { name }),
-        'Não foi possível mudar o nome do grupo.',
-      );
-    },
-    onDeleteGroup: (id: string) => {
-      const before = groupsRef.current;
-      const members = listRef.current.filter((conversation) => conversation.groupId === id).map((c) => c.id);
-      setGroups((was) => was.filter((group) => group.id !== id));
-      setList((was) => was.map((c) => (c.groupId === id ? { ...c, groupId: null } : c)));
-      void withRollback(
-        () => {
-          setGroups(before);
-          setList((was) => was.map((c) => (members.includes(c.id) && c.groupId === null ? { ...c, groupId: id } : c)));
-        },
-        () => transport.conversations.removeGroup(id),
-        'Não foi possível apagar o grupo.',
-      );
-    },
-    onEditGroupMemory: (group: ConversationGroup) => setEditingGroup(group),
-  };
-
-  const saveGroupMemory = (memory: string) => {
-    const group = editingGroup;
-    if (!group) return;
-    const before = groupsRef.current;
-    setGroups((was) => was.map((g) => (g.id === group.id ? { ...g, memory } : g)));
-    setEditingGroup(null);
-    void withRollback(
-      () => setGroups(before),
-      () => transport.conversations.updateGroup(group.id, { memory }),
-      'Não foi possível guardar a memória do grupo.',
-    );
+    ...groups.handlers,
   };
 
   return {
     list,
     shown,
-    groups,
+    openSummary,
+    groups: groups.groups,
     search,
     searchOpen,
     showArchived,
     animatedTitle,
-    hasMore: !!cursor && !search.trim() && !showArchived,
-    loadingMore,
-    editingGroup,
-    closeGroupMemory: () => setEditingGroup(null),
-    saveGroupMemory,
+    hasMore: !!paging.cursor && !search.trim() && !showArchived,
+    loadingMore: paging.loadingMore,
+    editingGroup: groups.editingGroup,
+    closeGroupMemory: groups.closeGroupMemory,
+    saveGroupMemory: groups.saveGroupMemory,
     refresh,
     onTitulo,
     handlers,

@@ -1,0 +1,41 @@
+import { useEffect } from 'react';
+import type { ConversationSummary } from '../../app/api-types';
+import type { ChatMessage } from '../../app/message-types';
+import { usePlatform } from '../../app/providers';
+import { chatStore } from '../chat-store';
+import type { ChatActions } from '../use-chat';
+
+const flashMs = 2200;
+
+function scrollToMessage(fragment: string): void {
+  requestAnimationFrame(() => {
+    const element = document.getElementById(fragment);
+    if (!element) return;
+    element.scrollIntoView({ block: 'center' });
+    element.classList.add('vb-flash');
+    setTimeout(() => element.classList.remove('vb-flash'), flashMs);
+  });
+}
+
+// Opening a conversation: its thread, a reply still being written, and a linked message. Without
+// a conversation the store starts afresh.
+export function useOpenConversation(
+  conversation: ConversationSummary | undefined,
+  messages: ChatMessage[] | undefined,
+  chat: ChatActions,
+): void {
+  const platform = usePlatform();
+  useEffect(() => {
+    if (!conversation) {
+      chatStore.getState().reset();
+      return;
+    }
+    const fragment = platform.pathname?.split('#')[1];
+    const stop = chatStore.getState().openThread(conversation.id, messages ?? [], () => {
+      if (fragment?.startsWith('msg-')) scrollToMessage(fragment);
+    });
+    if (messages) void chat.resumeIfStreaming(messages);
+    return stop;
+    // The thread is replaced only when another conversation (or its loaded messages) arrives.
+  }, [conversation?.id, messages]);
+}
