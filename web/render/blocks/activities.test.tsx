@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { Recommendation } from '../../app/api-types';
 import { checklistKey, hashText } from './ChecklistBlock';
@@ -6,9 +6,9 @@ import { normaliseBlock } from './protocol';
 import { fetchRecommendations, forgetLookup } from './recommendations';
 import { emptyRetryMs, failureRetriesMs } from './RecommendationsBlock';
 import type { RecordOf } from './records';
-import { blockElement, renderBlock } from '../../test/render-block';
+import { allNamed, blockElement, named, renderBlock } from '../../test/render-block';
 
-const click = (name: string | RegExp) => fireEvent.click(screen.getByRole('button', { name }));
+const click = (name: string | RegExp) => fireEvent.click(named(name));
 const text = (selector: string) => document.querySelector(selector)?.textContent;
 
 describe('quiz', () => {
@@ -43,7 +43,7 @@ describe('flashcards', () => {
   it('runs through the cards, then through the missed ones', () => {
     renderBlock({ type: 'flashcards', cards: ['1', '2', '3'].map((n) => ({ front: `f${n}`, back: `b${n}` })) });
     const answer = (knew: boolean) => {
-      fireEvent.click(screen.getAllByRole('button', { name: 'Ver a resposta' })[1]);
+      fireEvent.click(allNamed('Ver a resposta')[1]);
       expect(document.querySelector('.vb-ui-cartao.is-virado')).not.toBeNull();
       click(knew ? /Sabia/ : /Não sabia/);
     };
@@ -59,7 +59,7 @@ describe('flashcards', () => {
     answer(true);
     expect(text('.vb-ui-quiz-nota')).toBe('1/1');
     expect(text('.vb-ui-quiz-fim p')).toBe('Sabias todas.');
-    expect(screen.queryByRole('button', { name: 'Rever as que falhei' })).toBeNull();
+    expect((allNamed('Rever as que falhei')[0] ?? null)).toBeNull();
   });
 });
 

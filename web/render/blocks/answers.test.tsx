@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { autoAdvanceMs } from './QuestionsBlock';
-import { blockElement, renderBlock, type BlockSetting } from '../../test/render-block';
+import { allNamed, blockElement, type BlockSetting, labelled, named, renderBlock } from '../../test/render-block';
 
 function live(body: unknown, setting: BlockSetting = {}) {
   const enviar = vi.fn();
@@ -9,9 +9,9 @@ function live(body: unknown, setting: BlockSetting = {}) {
   return { ...view, enviar };
 }
 
-const click = (name: string | RegExp) => fireEvent.click(screen.getByRole('button', { name }));
+const click = (name: string | RegExp) => fireEvent.click(named(name));
 // Survey options are radio buttons or check boxes drawn as buttons.
-const pick = (name: string) => fireEvent.click(screen.queryByRole('radio', { name }) ?? screen.getByRole('checkbox', { name }));
+const pick = (name: string) => fireEvent.click(allNamed(name, 'radio')[0] ?? named(name, 'checkbox'));
 
 describe('choice', () => {
   const choice = { type: 'choice', question: 'O que bebes?', options: ['chá', 'café', 'água'], multiple: true };
@@ -22,37 +22,37 @@ describe('choice', () => {
     [{ reply: 'Sem marca' }, 'O que bebes? chá e café'],
   ])('sends the choice in option order (%j)', (extra, sent) => {
     const { enviar } = live({ ...choice, ...extra });
-    fireEvent.click(screen.getByLabelText('café'));
-    fireEvent.click(screen.getByLabelText('chá'));
+    fireEvent.click(labelled('café'));
+    fireEvent.click(labelled('chá'));
     click('Confirmar');
     expect(enviar).toHaveBeenCalledWith(sent);
   });
 
   it('sends once and shows it sent; a single choice replaces the last one', () => {
     const { enviar } = live({ ...choice, multiple: false, submit: 'Escolher' });
-    const submit = screen.getByRole('button', { name: 'Escolher' });
+    const submit = named('Escolher');
     expect(submit).toHaveProperty('disabled', true);
-    fireEvent.click(screen.getByLabelText('chá'));
-    fireEvent.click(screen.getByLabelText('água'));
+    fireEvent.click(labelled('chá'));
+    fireEvent.click(labelled('água'));
     fireEvent.click(submit);
     fireEvent.click(submit);
     expect(enviar).toHaveBeenCalledTimes(1);
     expect(enviar).toHaveBeenCalledWith('O que bebes? água');
     expect(submit.textContent).toBe(' Enviado');
     expect(submit).toHaveProperty('disabled', true);
-    expect(screen.getByLabelText('chá')).toHaveProperty('disabled', true);
+    expect(labelled('chá')).toHaveProperty('disabled', true);
   });
 
   it('is read-only outside the last message', () => {
     renderBlock(choice);
     expect(screen.queryByRole('button')).toBeNull();
-    expect(screen.getByLabelText('chá')).toHaveProperty('disabled', true);
+    expect(labelled('chá')).toHaveProperty('disabled', true);
   });
 
   it('keeps its sent form after a newer message takes the last place', () => {
     const enviar = vi.fn();
     const { rerender } = render(blockElement(choice, { interaction: { interativo: true, enviar } }));
-    fireEvent.click(screen.getByLabelText('chá'));
+    fireEvent.click(labelled('chá'));
     click('Confirmar');
     rerender(blockElement(choice, { interaction: { interativo: false } }));
     expect(screen.getByRole('button').textContent).toBe(' Enviado');
@@ -72,20 +72,20 @@ describe('form', () => {
 
   it('sends the answered fields only, check boxes in option order', () => {
     const { enviar } = live(form);
-    const submit = screen.getByRole('button', { name: 'Enviar respostas' });
+    const submit = named('Enviar respostas');
     expect(submit).toHaveProperty('disabled', true);
-    fireEvent.change(screen.getByLabelText(/Idade/), { target: { value: ' 30 ' } });
-    fireEvent.click(screen.getByLabelText('rosa'));
-    fireEvent.click(screen.getByLabelText('azul'));
-    fireEvent.click(screen.getByRole('button', { name: '2' }));
-    expect(screen.getByRole('button', { name: '2' }).getAttribute('aria-pressed')).toBe('true');
+    fireEvent.change(labelled(/Idade/), { target: { value: ' 30 ' } });
+    fireEvent.click(labelled('rosa'));
+    fireEvent.click(labelled('azul'));
+    fireEvent.click(named('2'));
+    expect(named('2').getAttribute('aria-pressed')).toBe('true');
     fireEvent.click(submit);
     expect(enviar).toHaveBeenCalledWith('As minhas respostas\n- Idade: 30 anos\n- Cores: azul e rosa\n- Nota: 2');
   });
 
   it('sends with Enter in a one-line field only when complete', () => {
     const { enviar } = live({ ...form, title: 'Perfil' });
-    const age = screen.getByLabelText(/Idade/);
+    const age = labelled(/Idade/);
     fireEvent.submit(age);
     expect(enviar).not.toHaveBeenCalled();
     fireEvent.change(age, { target: { value: '30' } });
@@ -96,8 +96,8 @@ describe('form', () => {
   it('shows disabled fields while streaming and a summary outside the last message', () => {
     const { container } = renderBlock(form, { streaming: true });
     expect(container.querySelector('form.vb-ui-form')).not.toBeNull();
-    expect(screen.getByLabelText(/Idade/)).toHaveProperty('disabled', true);
-    expect(screen.queryByRole('button', { name: 'Enviar respostas' })).toBeNull();
+    expect(labelled(/Idade/)).toHaveProperty('disabled', true);
+    expect((allNamed('Enviar respostas')[0] ?? null)).toBeNull();
     const summary = renderBlock(form).container;
     expect([...summary.querySelectorAll('.vb-ui-resumo li')].map((li) => li.textContent)).toEqual([
       'Idade (anos)—',
@@ -138,7 +138,7 @@ describe('questions', () => {
     click(/Seguinte/);
 
     // An optional question without an answer offers to skip it, and no "Seguinte".
-    expect(screen.queryByRole('button', { name: /Seguinte/ })).toBeNull();
+    expect((allNamed(/Seguinte/)[0] ?? null)).toBeNull();
     click(/Saltar/);
     pick('3');
     await act(async () => vi.advanceTimersByTime(autoAdvanceMs));

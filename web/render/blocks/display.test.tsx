@@ -1,7 +1,7 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { PlatformProvider, type PlatformAdapter } from '../../app/providers';
-import { blockElement, renderBlock } from '../../test/render-block';
+import { allNamed, blockElement, named, renderBlock } from '../../test/render-block';
 
 const texts = (root: ParentNode, selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
 
@@ -35,17 +35,17 @@ describe('stats', () => {
 describe('steps', () => {
   it('moves back and forth and marks the steps done before the open one', () => {
     const { container } = renderBlock({ type: 'steps', steps: ['Um', 'Dois', { title: 'Três', text: 'fim' }] });
-    const back = screen.getByRole('button', { name: /Anterior/ });
-    const forward = screen.getByRole('button', { name: /Seguinte/ });
+    const back = named(/Anterior/);
+    const forward = named(/Seguinte/);
     expect(back).toHaveProperty('disabled', true);
     expect(container.querySelector('.vb-ui-passos-navegar span')?.textContent).toBe('1 de 3');
-    fireEvent.click(screen.getAllByRole('tab')[2]);
+    fireEvent.click(allNamed(/^/, 'tab')[2]);
     expect(forward).toHaveProperty('disabled', true);
     expect(container.querySelector('.vb-ui-passos-navegar span')?.textContent).toBe('3 de 3');
-    expect(screen.getAllByRole('tab').map((tab) => tab.className)).toEqual(['is-feito', 'is-feito', 'is-aberto']);
-    expect(screen.getByRole('tabpanel').textContent).toBe('Trêsfim');
+    expect(allNamed(/^/, 'tab').map((tab) => tab.className)).toEqual(['is-feito', 'is-feito', 'is-aberto']);
+    expect(named(/^/, 'tabpanel').textContent).toBe('Trêsfim');
     fireEvent.click(back);
-    expect(screen.getAllByRole('tab')[1].getAttribute('aria-selected')).toBe('true');
+    expect(allNamed(/^/, 'tab')[1].getAttribute('aria-selected')).toBe('true');
     expect(texts(container, '.vb-ui-passo-n')).toEqual(['', '2', '3']);
   });
 });
@@ -60,20 +60,20 @@ describe('tabs', () => {
 
   it('shows the tabs of the chosen group only, and a tab without a group never', () => {
     const { container } = renderBlock({ type: 'tabs', tabs });
-    const select = screen.getByRole('combobox', { name: 'Grupo' });
+    const select = document.querySelector<HTMLSelectElement>('select[aria-label="Grupo"]')!;
     expect(texts(select, 'option')).toEqual(['Seg', 'Ter']);
-    expect(screen.getAllByRole('tab').map((t) => t.textContent)).toEqual(['A', 'B']);
-    fireEvent.click(screen.getByRole('tab', { name: 'B' }));
+    expect(allNamed(/^/, 'tab').map((t) => t.textContent)).toEqual(['A', 'B']);
+    fireEvent.click(named('B', 'tab'));
     expect(container.querySelector('.vb-ui-painel-texto strong')?.textContent).toBe('negrito');
     fireEvent.change(select, { target: { value: 'Ter' } });
-    expect(screen.getAllByRole('tab').map((t) => t.textContent)).toEqual(['C']);
-    expect(screen.getByRole('tab', { name: 'C' }).getAttribute('aria-selected')).toBe('true');
-    expect(screen.getByRole('tabpanel').textContent).toBe('c');
+    expect(allNamed(/^/, 'tab').map((t) => t.textContent)).toEqual(['C']);
+    expect(named('C', 'tab').getAttribute('aria-selected')).toBe('true');
+    expect(named(/^/, 'tabpanel').textContent).toBe('c');
   });
 
   it('shows no selector for a single group', () => {
     renderBlock({ type: 'tabs', tabs: tabs.slice(0, 2) });
-    expect(screen.queryByRole('combobox')).toBeNull();
+    expect(document.querySelector('select')).toBeNull();
   });
 
   it('copies the selected tab of a days block, confirming for a moment', async () => {
@@ -82,7 +82,7 @@ describe('tabs', () => {
     const adapter = { copyText } as unknown as PlatformAdapter;
     const body = { type: 'tabs', style: 'days', copy: true, tabs: [{ label: 'Seg', items: [{ title: 'Correr', text: '5 km' }] }, { label: 'Ter', text: 'Livre' }] };
     render(<PlatformProvider adapter={adapter}>{blockElement(body)}</PlatformProvider>);
-    const button = screen.getByRole('button', { name: 'Copiar este dia' });
+    const button = named('Copiar este dia');
     await act(async () => fireEvent.click(button));
     expect(copyText).toHaveBeenCalledWith('**Seg**\n- Correr: 5 km');
     expect(button.textContent).toBe('Copiado');
@@ -132,7 +132,7 @@ describe('compare, callout, timeline, groups', () => {
     });
     expect(texts(container, '.vb-ui-selo')).toEqual(['Novo']);
     expect(container.querySelector('.is-recomendada .vb-ui-opcao-nome')?.textContent).toBe('A');
-    expect(screen.getByRole('img', { name: 'A favor' })).toBeTruthy();
+    expect(named('A favor', 'img')).toBeTruthy();
     const { container: second } = renderBlock({ type: 'compare', options: [{ name: 'A', recommended: true }, { name: 'B' }] });
     expect(texts(second, '.vb-ui-selo')).toEqual(['Recomendada']);
   });

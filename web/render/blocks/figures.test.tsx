@@ -1,6 +1,6 @@
-import { fireEvent, screen } from '@testing-library/react';
+import { fireEvent } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { renderBlock } from '../../test/render-block';
+import { labelled, renderBlock } from '../../test/render-block';
 
 const labels = (n: number) => Array.from({ length: n }, (_, i) => `L${i}`);
 const numbers = (n: number) => Array.from({ length: n }, (_, i) => i + 1);
@@ -91,7 +91,7 @@ describe('calculator', () => {
         { label: 'Por zero', formula: 'preco / 0' },
       ],
     });
-    const slider = screen.getByLabelText(/Preço/) as HTMLInputElement;
+    const slider = labelled(/Preço/);
     const results = () => [...container.querySelectorAll('.vb-ui-calc-saida strong')].map((e) => e.textContent);
     expect(container.querySelector('.vb-ui-calc-entrada strong')?.textContent).toBe('€10');
     expect(results()).toEqual(['€2,3', '€12,3', '—']);
