@@ -60,7 +60,10 @@ async function openRowMenu(app: AppSession, title: string): Promise<void> {
         return !!row;
       }, title),
     { timeout: 10_000, timeoutMsg: `no sidebar row "${title}"` },
-  );
+  ).catch(async (error: Error) => {
+    const shown = await app.browser.execute(() => document.querySelector('.vb-sidebar')?.innerHTML.slice(0, 3000));
+    throw new Error(`${error.message}; the sidebar shows: ${shown}`);
+  });
 }
 
 // Types into the focused inline field and leaves it.

@@ -103,6 +103,8 @@ TEST(Browser, FailuresToStartLeaveNothingBehind) {
     fs::path empty = fresh_temp_dir("vebo-empty-");
     fs::path not_executable = empty / "browser";
     write_file(not_executable, "#!/bin/sh\n");
+    // Profiles go to the temporary folder; a private one keeps tests running beside this one out of the count.
+    ScopedEnv tmp("TMPDIR", empty.c_str());
     const std::size_t before = profile_count();
     {
         ScopedEnv path("PATH", empty.c_str());

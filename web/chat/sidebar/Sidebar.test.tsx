@@ -146,6 +146,29 @@ describe('changes the service refuses', () => {
     expect(hook.result.current.list.map((c) => c.id)).toEqual(['a', 'c']);
   });
 
+  it('keeps a rename over lists asked for before the service accepted it, and takes a later list as it is', async () => {
+    let serviceTitle = 'Novo';
+    const service = new FakeService()
+      .on('GET', '/api/groups', () => jsonResponse({ groups: [] }))
+      .on('PATCH', '/api/conversations/b', () => jsonResponse({}))
+      .on('GET', '/api/conversations', () => jsonResponse({ conversations: [conv('b', { title: serviceTitle })], nextCursor: null }));
+    const transport = new FakeTransport(service);
+    const stale = [conv('a'), conv('b')];
+    const hook = renderHook((conversations: ConversationSummary[]) =>
+      useConversationList({ transport, conversations, currentId: null, onCurrentGone: () => {} }), { initialProps: stale });
+    const titleOfB = () => hook.result.current.list.find((c) => c.id === 'b')?.title;
+    act(() => hook.result.current.handlers.onRename('b', 'Novo'));
+    hook.rerender([...stale]);
+    expect(titleOfB()).toBe('Novo');
+    await waitFor(() => expect(service.requests.some((r) => r.method === 'PATCH')).toBe(true));
+    hook.rerender([...stale]);
+    expect(titleOfB()).toBe('Novo');
+    // Renamed again elsewhere: a list asked for after the rename was accepted is the truth.
+    serviceTitle = 'Do telemóvel';
+    await act(() => hook.result.current.refresh());
+    expect(titleOfB()).toBe('Do telemóvel');
+  });
+
   it('brings back a deleted group and its conversations when refused', async () => {
     const service = new FakeService()
       .on('GET', '/api/groups', () => jsonResponse({ groups: [group('g1')] }))

@@ -4,6 +4,7 @@ import type { ConversationSummary } from '../../app/api-types';
 import { displayTitle, isDefaultTitle } from '../../app/conversation-title';
 import { foldText } from '../../app/ui/text';
 import { withRollback } from '../../app/ui/toast';
+import { LocalChanges } from './local-changes';
 import { useConversationGroups } from './use-conversation-groups';
 
 const pageSize = 60;
@@ -121,10 +122,11 @@ export function useConversationList({ transport, conversations, currentId, onCur
   // Conversations deleted here: a list asked for before the delete was answered may still hold
   // one, and it never shows again.
   const deleted = useRef(new Set<string>());
+  const changes = useRef(new LocalChanges()).current;
   const paging = useListPaging(transport, setList, deleted.current);
 
   // The root reloads the list on every navigation; its copy replaces ours.
-  useEffect(() => setList(without(conversations, deleted.current)), [conversations]);
+  useEffect(() => setList(changes.overlay(without(conversations, deleted.current))), [conversations]);
 
   const [openSummary, setLastOpen] = useOpenSummary(list, currentId);
 
@@ -142,7 +144,12 @@ export function useConversationList({ transport, conversations, currentId, onCur
     if (!before) return;
     const old = Object.fromEntries(Object.keys(change).map((key) => [key, before[key as keyof ConversationSummary]]));
     patch(id, change);
-    void withRollback(() => patch(id, old), () => transport.conversations.update(id, change), failure);
+    const recorded = changes.record(id, change);
+    const undo = () => {
+      recorded.refused();
+      patch(id, old);
+    };
+    void withRollback(undo, () => transport.conversations.update(id, change).then(recorded.accepted), failure);
   };
 
   // Leaving the list (archive, unarchive, delete): put back where it was if refused. A
@@ -163,8 +170,10 @@ export function useConversationList({ transport, conversations, currentId, onCur
   const refresh = useCallback(async () => {
     if (archivedRef.current) return;
     try {
+      const askedAs = changes.ask();
       const page = await transport.conversations.listPage({ limit: pageSize });
-      const merged = mergeFirstPage(without(page.items, deleted.current), listRef.current, streamTitles.current);
+      const items = changes.overlay(without(page.items, deleted.current), askedAs);
+      const merged = mergeFirstPage(items, listRef.current, streamTitles.current);
       setList(merged.list);
       if (!merged.beyondPage) paging.setCursor(page.nextCursor);
     } catch {
@@ -202,7 +211,7 @@ export function useConversationList({ transport, conversations, currentId, onCur
       const request = ++archivedRequest.current;
       try {
         const loaded = await transport.conversations.list(on ? { archived: true } : {});
-        if (request === archivedRequest.current) setList(without(loaded, deleted.current));
+        if (request === archivedRequest.current) setList(changes.overlay(without(loaded, deleted.current)));
       } catch {
         // the list stays as it was
       }
