@@ -134,8 +134,8 @@ export class SseLineParser {
 
   // Handles the lines of chunk.slice(pos), given the first LF and CR at or after pos (-1: none),
   // and keeps the text after the last line end. The next LF, CR and ":" are each looked for once
-  // and their places kept until the scan passes them, so no character is searched twice whatever
-  // the line ends and however few colons there are.
+  // and their places kept until the scan passes them, so the work stays linear whatever the line
+  // ends and however few colons there are.
   private split(chunk: string, pos: number, lf: number, cr: number, out: SseEvent[]): void {
     const length = chunk.length;
     // The first ":" at or after the current line (`length`: none left), looked for again only
