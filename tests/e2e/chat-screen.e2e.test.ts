@@ -61,7 +61,7 @@ async function openRowMenu(app: AppSession, title: string): Promise<void> {
       }, title),
     { timeout: 10_000, timeoutMsg: `no sidebar row "${title}"` },
   ).catch(async (error: Error) => {
-    const shown = await app.browser.execute(() => document.querySelector('.vb-sidebar')?.innerHTML.slice(0, 3000));
+    const shown = await app.browser.execute(() => document.querySelector('.vb-conversation-list')?.textContent?.slice(0, 1500));
     throw new Error(`${error.message}; the sidebar shows: ${shown}`);
   });
 }

@@ -90,6 +90,29 @@ describe('paging', () => {
     await act(() => result.current.refresh());
     expect(service.requests.length).toBe(asked);
   });
+
+  it('keeps the archived view over a list the root reloads or a refresh answered after it opened', async () => {
+    let answer: (response: Response) => void = () => {};
+    const service = new FakeService()
+      .on('GET', '/api/groups', () => jsonResponse({ groups: [] }))
+      .on('GET', '/api/conversations', (request) =>
+        request.query.get('archived')
+          ? jsonResponse({ conversations: [conv('arq')], nextCursor: null })
+          : new Promise<Response>((resolve) => (answer = resolve)),
+      );
+    const transport = new FakeTransport(service);
+    const hook = renderHook((conversations: ConversationSummary[]) =>
+      useConversationList({ transport, conversations, currentId: null, onCurrentGone: () => {} }), { initialProps: [conv('a')] });
+    let refreshed: Promise<void> = Promise.resolve();
+    act(() => void (refreshed = hook.result.current.refresh()));
+    await act(() => hook.result.current.handlers.onToggleArchived());
+    hook.rerender([conv('a'), conv('b')]);
+    await act(async () => {
+      answer(jsonResponse({ conversations: [conv('a')], nextCursor: null }));
+      await refreshed;
+    });
+    expect(hook.result.current.list.map((c) => c.id)).toEqual(['arq']);
+  });
 });
 
 describe('changes the service refuses', () => {

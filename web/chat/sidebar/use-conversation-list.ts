@@ -125,8 +125,11 @@ export function useConversationList({ transport, conversations, currentId, onCur
   const changes = useRef(new LocalChanges()).current;
   const paging = useListPaging(transport, setList, deleted.current);
 
-  // The root reloads the list on every navigation; its copy replaces ours.
-  useEffect(() => setList(changes.overlay(without(conversations, deleted.current))), [conversations]);
+  // The root reloads the list on every navigation; its copy replaces ours, except in the archived
+  // view, which leaving reloads anyway.
+  useEffect(() => {
+    if (!archivedRef.current) setList(changes.overlay(without(conversations, deleted.current)));
+  }, [conversations]);
 
   const [openSummary, setLastOpen] = useOpenSummary(list, currentId);
 
@@ -172,6 +175,7 @@ export function useConversationList({ transport, conversations, currentId, onCur
     try {
       const askedAs = changes.ask();
       const page = await transport.conversations.listPage({ limit: pageSize });
+      if (archivedRef.current) return;
       const items = changes.overlay(without(page.items, deleted.current), askedAs);
       const merged = mergeFirstPage(items, listRef.current, streamTitles.current);
       setList(merged.list);
