@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { AgentTool } from '../../agent/types';
-import { fakeWorkBridge, pageElement, type FakeWorkBridge } from '../../test/fake-work-bridge';
+import { fakeWorkBridge, pageElement } from '../../test/fake-work-bridge';
 import type { ApprovalDetails } from './approval-details';
 import { browserTools, executedText, fillValue, type BrowserTask } from './browser-tools';
 import { PageReads } from './page-reads';

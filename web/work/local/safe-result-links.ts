@@ -1,7 +1,8 @@
 // A task's result is written from pages the agent read, so its links are shown for what they are:
 // the real host beside every link, and doubtful addresses as plain code that cannot be followed.
 
-const markdownLink = String.raw`\[([^\]\n]{0,500})\]\((?:<([^<>\n]*)>|([^\s()<>]+))(?:\s+(?:"[^"\n]*"|'[^'\n]*'))?\)`;
+// The address may hold one level of balanced parentheses, as markdown allows.
+const markdownLink = String.raw`\[([^\]\n]{0,500})\]\((?:<([^<>\n]*)>|((?:[^\s()<>]|\([^\s()<>]*\))+))(?:\s+(?:"[^"\n]*"|'[^'\n]*'))?\)`;
 const bareAddress = String.raw`(?<![(<\x60])https?:\/\/[^\s<>()\]\x60]+`;
 const linkOrAddress = new RegExp(`${markdownLink}|${bareAddress}`, 'gi');
 const domainName = /(?:[a-z0-9-]+\.)+[a-z]{2,}/gi;
