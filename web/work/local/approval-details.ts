@@ -1,19 +1,14 @@
 // What the approval card shows of a prepared action, with the warnings that make it high risk.
-import type { Observation, ObservedForm } from './observation';
+import type { Observation, ObservedElement, ObservedForm } from './observation';
 import { redactPaymentData } from './redact';
 import type { PreparedAction } from './work-bridge';
 
-export interface ApprovalDetails {
+// The element's `text`, `name` and `mismatch`; `href`, `method` and `submit` of a click alone.
+export interface ApprovalDetails extends Pick<ObservedElement, 'text' | 'name' | 'mismatch' | 'href' | 'method' | 'submit'> {
   action: 'click' | 'fill';
   site: string;
   targetOrigin: string;
   crossOrigin: boolean;
-  text: string;
-  name: string;
-  mismatch: boolean;
-  href: string;
-  method: string;
-  submit: boolean;
   value: string;
   form: Pick<ObservedForm, 'action' | 'method' | 'fields'> | null;
   reason: string;

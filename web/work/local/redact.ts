@@ -49,24 +49,23 @@ const mod97 = (remainder: number, value: number) => (value > 9 ? remainder * 100
 // ISO 13616, the number is 1 modulo 97.
 const ibanEnd: RunEnd = (text, start) => {
   if (!isLetter(text.charCodeAt(start)) || (start > 0 && isWordChar(text.charCodeAt(start - 1)))) return -1;
-  const head = [0, 1, 2, 3].map((k) => text.charCodeAt(start + k));
-  if (!isLetter(head[1]) || !isDigit(head[2]) || !isDigit(head[3])) return -1;
+  const [a, b, c, d] = [start, start + 1, start + 2, start + 3].map((k) => text.charCodeAt(k));
+  if (!isLetter(b) || !isDigit(c) || !isDigit(d)) return -1;
+  const moved = [a, b, c, d].map(ibanValue);
   let remainder = 0;
   let count = 0;
   let found = -1;
   for (let i = start + 4; count < 30 && i < text.length; ) {
     let code = text.charCodeAt(i);
-    if (code === BLANK) {
-      const next = text.charCodeAt(i + 1);
-      if (!isDigit(next) && !isLetter(next)) break;
-      code = next;
-      i++;
-    }
+    if (code === BLANK) code = text.charCodeAt(++i);
     if (!isDigit(code) && !isLetter(code)) break;
     remainder = mod97(remainder, ibanValue(code));
     count++;
     i++;
-    if (count >= 11 && !isWordChar(text.charCodeAt(i)) && head.reduce((r, c) => mod97(r, ibanValue(c)), remainder) === 1) found = i;
+    if (count >= 11 && !isWordChar(text.charCodeAt(i))) {
+      const checked = mod97(mod97(mod97(mod97(remainder, moved[0]), moved[1]), moved[2]), moved[3]);
+      if (checked === 1) found = i;
+    }
   }
   return found;
 };
