@@ -14,6 +14,8 @@ const isWordChar = (code: number) => isDigit(code) || isLetter(code) || code ===
 const BLANK = 32;
 const HYPHEN = 45;
 
+const luhnDouble = (digit: number) => (digit > 4 ? digit * 2 - 9 : digit * 2);
+
 // Where a run that begins at `start` may end and still be replaced, or -1.
 type RunEnd = (text: string, start: number) => number;
 
@@ -25,7 +27,7 @@ const cardEnd: RunEnd = (text, start) => {
   if (first < 2 || first > 6) return -1;
   // Luhn sums of the digits so far, with the last one single (plain) or doubled (shifted).
   let plain = first;
-  let shifted = first * 2 > 9 ? first * 2 - 9 : first * 2;
+  let shifted = luhnDouble(first);
   let count = 1;
   let found = -1;
   for (let i = start + 1; count < 19 && i < text.length; ) {
@@ -33,7 +35,9 @@ const cardEnd: RunEnd = (text, start) => {
     if ((code === BLANK || code === HYPHEN) && isDigit(text.charCodeAt(i + 1))) code = text.charCodeAt(++i);
     if (!isDigit(code)) break;
     const digit = code - 48;
-    [plain, shifted] = [digit + shifted, (digit * 2 > 9 ? digit * 2 - 9 : digit * 2) + plain];
+    const before = plain;
+    plain = digit + shifted;
+    shifted = luhnDouble(digit) + before;
     count++;
     i++;
     if (count >= 13 && !isDigit(text.charCodeAt(i)) && plain % 10 === 0) found = i;
