@@ -23,7 +23,7 @@ describe.skipIf(!withTestHooks)('the local browser-task agent', () => {
     app = await startApp({ env: site.env });
     const token = await createTestUser('vebowork@vebochat.test', 'VeboWork');
     await fetch(`${serviceUrl}/__test/requests`, { method: 'DELETE' });
-    await app.browser.execute(await pageScript(new URL('./local-work-page/entry.tsx', import.meta.url)));
+    await app.browser.execute(await pageScript(new URL('./local-work-page/entry.ts', import.meta.url)));
     await app.browser.execute(
       (options: { serverUrl: string; token: string }) => (window as unknown as { __veboLocalWork: { mount(o: unknown): void } }).__veboLocalWork.mount(options),
       { serverUrl: serviceUrl, token },
@@ -91,7 +91,7 @@ describe.skipIf(!withTestHooks)('the local browser-task agent', () => {
   }, 120_000);
 
   it('never sent the card number to the model', async () => {
-    const log = (await (await fetch(`${serviceUrl}/__test/requests?path=/api/code/turn`)).json()) as { requests: TurnRequest[] };
+    const log = (await (await fetch(`${serviceUrl}/__test/requests?path=/api/code/turn&method=POST`)).json()) as { requests: TurnRequest[] };
     const taskTurns = log.requests.filter((r) => r.body.messages[0]?.content.startsWith('És o VeboWork'));
     expect(taskTurns.length).toBeGreaterThanOrEqual(8);
     const bodies = taskTurns.map((r) => JSON.stringify(r.body));

@@ -7,8 +7,10 @@ export async function pageScript(entry: URL): Promise<string> {
   const output = await build({
     configFile: false,
     logLevel: 'error',
-    // The app's own build settings, and React's production build.
+    // The app's own build settings, and React's production build whatever NODE_ENV the test
+    // runner set (its JSX too: the production runtime has no development entry).
     define: { ...buildDefines(readBuildSettings()), 'process.env.NODE_ENV': JSON.stringify('production') },
+    oxc: { jsx: { development: false } },
     build: {
       write: false,
       minify: false,
