@@ -125,10 +125,29 @@ describe('the local task panel', () => {
     expect(bridge.callsTo('stop')).toContainEqual(['work-1']);
   });
 
-  it('navigates to the cloud tasks', () => {
+  it('navigates to the cloud tasks, and closes when embedded', () => {
     const { shell } = setup();
+    expect(screen.queryByRole('button', { name: 'Fechar VeboWork' })).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Cloud ↗' }));
     expect(shell.onNavigate).toHaveBeenCalledWith('/work');
+    const onClose = vi.fn();
+    render(
+      <LocalWorkProvider serverUrl="http://service" token="t">
+        <LocalWorkPanel shell={shell} embedded onClose={onClose} />
+      </LocalWorkProvider>,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Fechar VeboWork' }));
+    expect(onClose).toHaveBeenCalled();
+  });
+
+  it('renders nothing outside a provider', () => {
+    const { container } = render(
+      <>
+        <LocalWorkPanel shell={{ onNavigate: () => {} }} />
+        <ApprovalCard />
+      </>,
+    );
+    expect(container.innerHTML).toBe('');
   });
 });
 
