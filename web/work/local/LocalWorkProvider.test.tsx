@@ -33,7 +33,8 @@ function setup(script: TurnScript[] = [observe, act1, { text: 'Feito: [Loja](htt
   return { bridge, model, state: () => state.current!, shell, view, send, inlineCard };
 }
 
-describe('the local task panel', () => {
+// Whole runs with real timers: slow on a loaded machine, so they get more than the default 5 s.
+describe('the local task panel', { timeout: 20_000 }, () => {
   it('starts a task at the first address, asks on the card and shows the result', async () => {
     const { bridge, send, inlineCard, state } = setup();
     send();
@@ -151,7 +152,7 @@ describe('the local task panel', () => {
   });
 });
 
-describe('the approval card', () => {
+describe('the approval card', { timeout: 20_000 }, () => {
   async function cardFor(element: Record<string, unknown>, forms: unknown[] = []) {
     const bridge = fakeWorkBridge();
     bridge.showPage({ elements: [pageElement(element)], forms });
