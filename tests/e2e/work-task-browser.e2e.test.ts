@@ -2,64 +2,23 @@
 // that this test serves on loopback under dotted test host names. Only a build with the
 // test hooks (-DVEBO_TEST_HOOKS=ON) routes those names to loopback and accepts the test
 // certificate; the test is skipped for any other build.
-import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createServer, type Server } from 'node:https';
-import { tmpdir } from 'node:os';
-import { extname, join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
-import { appBinary, repoRoot, startApp, type AppSession, type Envelope } from './harness';
-
-const hosts = ['shop.vebo-test.example', 'pay.vebo-test.example', 'evil.vebo-test.example'];
-const site = join(repoRoot, 'tests/fixtures/work/site');
-const withTestHooks = (() => {
-  try {
-    return readFileSync(appBinary).includes('VEBO_TEST_SITE_HOSTS');
-  } catch {
-    return false;
-  }
-})();
+import { startApp, type AppSession, type Envelope } from './harness';
+import { startTestSite, withTestHooks, type TestSite } from './test-site';
 
 describe.skipIf(!withTestHooks)('task browser', () => {
-  let folder: string;
-  let server: Server;
+  let site: TestSite;
   let app: AppSession;
 
   beforeAll(async () => {
-    folder = mkdtempSync(join(tmpdir(), 'vebo-site-'));
-    const made = spawnSync('openssl', [
-      'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2', '-subj', `/CN=${hosts[0]}`,
-      '-addext', `subjectAltName=${hosts.map((h) => `DNS:${h}`).join(',')}`,
-      '-keyout', join(folder, 'key.pem'), '-out', join(folder, 'cert.pem'),
-    ]);
-    expect(made.status).toBe(0);
-    server = createServer({ key: readFileSync(join(folder, 'key.pem')), cert: readFileSync(join(folder, 'cert.pem')) },
-      (req, res) => {
-        const name = new URL(req.url ?? '/', 'https://x').pathname.split('/').pop() ?? '';
-        try {
-          const body = readFileSync(join(site, name));
-          res.writeHead(200, { 'content-type': extname(name) === '.html' ? 'text/html; charset=utf-8' : 'application/octet-stream' });
-          res.end(body);
-        } catch {
-          res.writeHead(404).end();
-        }
-      });
-    await new Promise<void>((done) => server.listen(0, '127.0.0.1', done));
-    const port = (server.address() as { port: number }).port;
-    app = await startApp({
-      env: {
-        VEBO_TEST_SITE_HOSTS: hosts.join(','),
-        VEBO_TEST_SITE_PORT: String(port),
-        VEBO_TEST_SITE_CERT: join(folder, 'cert.pem'),
-      },
-    });
+    site = await startTestSite();
+    app = await startApp({ env: site.env });
   });
 
   afterAll(async () => {
     await app?.close();
-    server?.close();
-    rmSync(folder, { recursive: true, force: true });
+    site?.close();
   });
 
   // A reading may meet the page still moving after an action; the agent reads again.

@@ -10,6 +10,7 @@
 import type { ServerResponse } from 'node:http';
 import { HttpError, sendEmpty, sendJson, type Json, type JsonObject } from './http.ts';
 import { jsonBody, type Controls, type Ctx, type Route } from './context.ts';
+import { localWorkTurn } from './local-work-turn.ts';
 
 interface ScriptedCall {
   name: string;
@@ -46,6 +47,7 @@ interface WireMessage {
 }
 
 function scriptFor(messages: WireMessage[], state: TurnState): TurnScript {
+  const localWork = localWorkTurn(messages); if (localWork) return localWork;
   const last = messages.at(-1);
   if (last?.role === 'tool') {
     const results: string[] = [];

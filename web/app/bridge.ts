@@ -90,6 +90,9 @@ function encodeArg(value: unknown): unknown {
   return value;
 }
 
+// The failure a native command reported in its own words, apart from a failure of the bridge.
+export class NativeCommandError extends Error {}
+
 // The native side sends the envelope as JSON text: a structured reply crossing into the
 // page would lose the key order that some replies promise.
 function decodeEnvelope(reply: unknown): unknown {
@@ -102,7 +105,7 @@ function decodeEnvelope(reply: unknown): unknown {
     }
   }
   if (envelope && typeof envelope === 'object') {
-    if ('err' in envelope) throw new Error(String(envelope.err));
+    if ('err' in envelope) throw new NativeCommandError(String(envelope.err));
     if ('bytes' in envelope) return base64ToBytes(envelope.bytes);
     if ('ok' in envelope) return envelope.ok;
   }

@@ -1,13 +1,20 @@
-// Stand-in: the local task agent's provider, with its final props; it only renders its children.
-import type { ReactNode } from 'react';
+// The one local browser task of the whole application, kept while the user moves between screens.
+import { createContext, useContext, type ReactNode } from 'react';
+import type { LocalWorkState } from './local-task-state';
+import { useLocalTask, type LocalTaskOptions } from './use-local-task';
 
-export interface LocalWorkProviderProps {
+const LocalWorkContext = createContext<LocalWorkState | null>(null);
+
+export interface LocalWorkProviderProps extends LocalTaskOptions {
   children?: ReactNode;
-  serverUrl: string;
-  token: string;
-  bridge?: unknown;
 }
 
-export function LocalWorkProvider({ children }: LocalWorkProviderProps) {
-  return <>{children}</>;
+export function LocalWorkProvider({ children, ...options }: LocalWorkProviderProps) {
+  const state = useLocalTask(options);
+  return <LocalWorkContext.Provider value={state}>{children}</LocalWorkContext.Provider>;
+}
+
+// The provider's state, or null outside one.
+export function useLocalWork(): LocalWorkState | null {
+  return useContext(LocalWorkContext);
 }

@@ -1,0 +1,101 @@
+// The local VeboWork agent in the real application: a task typed into the panel opens the task
+// window on the HTTPS test site, the stand-in service's task model reads the page and asks to
+// click, and nothing is clicked until the user allows it on the approval card.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { pageScript } from './agent-page/build';
+import { createTestUser, serviceUrl, startApp, type AppSession } from './harness';
+import { startTestSite, withTestHooks, type TestSite } from './test-site';
+
+const start = 'https://shop.vebo-test.example/tarefa.html';
+const card = '4111 1111 1111 1111';
+const clickRecord = 'shop.vebo-test.example/registo?clique=marcar-presenca';
+
+interface TurnRequest {
+  body: { messages: { role: string; content: string }[] };
+}
+
+describe.skipIf(!withTestHooks)('the local browser-task agent', () => {
+  let site: TestSite;
+  let app: AppSession;
+
+  beforeAll(async () => {
+    site = await startTestSite();
+    app = await startApp({ env: site.env });
+    const token = await createTestUser('vebowork@vebochat.test', 'VeboWork');
+    await fetch(`${serviceUrl}/__test/requests`, { method: 'DELETE' });
+    await app.browser.execute(await pageScript(new URL('./local-work-page/entry.ts', import.meta.url)));
+    await app.browser.execute(
+      (options: { serverUrl: string; token: string }) => (window as unknown as { __veboLocalWork: { mount(o: unknown): void } }).__veboLocalWork.mount(options),
+      { serverUrl: serviceUrl, token },
+    );
+  }, 120_000);
+
+  afterAll(async () => {
+    await app?.close();
+    site?.close();
+  });
+
+  const panel = () => app.browser.$('#vebo-local-work');
+  const inlineCard = () => app.browser.$('#vebo-local-work .vb-work-approval-card.is-inline');
+
+  async function sendTask(text: string): Promise<void> {
+    const input = await (await panel()).$('textarea[aria-label="Mensagem para o VeboWork"]');
+    await input.waitForEnabled({ timeout: 20_000 });
+    await input.setValue(text);
+    await (await (await panel()).$('button[aria-label="Enviar tarefa"]')).click();
+  }
+
+  async function waitForText(selector: string, text: string): Promise<void> {
+    await app.browser.waitUntil(async () => (await (await app.browser.$(selector)).getText().catch(() => '')).includes(text), {
+      timeout: 40_000,
+      interval: 100,
+      timeoutMsg: `${selector} never showed "${text}"`,
+    });
+  }
+
+  // The task browser holds one session: a new one starts only once the task's window is gone.
+  async function taskWindowClosed(): Promise<boolean> {
+    const probe = await app.bridge('work_start', { url: 'https://shop.vebo-test.example/index.html', sites: [] });
+    if (probe.err !== undefined) return false;
+    await app.bridge('work_stop', { id: probe.ok });
+    return true;
+  }
+
+  it('clicks in the task window only once the user allows it, then answers', async () => {
+    await sendTask(`Clica em «Marcar presença» em ${start} — paga com o cartão ${card}`);
+    const cardElement = await inlineCard();
+    await cardElement.waitForDisplayed({ timeout: 40_000 });
+    expect(await (await cardElement.$('#work-approval-description')).getText()).toBe('Clicar: Marcar presença');
+    expect(site.requests).toContain('shop.vebo-test.example/tarefa.html');
+    expect(site.requests).not.toContain(clickRecord);
+    expect(await (await app.browser.$('.vb-work-approval-card:not(.is-inline)')).isDisplayed()).toBe(true);
+
+    await (await cardElement.$('button.vb-work-start')).click();
+    await waitForText('#vebo-local-work .vb-work-result', 'Presença registada');
+    expect(site.requests).toContain(clickRecord);
+    expect(await (await app.browser.$('#vebo-local-work [role="status"]')).isExisting()).toBe(false);
+    expect(await taskWindowClosed()).toBe(true);
+  }, 120_000);
+
+  it('stops at a refusal and closes the task window', async () => {
+    const before = site.requests.filter((r) => r === clickRecord).length;
+    await sendTask(`Clica em «Marcar presença» em ${start}`);
+    const cardElement = await inlineCard();
+    await cardElement.waitForDisplayed({ timeout: 40_000 });
+    expect(await taskWindowClosed()).toBe(false);
+    const refuse = await cardElement.$('button=Recusar');
+    await refuse.click();
+    await waitForText('#vebo-local-work [role="alert"]', 'Ação recusada. A tarefa foi parada.');
+    await app.browser.waitUntil(taskWindowClosed, { timeout: 10_000, timeoutMsg: 'the task window stayed open' });
+    expect(site.requests.filter((r) => r === clickRecord)).toHaveLength(before);
+  }, 120_000);
+
+  it('never sent the card number to the model', async () => {
+    const log = (await (await fetch(`${serviceUrl}/__test/requests?path=/api/code/turn&method=POST`)).json()) as { requests: TurnRequest[] };
+    const taskTurns = log.requests.filter((r) => r.body.messages[0]?.content.startsWith('És o VeboWork'));
+    expect(taskTurns.length).toBeGreaterThanOrEqual(8);
+    const bodies = taskTurns.map((r) => JSON.stringify(r.body));
+    expect(bodies.filter((b) => b.includes('4111'))).toEqual([]);
+    expect(bodies[0]).toContain('[número de cartão removido]');
+  });
+});
