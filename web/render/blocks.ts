@@ -27,27 +27,50 @@ export function displayTex(source: string): string {
   return tex.trim();
 }
 
-// A display-mathematics block of whole lines starting at line `index` ("$$ … $$" or "\[ … \]").
-export function findDisplayMath(
-  lines: string[],
-  index: number,
-  streaming: boolean,
-): { fim: number; fechado: boolean } | null {
-  const first = lines[index];
-  const lead = first.length - first.trimStart().length;
-  const opening = first.slice(lead, lead + 2);
-  if (opening !== '$$' && opening !== '\\[') return null;
-  const closing = opening === '$$' ? '$$' : '\\]';
-  for (let j = index; j < lines.length; j++) {
-    const line = lines[j];
-    if (j > index && isBlank(line)) return null;
-    const at = closingIndex(line, j === index ? lead + 2 : 0, closing);
-    if (at === -1) continue;
-    if (!isBlank(line.slice(at + closing.length))) return null;
+type DisplayMath = { fim: number; fechado: boolean } | null;
+
+// Finds display-mathematics blocks of whole lines ("$$ … $$" or "\[ … \]") in one list of lines.
+// The look-ahead past the first line stops at the first line that is blank or holds the closing
+// delimiter; for each delimiter that line is known for every index after one backward pass, so
+// asking at every line of a long text costs one pass, not one per line.
+export function displayMathFinder(lines: string[]): (index: number, streaming: boolean) => DisplayMath {
+  const stops = new Map<string, Int32Array>();
+  // The first line at or after each index that is blank or holds `closing`; -1 when none.
+  const stopsFor = (closing: string) => {
+    let next = stops.get(closing);
+    if (!next) {
+      next = new Int32Array(lines.length + 1).fill(-1);
+      for (let j = lines.length - 1; j >= 0; j--) {
+        next[j] = isBlank(lines[j]) || closingIndex(lines[j], 0, closing) !== -1 ? j : next[j + 1];
+      }
+      stops.set(closing, next);
+    }
+    return next;
+  };
+
+  return (index, streaming) => {
+    const first = lines[index];
+    const lead = first.length - first.trimStart().length;
+    const opening = first.slice(lead, lead + 2);
+    if (opening !== '$$' && opening !== '\\[') return null;
+    const closing = opening === '$$' ? '$$' : '\\]';
+    let j = index;
+    let at = closingIndex(first, lead + 2, closing);
+    if (at === -1) {
+      j = index + 1 < lines.length ? stopsFor(closing)[index + 1] : -1;
+      if (j === -1) return streaming ? { fim: lines.length, fechado: false } : null;
+      if (isBlank(lines[j])) return null;
+      at = closingIndex(lines[j], 0, closing);
+    }
+    if (!isBlank(lines[j].slice(at + closing.length))) return null;
     const tex = displayTex(lines.slice(index, j + 1).join('\n'));
     return tex === '' ? null : { fim: j + 1, fechado: true };
-  }
-  return streaming ? { fim: lines.length, fechado: false } : null;
+  };
+}
+
+// A display-mathematics block of whole lines starting at line `index`.
+export function findDisplayMath(lines: string[], index: number, streaming: boolean): DisplayMath {
+  return displayMathFinder(lines)(index, streaming);
 }
 
 function opensOtherBlock(line: string): boolean {
@@ -63,6 +86,7 @@ function opensOtherBlock(line: string): boolean {
 
 export function splitBlocks(text: string, streaming: boolean): BlockRecord[] {
   const lines = text.split('\n');
+  const displayMath = displayMathFinder(lines);
   const blocks: BlockRecord[] = [];
   const take = (from: number, to: number, mat?: BlockRecord['mat']) => {
     const source = lines.slice(from, to).join('\n');
@@ -79,7 +103,7 @@ export function splitBlocks(text: string, streaming: boolean): BlockRecord[] {
       i = take(i, Math.min(end + 1, lines.length));
       continue;
     }
-    const math = findDisplayMath(lines, i, streaming);
+    const math = displayMath(i, streaming);
     if (math) {
       i = take(i, math.fim, math.fechado ? 'fechada' : 'aberta');
       continue;
@@ -110,7 +134,7 @@ export function splitBlocks(text: string, streaming: boolean): BlockRecord[] {
       end < lines.length &&
       !isBlank(lines[end]) &&
       !opensOtherBlock(lines[end]) &&
-      !findDisplayMath(lines, end, streaming)
+      !displayMath(end, streaming)
     ) {
       end++;
     }

@@ -2,28 +2,101 @@
 const OPEN = '<think>';
 const CLOSE = '</think>';
 
-// Whether `index` lies inside a fenced code block or an inline code span.
-export function insideCode(text: string, index: number): boolean {
-  const lines = text.slice(0, index).split('\n');
-  let fences = 0;
-  for (const line of lines) if (/^\s*```/.test(line)) fences++;
+// Whether each index of a text lies inside code, read in one forward walk and kept, filled only as
+// far as a question needs. An index is inside a fenced block when an odd number of the lines
+// before it (its own line up to it included) begin, after white space, with three backticks;
+// otherwise inside an inline span when its line up to it, without its runs of three backticks,
+// holds an odd number of backticks. The walk keeps, per index, the state it reached there, so
+// that a text which loses a stretch after some index can go on from the state at that index.
+const LEAD = 0; // only white space so far on this line
+const TICKS1 = 1; // then one backtick
+const TICKS2 = 2; // then two
+const FENCE = 3; // the line so far begins with a fence
+const OTHER = 4;
+
+const FENCE_ODD = 8; // an odd number of whole lines before this one are fences
+const TICKS_ODD = 16; // the backtick runs already closed on this line leave an odd count
+const RUN_SHIFT = 5; // the open run's length modulo three, in two bits
+
+const isWhiteCode = (code: number) => /\s/.test(String.fromCharCode(code));
+
+function nextState(state: number, code: number): number {
+  let mode = state & 7;
+  let fences = state & FENCE_ODD;
+  let closed = state & TICKS_ODD;
+  let run = (state >> RUN_SHIFT) & 3;
+  if (code === 10) return mode === FENCE ? fences ^ FENCE_ODD : fences;
+  if (code === 96) {
+    run = (run + 1) % 3;
+    if (mode === LEAD) mode = TICKS1;
+    else if (mode === TICKS1) mode = TICKS2;
+    else if (mode === TICKS2) mode = FENCE;
+  } else {
+    if (run === 1) closed ^= TICKS_ODD;
+    run = 0;
+    if (mode === TICKS1 || mode === TICKS2 || (mode === LEAD && !isWhiteCode(code))) mode = OTHER;
+  }
+  return mode | fences | closed | (run << RUN_SHIFT);
+}
+
+function stateIsInside(state: number): boolean {
+  const fences = (state & FENCE_ODD ? 1 : 0) + ((state & 7) === FENCE ? 1 : 0);
   if (fences % 2 === 1) return true;
-  const current = lines[lines.length - 1].replaceAll('```', '');
-  let ticks = 0;
-  for (const ch of current) if (ch === '`') ticks++;
+  const ticks = (state & TICKS_ODD ? 1 : 0) + (((state >> RUN_SHIFT) & 3) === 1 ? 1 : 0);
   return ticks % 2 === 1;
 }
 
+export class CodeScan {
+  private states: Uint8Array;
+  private known = 1;
+
+  constructor(
+    private text: string,
+    states?: Uint8Array,
+  ) {
+    this.states = states && states.length >= text.length + 1 ? states : new Uint8Array(text.length + 1);
+    this.states[0] = LEAD;
+  }
+
+  inside(index: number): boolean {
+    const { text, states } = this;
+    for (let i = this.known; i <= index; i++) states[i] = nextState(states[i - 1], text.charCodeAt(i - 1));
+    this.known = Math.max(this.known, index + 1);
+    return stateIsInside(states[index]);
+  }
+
+  // The scan of `text`, which begins with the first `keep` characters of this one: the states up
+  // to there stay.
+  continuedAs(text: string, keep: number): CodeScan {
+    const scan = new CodeScan(text, this.states);
+    scan.known = Math.min(this.known, keep + 1);
+    return scan;
+  }
+
+  indexOutside(needle: string, start: number): number {
+    let index = this.text.indexOf(needle, start);
+    while (index !== -1 && this.inside(index)) index = this.text.indexOf(needle, index + 1);
+    return index;
+  }
+
+  lastIndexOutside(needle: string): number {
+    let index = this.text.lastIndexOf(needle);
+    while (index !== -1 && this.inside(index)) index = index === 0 ? -1 : this.text.lastIndexOf(needle, index - 1);
+    return index;
+  }
+}
+
+// Whether `index` lies inside a fenced code block or an inline code span.
+export function insideCode(text: string, index: number): boolean {
+  return new CodeScan(text).inside(index);
+}
+
 export function indexOutsideCode(text: string, needle: string, start: number): number {
-  let index = text.indexOf(needle, start);
-  while (index !== -1 && insideCode(text, index)) index = text.indexOf(needle, index + 1);
-  return index;
+  return new CodeScan(text).indexOutside(needle, start);
 }
 
 export function lastIndexOutsideCode(text: string, needle: string): number {
-  let index = text.lastIndexOf(needle);
-  while (index !== -1 && insideCode(text, index)) index = index === 0 ? -1 : text.lastIndexOf(needle, index - 1);
-  return index;
+  return new CodeScan(text).lastIndexOutside(needle);
 }
 
 // Moves every piece of reasoning into one leading block, so the renderer can show it apart.
@@ -41,8 +114,9 @@ export function normaliseThinking(text: string): { texto: string; corrigido: boo
     reasoning = text.slice(OPEN.length, close);
     rest = text.slice(close + CLOSE.length);
   } else {
-    const open = indexOutsideCode(text, OPEN, 0);
-    const close = indexOutsideCode(text, CLOSE, 0);
+    const scan = new CodeScan(text);
+    const open = scan.indexOutside(OPEN, 0);
+    const close = scan.indexOutside(CLOSE, 0);
     if (close !== -1 && (open === -1 || close < open)) {
       // The model began with reasoning and left out the opening tag.
       reasoning = text.slice(0, close);
@@ -58,7 +132,11 @@ export function normaliseThinking(text: string): { texto: string; corrigido: boo
     reasoning = reasoning.trim() === '' ? piece.trim() : `${reasoning.trimEnd()}\n\n${piece.trim()}`;
   };
 
-  for (let open = indexOutsideCode(rest, OPEN, 0); open !== -1; open = indexOutsideCode(rest, OPEN, 0)) {
+  // Each block found is cut out and the search starts again; the text before the block is
+  // unchanged, so the search goes on from just before it (a tag may form across the cut) and
+  // the scan keeps its states up to it.
+  let scan = new CodeScan(rest);
+  for (let open = scan.indexOutside(OPEN, 0); open !== -1; ) {
     changed = true;
     const close = rest.indexOf(CLOSE, open + OPEN.length);
     if (close === -1) {
@@ -68,9 +146,11 @@ export function normaliseThinking(text: string): { texto: string; corrigido: boo
     }
     gather(rest.slice(open + OPEN.length, close));
     rest = rest.slice(0, open) + rest.slice(close + CLOSE.length);
+    scan = scan.continuedAs(rest, open);
+    open = scan.indexOutside(OPEN, Math.max(0, open - OPEN.length + 1));
   }
 
-  const lastClose = lastIndexOutsideCode(rest, CLOSE);
+  const lastClose = scan.continuedAs(rest, rest.length).lastIndexOutside(CLOSE);
   if (lastClose !== -1) {
     gather(rest.slice(0, lastClose).replaceAll(CLOSE, '\n\n'));
     rest = rest.slice(lastClose + CLOSE.length);
