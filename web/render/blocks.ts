@@ -33,8 +33,16 @@ type DisplayMath = { fim: number; fechado: boolean } | null;
 // The look-ahead past the first line stops at the first line that is blank or holds the closing
 // delimiter; for each delimiter that line is known for every index after one backward pass, so
 // asking at every line of a long text costs one pass, not one per line.
-export function displayMathFinder(lines: string[]): (index: number, streaming: boolean) => DisplayMath {
+export interface DisplayMathFinder {
+  (index: number, streaming: boolean): DisplayMath;
+  // The furthest line any question so far has read.
+  furthest(): number;
+}
+
+export function displayMathFinder(lines: string[]): DisplayMathFinder {
   const stops = new Map<string, Int32Array>();
+  let furthest = -1;
+  const read = (line: number) => (furthest = Math.max(furthest, line));
   // The first line at or after each index that is blank or holds `closing`; -1 when none.
   const stopsFor = (closing: string) => {
     let next = stops.get(closing);
@@ -48,7 +56,8 @@ export function displayMathFinder(lines: string[]): (index: number, streaming: b
     return next;
   };
 
-  return (index, streaming) => {
+  const find = (index: number, streaming: boolean): DisplayMath => {
+    read(index);
     const first = lines[index];
     const lead = first.length - first.trimStart().length;
     const opening = first.slice(lead, lead + 2);
@@ -58,6 +67,7 @@ export function displayMathFinder(lines: string[]): (index: number, streaming: b
     let at = closingIndex(first, lead + 2, closing);
     if (at === -1) {
       j = index + 1 < lines.length ? stopsFor(closing)[index + 1] : -1;
+      read(j === -1 ? lines.length - 1 : j);
       if (j === -1) return streaming ? { fim: lines.length, fechado: false } : null;
       if (isBlank(lines[j])) return null;
       at = closingIndex(lines[j], 0, closing);
@@ -66,6 +76,7 @@ export function displayMathFinder(lines: string[]): (index: number, streaming: b
     const tex = displayTex(lines.slice(index, j + 1).join('\n'));
     return tex === '' ? null : { fim: j + 1, fechado: true };
   };
+  return Object.assign(find, { furthest: () => furthest });
 }
 
 // A display-mathematics block of whole lines starting at line `index`.
@@ -84,13 +95,26 @@ function opensOtherBlock(line: string): boolean {
   );
 }
 
+// A block record with the lines it spans and the furthest line read to decide it: a block whose
+// decision read only whole lines (not the last, still growing, line of a streaming text) stays
+// the same whatever text arrives after.
+export interface PlacedBlock {
+  record: BlockRecord;
+  end: number;
+  reach: number;
+}
+
 export function splitBlocks(text: string, streaming: boolean): BlockRecord[] {
-  const lines = text.split('\n');
+  return splitLines(text.split('\n'), streaming).map((block) => block.record);
+}
+
+export function splitLines(lines: string[], streaming: boolean): PlacedBlock[] {
   const displayMath = displayMathFinder(lines);
-  const blocks: BlockRecord[] = [];
+  const blocks: PlacedBlock[] = [];
   const take = (from: number, to: number, mat?: BlockRecord['mat']) => {
     const source = lines.slice(from, to).join('\n');
-    blocks.push(mat ? { source, mat } : { source });
+    const reach = Math.max(Math.min(to, lines.length - 1), displayMath.furthest());
+    blocks.push({ record: mat ? { source, mat } : { source }, end: to, reach });
     return to;
   };
 

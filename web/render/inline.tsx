@@ -1,10 +1,11 @@
 // The inline grammar of messages: maths, escapes, code spans, emphasis, links, bare addresses and
 // citation markers. Every node is built as an element or a text string; nothing of the text is
 // ever inserted as markup. The walk only moves forward, so each look-ahead for a closer (of an
-// emphasis, a bracket, a parenthesis) remembers its answer: a text full of openers without
+// emphasis, a bracket, a parenthesis) is a forward search: a text full of openers without
 // partners is read in one pass.
 import { createElement, type ReactNode } from 'react';
 import { BacktickRuns, mathSpans, spanHolding, type MathSpan } from './math-spans';
+import { forwardSearch } from './forward-search';
 import { MathView } from './MathView';
 import { safeHref } from './safe-href';
 
@@ -22,21 +23,17 @@ interface Walk {
   run: string;
   key: number;
   ticks: BacktickRuns | null;
-  // For each kind of closer, the last answer: the first good one at or after `from`.
-  closers: Map<string, { from: number; at: number }>;
+  // For each kind of closer, its remembered look-ahead.
+  closers: Map<string, (from: number) => number>;
 }
 
 const insideMath = (walk: Walk, index: number) => spanHolding(walk.spans, index) !== null;
 
-// The first index at or after `from` that `good` accepts, remembered per kind: between the index
-// asked before and its answer there is none, so a later question inside that stretch has the same
-// answer, and one past a missing answer has none either.
+// The first closer of a kind at or after `from`, found by `find`.
 function nextCloser(walk: Walk, kind: string, from: number, find: (from: number) => number): number {
-  const last = walk.closers.get(kind);
-  if (last && from >= last.from && (last.at === -1 || from <= last.at)) return last.at;
-  const at = find(from);
-  walk.closers.set(kind, { from, at });
-  return at;
+  let search = walk.closers.get(kind);
+  if (!search) walk.closers.set(kind, (search = forwardSearch(find)));
+  return search(from);
 }
 
 function flush(walk: Walk): void {
