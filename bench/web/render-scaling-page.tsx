@@ -5,11 +5,11 @@
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import '../../web/styles/index.css';
-import type { ChatMessage } from '../../web/app/message-types';
 import { chatStore } from '../../web/chat/chat-store';
 import { MessageBubble } from '../../web/chat/thread/MessageBubble';
 import { MessageList } from '../../web/chat/thread/MessageList';
 import { loadKatex } from '../../web/render/maths';
+import { message } from '../../web/test/messages-fixture';
 
 declare global {
   interface Window {
@@ -19,22 +19,6 @@ declare global {
   }
 }
 
-const message = (id: string, role: ChatMessage['role'], text: string): ChatMessage => ({
-  id,
-  conversationId: 'c1',
-  parentId: null,
-  role,
-  content: [{ type: 'text', text }],
-  text,
-  model: null,
-  status: 'complete',
-  inputTokens: 0,
-  outputTokens: 0,
-  costUsd: 0,
-  error: null,
-  createdAt: '2026-01-01T10:00:00.000Z',
-});
-
 const stage = document.getElementById('root')!;
 let replies = 0;
 
@@ -42,7 +26,7 @@ window.timeReply = (text) => {
   const host = stage.appendChild(document.createElement('div'));
   const root = createRoot(host);
   const started = performance.now();
-  flushSync(() => root.render(<MessageBubble message={message(`a${++replies}`, 'assistant', text)} />));
+  flushSync(() => root.render(<MessageBubble message={message({ id: `a${++replies}`, role: 'assistant', text })} />));
   const took = performance.now() - started;
   root.unmount();
   host.remove();
@@ -54,7 +38,7 @@ window.timePieces = (text, pieces) => {
   host.style.cssText = 'height: 760px; display: flex; flex-direction: column';
   const root = createRoot(host);
   chatStore.getState().reset();
-  chatStore.getState().startStreaming(`a${++replies}`, message(`u${replies}`, 'user', 'Escreve um texto longo'));
+  chatStore.getState().startStreaming(`a${++replies}`, message({ id: `u${replies}`, role: 'user', text: 'Escreve um texto longo' }));
   flushSync(() => root.render(<MessageList />));
   let shown = text;
   flushSync(() => chatStore.getState().setStreamingText(shown));

@@ -67,15 +67,16 @@ await withBenchPage('render-scaling-page.tsx', '#root', async (_browser, page) =
     while (new TextEncoder().encode(text).length < bytes) text += pieces[i++];
     return i;
   };
+  // Means: the page's clock is coarse (0.1 ms), finer than one piece's time only on average.
   const ratios: string[] = [];
   for (let run = 0; run < Math.max(3, Math.ceil(runs / 2)); run++) {
-    const medians = [];
+    const means = [];
     for (const bytes of [10_000, 100_000]) {
       const at = offsetOf(bytes);
       const times = await page.evaluate(([t, p]) => window.timePieces(t, p), [pieces.slice(0, at).join(''), pieces.slice(at, at + 200)] as const);
-      medians.push(median(times));
+      means.push(times.reduce((a, b) => a + b, 0) / times.length);
     }
-    ratios.push(`${medians[0].toFixed(2)} → ${medians[1].toFixed(2)} ms (${(medians[1] / medians[0]).toFixed(2)}×)`);
+    ratios.push(`${means[0].toFixed(2)} → ${means[1].toFixed(2)} ms (${(means[1] / means[0]).toFixed(2)}×)`);
   }
-  console.log(`one streamed piece in the message list, median of 200, after 10 KB → after 100 KB: ${ratios.join('; ')}`);
+  console.log(`one streamed piece in the message list, mean of 200, after 10 KB → after 100 KB: ${ratios.join('; ')}`);
 });

@@ -47,19 +47,24 @@ function stateIsInside(state: number): boolean {
 }
 
 export class CodeScan {
-  private states: Uint8Array;
+  private states: Uint8Array | null;
   private known = 1;
 
   constructor(
     private text: string,
-    states?: Uint8Array,
+    states?: Uint8Array | null,
   ) {
-    this.states = states && states.length >= text.length + 1 ? states : new Uint8Array(text.length + 1);
-    this.states[0] = LEAD;
+    this.states = states && states.length >= text.length + 1 ? states : null;
   }
 
   inside(index: number): boolean {
-    const { text, states } = this;
+    const { text } = this;
+    // Allocated on the first question: a text without any tag asks none.
+    if (this.states === null) {
+      this.states = new Uint8Array(text.length + 1);
+      this.known = 1;
+    }
+    const states = this.states;
     for (let i = this.known; i <= index; i++) states[i] = nextState(states[i - 1], text.charCodeAt(i - 1));
     this.known = Math.max(this.known, index + 1);
     return stateIsInside(states[index]);
@@ -69,7 +74,7 @@ export class CodeScan {
   // to there stay.
   continuedAs(text: string, keep: number): CodeScan {
     const scan = new CodeScan(text, this.states);
-    scan.known = Math.min(this.known, keep + 1);
+    scan.known = scan.states ? Math.min(this.known, keep + 1) : 1;
     return scan;
   }
 
