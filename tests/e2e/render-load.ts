@@ -64,8 +64,8 @@ async function api(path: string, token: string, body: unknown): Promise<string> 
 interface Figures {
   cores: number;
   threads: string;
-  firstMiB: number;
-  lastMiB: number;
+  // PSS after the first conversation, the tenth and the last.
+  mib: number[];
 }
 
 async function measure(binary: string): Promise<Figures> {
@@ -101,7 +101,7 @@ async function measure(binary: string): Promise<Figures> {
       .join(', ');
 
     // Memory: open and close each long conversation in turn.
-    let firstMiB = 0;
+    const mib: number[] = [];
     for (let i = 0; i < conversations; i++) {
       await app.browser.execute(
         (title: string) => {
@@ -113,15 +113,13 @@ async function measure(binary: string): Promise<Figures> {
       await until(`${lastReply}?.querySelectorAll('h4.vb-heading').length === 40`, `conversation ${i + 1} did not open`, 40_000);
       await app.browser.execute(() => document.querySelector<HTMLButtonElement>('.vb-new-conversation')?.click());
       await until(`!document.querySelector('.vb-thread-inner .vb-msg')`, 'the conversation did not close');
-      if (i === 0) {
+      if (i === 0 || i === 9 || i === conversations - 1) {
         await pause(3000);
-        firstMiB = pssMiB(web);
+        mib.push(pssMiB(web));
       }
     }
-    await pause(3000);
-    const lastMiB = pssMiB(web);
     if ((await page<number>('document.querySelectorAll(".vb-conversation").length')) < conversations) throw new Error('lost the list');
-    return { cores: total / seconds, threads, firstMiB, lastMiB };
+    return { cores: total / seconds, threads, mib };
   } finally {
     await app.close().catch(() => {});
   }
@@ -134,8 +132,8 @@ try {
       const f = await measure(binary);
       console.log(
         `${name}, run ${run + 1}: CPU while streaming ${f.cores.toFixed(2)} cores (${f.threads}); ` +
-          `memory after 1 conversation ${f.firstMiB.toFixed(0)} MiB, after ${conversations} ${f.lastMiB.toFixed(0)} MiB ` +
-          `(${(((f.lastMiB - f.firstMiB) / f.firstMiB) * 100).toFixed(1)} %)`,
+          `memory after 1, 10 and ${conversations} conversations ${f.mib.map((m) => m.toFixed(0)).join(', ')} MiB ` +
+          `(${(((f.mib[2] - f.mib[0]) / f.mib[0]) * 100).toFixed(1)} %)`,
       );
     }
   }
