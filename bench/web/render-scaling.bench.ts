@@ -37,6 +37,12 @@ const kb = (text: string) => `${(new TextEncoder().encode(text).length / 1000).t
 
 await withBenchPage('render-scaling-page.tsx', '#root', async (_browser, page) => {
   await page.waitForFunction(() => window.benchReady);
+  // Each render starts on a collected heap: the nodes of the render before are not its cost.
+  const cdp = await page.context().newCDPSession(page);
+  const timeReply = async (text: string) => {
+    await cdp.send('HeapProfiler.collectGarbage');
+    return page.evaluate((t) => window.timeReply(t), text);
+  };
   console.log(`rendering a stored reply's bubble (Chromium; median of ${runs} runs at N and 2N, alternating)`);
   console.log('| reply text | N | 2N size | t(N) → t(2N) ms | ratio |');
   console.log('|---|---|---|---|---|');
@@ -45,11 +51,11 @@ await withBenchPage('render-scaling-page.tsx', '#root', async (_browser, page) =
     const small = make(n);
     const large = make(2 * n);
     const times: [number[], number[]] = [[], []];
-    await page.evaluate(([a, b]) => [window.timeReply(a), window.timeReply(b)], [small, large]);
+    await timeReply(small);
+    await timeReply(large);
     for (let run = 0; run < runs; run++) {
-      const [a, b] = await page.evaluate(([a, b]) => [window.timeReply(a), window.timeReply(b)], [small, large]);
-      times[0].push(a);
-      times[1].push(b);
+      times[0].push(await timeReply(small));
+      times[1].push(await timeReply(large));
     }
     const [tn, t2n] = times.map(median);
     worst = Math.max(worst, t2n);
@@ -73,6 +79,7 @@ await withBenchPage('render-scaling-page.tsx', '#root', async (_browser, page) =
     const means = [];
     for (const bytes of [10_000, 100_000]) {
       const at = offsetOf(bytes);
+      await cdp.send('HeapProfiler.collectGarbage');
       const times = await page.evaluate(([t, p]) => window.timePieces(t, p), [pieces.slice(0, at).join(''), pieces.slice(at, at + 200)] as const);
       means.push(times.reduce((a, b) => a + b, 0) / times.length);
     }
