@@ -47,15 +47,10 @@ function stateIsInside(state: number): boolean {
 }
 
 export class CodeScan {
-  private states: Uint8Array | null;
+  private states: Uint8Array | null = null;
   private known = 1;
 
-  constructor(
-    private text: string,
-    states?: Uint8Array | null,
-  ) {
-    this.states = states && states.length >= text.length + 1 ? states : null;
-  }
+  constructor(private text: string) {}
 
   inside(index: number): boolean {
     const { text } = this;
@@ -68,14 +63,6 @@ export class CodeScan {
     for (let i = this.known; i <= index; i++) states[i] = nextState(states[i - 1], text.charCodeAt(i - 1));
     this.known = Math.max(this.known, index + 1);
     return stateIsInside(states[index]);
-  }
-
-  // The scan of `text`, which begins with the first `keep` characters of this one: the states up
-  // to there stay.
-  continuedAs(text: string, keep: number): CodeScan {
-    const scan = new CodeScan(text, this.states);
-    scan.known = scan.states ? Math.min(this.known, keep + 1) : 1;
-    return scan;
   }
 
   indexOutside(needle: string, start: number): number {
@@ -132,50 +119,101 @@ export function normaliseThinking(text: string): { texto: string; corrigido: boo
     }
   }
 
+  // Gathered pieces join the reasoning with blank lines between them, in one go at the end.
+  const gathered: string[] = [];
   const gather = (piece: string) => {
-    if (piece.trim() === '') return;
-    reasoning = reasoning.trim() === '' ? piece.trim() : `${reasoning.trimEnd()}\n\n${piece.trim()}`;
+    if (piece.trim() !== '') gathered.push(piece.trim());
   };
 
-  // Each block found is cut out and the search starts again; the text before the block is
-  // unchanged, so the search goes on from just before it (a tag may form across the cut) and
-  // the scan keeps its states up to it.
-  let scan = new CodeScan(rest);
-  for (let open = scan.indexOutside(OPEN, 0); open !== -1; ) {
-    changed = true;
-    const close = rest.indexOf(CLOSE, open + OPEN.length);
-    if (close === -1) {
-      gather(rest.slice(open + OPEN.length));
-      rest = rest.slice(0, open);
-      break;
-    }
-    gather(rest.slice(open + OPEN.length, close));
-    rest = rest.slice(0, open) + rest.slice(close + CLOSE.length);
-    scan = scan.continuedAs(rest, open);
-    open = scan.indexOutside(OPEN, Math.max(0, open - OPEN.length + 1));
-  }
+  const cut = withoutLaterBlocks(rest, gather);
+  rest = cut.rest;
+  changed ||= cut.changed;
 
-  const lastClose = scan.continuedAs(rest, rest.length).lastIndexOutside(CLOSE);
+  const lastClose = new CodeScan(rest).lastIndexOutside(CLOSE);
   if (lastClose !== -1) {
     gather(rest.slice(0, lastClose).replaceAll(CLOSE, '\n\n'));
     rest = rest.slice(lastClose + CLOSE.length);
     changed = true;
   }
+  if (gathered.length > 0) reasoning = [...(reasoning.trim() === '' ? [] : [reasoning.trimEnd()]), ...gathered].join('\n\n');
 
   if (!changed) return unchanged;
   return { texto: `${OPEN}${reasoning}${CLOSE}\n\n${rest.trimStart()}`, corrigido: true };
 }
 
+// Takes every block from an opening tag outside code to the next closing tag (or to the end) out
+// of `source`, gathering what each holds, as if each were cut out and the search began again from
+// the start: the text before a cut does not change, so the search goes on from the cut, looking
+// also for a tag that the cut formed across it, and the code state of the kept text is carried
+// along. One pass, however many blocks there are.
+function withoutLaterBlocks(source: string, gather: (piece: string) => void): { rest: string; changed: boolean } {
+  if (!source.includes(OPEN)) return { rest: source, changed: false };
+  // The code state before each character of the kept text followed by the rest of `source`.
+  const states = new Uint8Array(source.length + 1);
+  const kept: string[] = [];
+  let keptLength = 0;
+  let at = 0; // the next character of `source` not yet kept or dropped
+  let changed = false;
+
+  const keep = (to: number) => {
+    for (let i = at; i < to; i++) states[keptLength + i - at + 1] = nextState(states[keptLength + i - at], source.charCodeAt(i));
+    if (to > at) kept.push(source.slice(at, to));
+    keptLength += to - at;
+    at = to;
+  };
+  const unkeep = (count: number) => {
+    keptLength -= count;
+    for (let left = count; left > 0; ) {
+      const last = kept.pop()!;
+      if (last.length > left) kept.push(last.slice(0, last.length - left));
+      left -= Math.min(left, last.length);
+    }
+  };
+  const keptTail = (length: number) => {
+    let tail = '';
+    for (let i = kept.length - 1; i >= 0 && tail.length < length; i--) tail = kept[i] + tail;
+    return tail.slice(-length);
+  };
+
+  for (;;) {
+    let open = -1; // in the kept text followed by the rest of `source`
+    const tail = keptTail(OPEN.length - 1);
+    const joint = tail + source.slice(at, at + OPEN.length - 1);
+    for (let k = 0; k < tail.length && open === -1; k++) {
+      const index = keptLength - tail.length + k;
+      if (joint.startsWith(OPEN, k) && !stateIsInside(states[index])) open = index;
+    }
+    for (let found = source.indexOf(OPEN, at); open === -1 && found !== -1; found = source.indexOf(OPEN, found + 1)) {
+      keep(found);
+      if (!stateIsInside(states[keptLength])) open = keptLength;
+    }
+    if (open === -1) break;
+    changed = true;
+    const inside = at + open + OPEN.length - keptLength;
+    unkeep(keptLength - open);
+    const close = source.indexOf(CLOSE, inside);
+    if (close === -1) {
+      gather(source.slice(inside));
+      return { rest: kept.join(''), changed };
+    }
+    gather(source.slice(inside, close));
+    at = close + CLOSE.length;
+  }
+  return { rest: kept.join('') + source.slice(at), changed };
+}
+
 export function stripThinking(text: string): string {
   if (!text.includes(OPEN)) return text;
-  let result = text;
-  for (let open = result.indexOf(OPEN); open !== -1; open = result.indexOf(OPEN, open)) {
-    const close = result.indexOf(CLOSE, open + OPEN.length);
-    if (close === -1) {
-      result = result.slice(0, open);
-      break;
-    }
-    result = result.slice(0, open) + result.slice(close + CLOSE.length);
+  // Each block is cut out and the search goes on after the cut, so the kept stretches are
+  // joined once at the end.
+  const kept: string[] = [];
+  let copied = 0;
+  for (let open = text.indexOf(OPEN); open !== -1; ) {
+    kept.push(text.slice(copied, open));
+    const close = text.indexOf(CLOSE, open + OPEN.length);
+    copied = close === -1 ? text.length : close + CLOSE.length;
+    open = close === -1 ? -1 : text.indexOf(OPEN, copied);
   }
-  return result.trim();
+  kept.push(text.slice(copied));
+  return kept.join('').trim();
 }
