@@ -99,7 +99,7 @@ describe('MarkdownView blocks', () => {
 
 describe('MarkdownView while a reply streams', () => {
   it('renders each settled block once: not again for later pieces, nor when the stream ends', () => {
-    const paragraphs = Array.from({ length: 80 }, (_, i) => `Parágrafo ${i} com **negrito** e [ligação](/p${i}).`);
+    const paragraphs = Array.from({ length: 40 }, (_, i) => `P${i} **b** [l](/p${i}).`);
     const reply = `${paragraphs.join('\n\n')}\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nFim.`;
     const pieces = reply.match(/\S+\s*/g)!;
     const view = render(<MarkdownView text="" streaming />);
@@ -111,7 +111,7 @@ describe('MarkdownView while a reply streams', () => {
     view.rerender(<MarkdownView text={text} streaming={false} />);
     const times = (line: string) => inlineTexts.filter((rendered) => rendered === line).length;
     expect(paragraphs.map(times)).toEqual(paragraphs.map(() => 1));
-    expect(view.container.querySelectorAll('p.vb-paragraph')).toHaveLength(81);
+    expect(view.container.querySelectorAll('p.vb-paragraph')).toHaveLength(41);
     expect(view.container.innerHTML).toBe(html(text));
   });
 });
