@@ -54,7 +54,8 @@ export class BlockSplitter {
   // Whether `text` keeps every settled line of the text split before.
   private continues(text: string): boolean {
     if (this.decidedChars === 0) return true;
-    return text.startsWith(this.text.slice(0, this.decidedChars));
+    // Compared as slices: an equality test of two strings is faster than `startsWith`.
+    return text.slice(0, this.decidedChars) === this.text.slice(0, this.decidedChars);
   }
 
   private forget(): void {

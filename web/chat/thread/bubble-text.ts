@@ -43,7 +43,7 @@ export class GrowingCleanText {
 
   of(text: string): CleanText {
     if (text === this.text) return this.last;
-    if (!text.startsWith(this.text.slice(0, this.cut))) {
+    if (text.slice(0, this.cut) !== this.text.slice(0, this.cut)) {
       this.cut = 0;
       this.head = '';
       this.headOffer = null;
