@@ -33,13 +33,13 @@ type DisplayMath = { fim: number; fechado: boolean } | null;
 // The look-ahead past the first line stops at the first line that is blank or holds the closing
 // delimiter; for each delimiter that line is known for every index after one backward pass, so
 // asking at every line of a long text costs one pass, not one per line.
-export interface DisplayMathFinder {
+interface DisplayMathFinder {
   (index: number, streaming: boolean): DisplayMath;
   // The furthest line any question so far has read.
   furthest(): number;
 }
 
-export function displayMathFinder(lines: string[]): DisplayMathFinder {
+function displayMathFinder(lines: string[]): DisplayMathFinder {
   const stops = new Map<string, Int32Array>();
   let furthest = -1;
   const read = (line: number) => (furthest = Math.max(furthest, line));

@@ -25,7 +25,7 @@ export function closingIndex(text: string, from: number, closing: string): numbe
 // `closingIndex` for one closing sequence from any index, answered from a table filled in one
 // backward pass on the first question: a scan from any index walks the same positions as a scan
 // from the one after it (or two after it, past a backslash).
-export function closingSearch(text: string, closing: string): (from: number) => number {
+function closingSearch(text: string, closing: string): (from: number) => number {
   let answers: Int32Array | null = null;
   return (from) => {
     if (from >= text.length) return -1;

@@ -46,7 +46,7 @@ function stateIsInside(state: number): boolean {
   return ticks % 2 === 1;
 }
 
-export class CodeScan {
+class CodeScan {
   private states: Uint8Array | null = null;
   private known = 1;
 
