@@ -53,6 +53,8 @@ export async function streamReplies(
 ): Promise<void> {
   for (const [variant, phase] of phases) {
     let wallMs = 0;
+    await page.evaluate(() => window.clearThread());
+    await page.waitForTimeout(500);
     const events = await traceMainThread(browser, page, async () => {
       const started = Date.now();
       await page.evaluate((n) => window.startStream(n), variant);

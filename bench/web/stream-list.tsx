@@ -1,7 +1,8 @@
 // The message list alone, fed by the real sending and streaming logic from an in-page client that
 // sends the pieces of a reply at 200 events per second: `window.startStream(n)` sends reply n,
 // `window.streamEnded()` tells when the reply is stored. Each streaming benchmark page mounts it
-// with its own replies.
+// with its own replies. KaTeX is loaded with the page, so that evaluating its module is not part
+// of any reply.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../web/styles/index.css';
@@ -10,6 +11,7 @@ import { chatStore } from '../../web/chat/chat-store';
 import { MessageList } from '../../web/chat/thread/MessageList';
 import type { ChatClient } from '../../web/chat/stream-reader';
 import { createChat } from '../../web/chat/use-chat';
+import { loadKatex } from '../../web/render/maths';
 
 const eventGapMs = 5;
 
@@ -29,6 +31,7 @@ async function* replyEvents(pieces: string[]): AsyncGenerator<unknown> {
 
 declare global {
   interface Window {
+    clearThread(): void;
     startStream(variant: number): void;
     streamEnded(): boolean;
   }
@@ -50,9 +53,10 @@ export function mountStreamingList(piecesFor: (variant: number) => string[], pro
   } as unknown as ChatClient;
   const chat = createChat({ client, platform: { replaceUrl() {} }, callbacks: () => ({}) });
 
-  // Each reply starts a new conversation, with text that no cache has seen.
+  // Each reply starts a new conversation, with text that no cache has seen. The last reply leaves
+  // the page before (`clearThread`), not while the next one streams.
+  window.clearThread = () => chatStore.getState().reset();
   window.startStream = (variant) => {
-    chatStore.getState().reset();
     nextPieces = piecesFor(variant);
     void chat.send(prompt);
   };
@@ -61,6 +65,7 @@ export function mountStreamingList(piecesFor: (variant: number) => string[], pro
     return state.streamingId === null && !state.pending && state.messages.length === 2;
   };
 
+  void loadKatex();
   createRoot(document.getElementById('root')!).render(
     <StrictMode>
       <div className="vb-main" style={{ height: '100vh', display: 'flex', flexDirection: 'column' }}>

@@ -78,6 +78,13 @@ function busCall(env: NodeJS.ProcessEnv, method: string, arg: string): string {
   return out.stdout ?? '';
 }
 
+/** The process id of the running instance (the owner of the application's bus name). */
+export function appPid(env: NodeJS.ProcessEnv): number {
+  const pid = /uint32 (\d+)/.exec(busCall(env, 'GetConnectionUnixProcessID', identifier))?.[1];
+  if (!pid) throw new Error('no running instance');
+  return Number(pid);
+}
+
 /**
  * Waits until no instance owns the application's bus name, killing a straggler: the
  * next test's app would otherwise hand its launch to this one and exit.
@@ -93,7 +100,9 @@ export async function endInstance(env: NodeJS.ProcessEnv): Promise<void> {
   }
 }
 
-export async function startApp(options: { prepare?: (dataDir: string, home: string) => void; env?: NodeJS.ProcessEnv } = {}): Promise<AppSession> {
+export async function startApp(
+  options: { prepare?: (dataDir: string, home: string) => void; env?: NodeJS.ProcessEnv; binary?: string } = {},
+): Promise<AppSession> {
   const { home, env: baseEnv, dataDir } = privateHome();
   const env = { ...baseEnv, ...options.env };
   options.prepare?.(dataDir, home);
@@ -111,7 +120,7 @@ export async function startApp(options: { prepare?: (dataDir: string, home: stri
       connectionRetryCount: 0,
       capabilities: {
         // @ts-expect-error vendor capability
-        'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation'] },
+        'webkitgtk:browserOptions': { binary: options.binary ?? appBinary, args: ['--automation'] },
       },
     });
   } catch (error) {

@@ -13,7 +13,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import setup from './global-setup.ts';
-import { endInstance, identifier, privateHome, repoRoot, serviceUrl, startApp, type AppSession } from './harness.ts';
+import { appPid, endInstance, privateHome, repoRoot, serviceUrl, startApp, type AppSession } from './harness.ts';
 
 const runs = Number(process.argv[2] ?? 5);
 const bareWindow = process.env.VEBO_BARE_WINDOW ?? join(repoRoot, 'build-signin/bench/foundation_bench');
@@ -26,18 +26,6 @@ function processStart(pid: number): number {
   const startTicks = Number(fields[19]);
   const uptimeMs = Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]) * 1000;
   return Date.now() - uptimeMs + (startTicks / ticksPerSecond) * 1000;
-}
-
-function appPid(env: NodeJS.ProcessEnv): number {
-  const out = spawnSync(
-    'gdbus',
-    ['call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path', '/org/freedesktop/DBus',
-      '--method', 'org.freedesktop.DBus.GetConnectionUnixProcessID', identifier],
-    { env, encoding: 'utf8' },
-  );
-  const pid = /uint32 (\d+)/.exec(out.stdout ?? '')?.[1];
-  if (!pid) throw new Error(`no running instance: ${out.stderr}`);
-  return Number(pid);
 }
 
 async function post(path: string, body: unknown, token?: string): Promise<Response> {

@@ -1,8 +1,11 @@
 // Pure functions over an assistant reply's text: download and suggestion markers, and its parts.
 import type { CitationPart, ContentPart } from '../app/message-types';
 
+// Every run of three or more line feeds becomes a blank line.
+export const lineFeeds = (text: string) => text.replace(/\n{3,}/g, '\n\n');
+
 function tidy(text: string): string {
-  return text.replace(/\n{3,}/g, '\n\n').trimEnd();
+  return lineFeeds(text).trimEnd();
 }
 
 export interface DocumentOffer {
@@ -10,18 +13,23 @@ export interface DocumentOffer {
   title: string;
 }
 
-const documentMarker = /\[\[documento:(pdf|docx|pptx|xlsx):([^\]\n]{1,120})\]\]/giu;
+export const documentMarker = /\[\[documento:(pdf|docx|pptx|xlsx):([^\]\n]{1,120})\]\]/giu;
+
+export const offerOf = (format: string, title: string): DocumentOffer => ({
+  format: format.toLowerCase() as DocumentOffer['format'],
+  title: title.trim(),
+});
 
 export function extractDocumentOffer(text: string): { clean: string; doc: DocumentOffer | null } {
   let doc: DocumentOffer | null = null;
   const clean = text.replace(documentMarker, (_marker, format: string, title: string) => {
-    doc = { format: format.toLowerCase() as DocumentOffer['format'], title: title.trim() };
+    doc = offerOf(format, title);
     return '';
   });
   return { clean: tidy(clean), doc };
 }
 
-const suggestionsMarker = /\[\[sugest(?:oes|ões):([^\]\n]{1,300})\]\]\s*/giu;
+export const suggestionsMarker = /\[\[sugest(?:oes|ões):([^\]\n]{1,300})\]\]\s*/giu;
 
 export function extractSuggestions(text: string): { clean: string; suggestions: string[] } {
   let list: string | null = null;

@@ -1,8 +1,21 @@
 import { act, render } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { loadHighlighter } from './highlight';
 import { MarkdownView } from './MarkdownView';
 import { httpsAddresses, safeHref } from './safe-href';
+
+// Every text the blocks render inline (not the nested calls of emphasis and links).
+const inlineTexts = vi.hoisted(() => [] as string[]);
+vi.mock('./inline', async (importOriginal) => {
+  const real = await importOriginal<typeof import('./inline')>();
+  return {
+    ...real,
+    renderInline: (text: string, depth?: number) => {
+      inlineTexts.push(text);
+      return real.renderInline(text, depth);
+    },
+  };
+});
 
 function html(text: string, streaming = false): string {
   return render(<MarkdownView text={text} streaming={streaming} />).container.innerHTML;
@@ -81,6 +94,25 @@ describe('MarkdownView blocks', () => {
     expect(labels).toEqual(['python x']);
     expect(container.querySelector('section.vb-ui-list')?.textContent).toBe('a');
     expect(render(<MarkdownView text={'```\nx'} />).container.querySelector('.vb-codeblock-lang')?.textContent).toBe('texto');
+  });
+});
+
+describe('MarkdownView while a reply streams', () => {
+  it('renders each settled block once: not again for later pieces, nor when the stream ends', () => {
+    const paragraphs = Array.from({ length: 40 }, (_, i) => `P${i} **b** [l](/p${i}).`);
+    const reply = `${paragraphs.join('\n\n')}\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nFim.`;
+    const pieces = reply.match(/\S+\s*/g)!;
+    const view = render(<MarkdownView text="" streaming />);
+    let text = '';
+    for (const piece of pieces) {
+      text += piece;
+      view.rerender(<MarkdownView text={text} streaming />);
+    }
+    view.rerender(<MarkdownView text={text} streaming={false} />);
+    const times = (line: string) => inlineTexts.filter((rendered) => rendered === line).length;
+    expect(paragraphs.map(times)).toEqual(paragraphs.map(() => 1));
+    expect(view.container.querySelectorAll('p.vb-paragraph')).toHaveLength(41);
+    expect(view.container.innerHTML).toBe(html(text));
   });
 });
 

@@ -1,8 +1,11 @@
 // The renderer of message text: a leading reasoning section, then the blocks of the program's own
-// reduced markdown, each built element by element. While a reply streams only its last block
-// changes, and each block is memoised on its source, so only that block renders again.
-import { createElement, Fragment, memo, useMemo, type ReactNode } from 'react';
-import { displayTex, isFenceLine, isHeadingLine, isThematicBreak, splitBlocks, type BlockRecord } from './blocks';
+// reduced markdown, each built element by element. While a reply streams only its last blocks
+// change: the split of the settled text is kept, settled blocks sit in groups that never change
+// (React skips each group whole), and each block is memoised on its source, so only the blocks
+// still being written render again.
+import { createElement, Fragment, memo, useMemo, useRef, type ReactNode } from 'react';
+import { BlockSplitter, groupSize } from './block-split';
+import { displayTex, isFenceLine, isHeadingLine, isThematicBreak, type BlockRecord } from './blocks';
 import { CodeBlock } from './CodeBlock';
 import { GenerativeBlock } from './generative';
 import { renderInline } from './inline';
@@ -42,7 +45,9 @@ function reasoningOf(text: string): { reasoning: ReasoningSection | null; rest: 
 
 export function MarkdownView({ text, streaming = false, chave }: MarkdownViewProps) {
   const { reasoning, rest } = useMemo(() => reasoningOf(text), [text]);
-  const blocks = useMemo(() => splitBlocks(rest, streaming), [rest, streaming]);
+  const splitter = useRef<BlockSplitter | null>(null);
+  splitter.current ??= new BlockSplitter();
+  const groups = splitter.current.split(rest, streaming);
   // A reply that has only sent the first characters of "<think>" so far shows nothing yet.
   if (streaming && text.length > 0 && text.length < OPEN.length && OPEN.startsWith(text)) return null;
   return (
@@ -53,12 +58,16 @@ export function MarkdownView({ text, streaming = false, chave }: MarkdownViewPro
           {noAnswerNote}
         </p>
       )}
-      {blocks.map((block, i) => (
-        <Block key={i} source={block.source} mat={block.mat} />
+      {groups.map((blocks, g) => (
+        <BlockGroup key={g} blocks={blocks} first={g * groupSize} />
       ))}
     </StreamingContext.Provider>
   );
 }
+
+const BlockGroup = memo(function BlockGroup({ blocks, first }: { blocks: BlockRecord[]; first: number }) {
+  return blocks.map((block, i) => <Block key={first + i} source={block.source} mat={block.mat} />);
+});
 
 const Block = memo(function Block({ source, mat }: BlockRecord) {
   if (mat) return <MathView tex={displayTex(source)} bloco aEscrever={mat === 'aberta'} />;
@@ -93,10 +102,27 @@ function Fenced({ lines }: { lines: string[] }) {
   return <CodeBlock lang={info} code={body} />;
 }
 
+const isWhite = (ch: string) => /\s/.test(ch);
+
+// A heading line's level and title: "#" to "######", white space, the title, then optional
+// trailing "#" and white space, which are dropped. Read from both ends without backtracking, so a
+// long run of "#" or blanks costs one pass. A title holding a line terminator other than "\n" is no
+// heading title, and the whole line stands as the title.
+function headingOf(line: string): { level: number; title: string } {
+  let level = 0;
+  while (level < 6 && line[level] === '#') level++;
+  let start = level;
+  while (start < line.length && isWhite(line[start])) start++;
+  let end = line.length;
+  while (end > start && isWhite(line[end - 1])) end--;
+  while (end > start && line[end - 1] === '#') end--;
+  const title = line.slice(start, end);
+  if (start === level || /[\r\u2028\u2029]/.test(title)) return { level: 1, title: line };
+  return { level, title: title.trim() };
+}
+
 function Heading({ line }: { line: string }) {
-  const match = /^(#{1,6})\s+(.*?)#*\s*$/.exec(line);
-  const level = match ? match[1].length : 1;
-  const title = match ? match[2].trim() : line;
+  const { level, title } = headingOf(line);
   // Headings sit two levels below the markdown level: the message lives under the page's own.
   return createElement(`h${Math.min(6, level + 2)}`, { className: 'vb-heading' }, ...renderInline(title));
 }

@@ -27,27 +27,61 @@ export function displayTex(source: string): string {
   return tex.trim();
 }
 
-// A display-mathematics block of whole lines starting at line `index` ("$$ … $$" or "\[ … \]").
-export function findDisplayMath(
-  lines: string[],
-  index: number,
-  streaming: boolean,
-): { fim: number; fechado: boolean } | null {
-  const first = lines[index];
-  const lead = first.length - first.trimStart().length;
-  const opening = first.slice(lead, lead + 2);
-  if (opening !== '$$' && opening !== '\\[') return null;
-  const closing = opening === '$$' ? '$$' : '\\]';
-  for (let j = index; j < lines.length; j++) {
-    const line = lines[j];
-    if (j > index && isBlank(line)) return null;
-    const at = closingIndex(line, j === index ? lead + 2 : 0, closing);
-    if (at === -1) continue;
-    if (!isBlank(line.slice(at + closing.length))) return null;
+type DisplayMath = { fim: number; fechado: boolean } | null;
+
+// Finds display-mathematics blocks of whole lines ("$$ … $$" or "\[ … \]") in one list of lines.
+// The look-ahead past the first line stops at the first line that is blank or holds the closing
+// delimiter; for each delimiter that line is known for every index after one backward pass, so
+// asking at every line of a long text costs one pass, not one per line.
+interface DisplayMathFinder {
+  (index: number, streaming: boolean): DisplayMath;
+  // The furthest line any question so far has read.
+  furthest(): number;
+}
+
+function displayMathFinder(lines: string[]): DisplayMathFinder {
+  const stops = new Map<string, Int32Array>();
+  let furthest = -1;
+  const read = (line: number) => (furthest = Math.max(furthest, line));
+  // The first line at or after each index that is blank or holds `closing`; -1 when none.
+  const stopsFor = (closing: string) => {
+    let next = stops.get(closing);
+    if (!next) {
+      next = new Int32Array(lines.length + 1).fill(-1);
+      for (let j = lines.length - 1; j >= 0; j--) {
+        next[j] = isBlank(lines[j]) || closingIndex(lines[j], 0, closing) !== -1 ? j : next[j + 1];
+      }
+      stops.set(closing, next);
+    }
+    return next;
+  };
+
+  const find = (index: number, streaming: boolean): DisplayMath => {
+    read(index);
+    const first = lines[index];
+    const lead = first.length - first.trimStart().length;
+    const opening = first.slice(lead, lead + 2);
+    if (opening !== '$$' && opening !== '\\[') return null;
+    const closing = opening === '$$' ? '$$' : '\\]';
+    let j = index;
+    let at = closingIndex(first, lead + 2, closing);
+    if (at === -1) {
+      j = index + 1 < lines.length ? stopsFor(closing)[index + 1] : -1;
+      read(j === -1 ? lines.length - 1 : j);
+      if (j === -1) return streaming ? { fim: lines.length, fechado: false } : null;
+      if (isBlank(lines[j])) return null;
+      at = closingIndex(lines[j], 0, closing);
+    }
+    if (!isBlank(lines[j].slice(at + closing.length))) return null;
     const tex = displayTex(lines.slice(index, j + 1).join('\n'));
     return tex === '' ? null : { fim: j + 1, fechado: true };
-  }
-  return streaming ? { fim: lines.length, fechado: false } : null;
+  };
+  return Object.assign(find, { furthest: () => furthest });
+}
+
+// A display-mathematics block of whole lines starting at line `index`.
+export function findDisplayMath(lines: string[], index: number, streaming: boolean): DisplayMath {
+  return displayMathFinder(lines)(index, streaming);
 }
 
 function opensOtherBlock(line: string): boolean {
@@ -61,12 +95,26 @@ function opensOtherBlock(line: string): boolean {
   );
 }
 
+// A block record with the lines it spans and the furthest line read to decide it: a block whose
+// decision read only whole lines (not the last, still growing, line of a streaming text) stays
+// the same whatever text arrives after.
+export interface PlacedBlock {
+  record: BlockRecord;
+  end: number;
+  reach: number;
+}
+
 export function splitBlocks(text: string, streaming: boolean): BlockRecord[] {
-  const lines = text.split('\n');
-  const blocks: BlockRecord[] = [];
+  return splitLines(text.split('\n'), streaming).map((block) => block.record);
+}
+
+export function splitLines(lines: string[], streaming: boolean): PlacedBlock[] {
+  const displayMath = displayMathFinder(lines);
+  const blocks: PlacedBlock[] = [];
   const take = (from: number, to: number, mat?: BlockRecord['mat']) => {
     const source = lines.slice(from, to).join('\n');
-    blocks.push(mat ? { source, mat } : { source });
+    const reach = Math.max(Math.min(to, lines.length - 1), displayMath.furthest());
+    blocks.push({ record: mat ? { source, mat } : { source }, end: to, reach });
     return to;
   };
 
@@ -79,7 +127,7 @@ export function splitBlocks(text: string, streaming: boolean): BlockRecord[] {
       i = take(i, Math.min(end + 1, lines.length));
       continue;
     }
-    const math = findDisplayMath(lines, i, streaming);
+    const math = displayMath(i, streaming);
     if (math) {
       i = take(i, math.fim, math.fechado ? 'fechada' : 'aberta');
       continue;
@@ -110,7 +158,7 @@ export function splitBlocks(text: string, streaming: boolean): BlockRecord[] {
       end < lines.length &&
       !isBlank(lines[end]) &&
       !opensOtherBlock(lines[end]) &&
-      !findDisplayMath(lines, end, streaming)
+      !displayMath(end, streaming)
     ) {
       end++;
     }

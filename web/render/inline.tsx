@@ -1,8 +1,11 @@
 // The inline grammar of messages: maths, escapes, code spans, emphasis, links, bare addresses and
 // citation markers. Every node is built as an element or a text string; nothing of the text is
-// ever inserted as markup.
+// ever inserted as markup. The walk only moves forward, so each look-ahead for a closer (of an
+// emphasis, a bracket, a parenthesis) is a forward search: a text full of openers without
+// partners is read in one pass.
 import { createElement, type ReactNode } from 'react';
-import { backtickRun, mathSpans, type MathSpan } from './math-spans';
+import { BacktickRuns, mathSpans, spanHolding, type MathSpan } from './math-spans';
+import { forwardSearch } from './forward-search';
 import { MathView } from './MathView';
 import { safeHref } from './safe-href';
 
@@ -19,10 +22,18 @@ interface Walk {
   nodes: ReactNode[];
   run: string;
   key: number;
+  ticks: BacktickRuns | null;
+  // For each kind of closer, its remembered look-ahead.
+  closers: Map<string, (from: number) => number>;
 }
 
-function insideMath(walk: Walk, index: number): boolean {
-  return walk.spans.some((span) => index >= span.inicio && index < span.fim);
+const insideMath = (walk: Walk, index: number) => spanHolding(walk.spans, index) !== null;
+
+// The first closer of a kind at or after `from`, found by `find`.
+function nextCloser(walk: Walk, kind: string, from: number, find: (from: number) => number): number {
+  let search = walk.closers.get(kind);
+  if (!search) walk.closers.set(kind, (search = forwardSearch(find)));
+  return search(from);
 }
 
 function flush(walk: Walk): void {
@@ -39,12 +50,14 @@ function push(walk: Walk, element: ReactNode): void {
 // underscore forms, not followed by a word character.
 function closingMarker(walk: Walk, marker: string, from: number): number {
   const { text } = walk;
-  for (let at = text.indexOf(marker, from); at !== -1; at = text.indexOf(marker, at + 1)) {
-    if (isWhite(text[at - 1]) || insideMath(walk, at)) continue;
-    if (marker[0] === '_' && isWordChar(text[at + marker.length])) continue;
-    return at;
-  }
-  return -1;
+  return nextCloser(walk, marker, from, (start) => {
+    for (let at = text.indexOf(marker, start); at !== -1; at = text.indexOf(marker, at + 1)) {
+      if (isWhite(text[at - 1]) || insideMath(walk, at)) continue;
+      if (marker[0] === '_' && isWordChar(text[at + marker.length])) continue;
+      return at;
+    }
+    return -1;
+  });
 }
 
 type Emphasis = { marker: string; wrap: (children: ReactNode[], key: number) => ReactNode };
@@ -80,9 +93,9 @@ function tryEmphasis(walk: Walk, i: number): number {
 
 function tryCode(walk: Walk, i: number): number {
   const { text } = walk;
-  let count = 1;
-  while (text[i + count] === '`') count++;
-  const close = backtickRun(text, i + count, count);
+  walk.ticks ??= new BacktickRuns(text);
+  const count = walk.ticks.lengthFrom(i);
+  const close = walk.ticks.partner(i + count, count);
   if (close === -1) return -1;
   let code = text.slice(i + count, close);
   if (count > 1) code = code.replace(/^ (?=\S)/, '').replace(/(?<=\S) $/, '');
@@ -104,14 +117,30 @@ function link(walk: Walk, href: string | null, label: ReactNode[]): void {
   );
 }
 
+// A link's address without a trailing quoted title ('/x "título"'): blanks, a quote, text without
+// that quote, the same quote, and optional blanks at the end. Read from the end, in one pass.
+function withoutTitle(address: string): string {
+  const end = address.trimEnd();
+  const quote = end[end.length - 1];
+  if (end.length < 2 || (quote !== '"' && quote !== "'")) return address;
+  const open = end.lastIndexOf(quote, end.length - 2);
+  if (open < 1 || !isWhite(end[open - 1])) return address;
+  let start = open - 1;
+  while (start > 0 && isWhite(end[start - 1])) start--;
+  return address.slice(0, start);
+}
+
 function tryBracket(walk: Walk, i: number): number {
   const { text } = walk;
-  let close = text.indexOf(']', i + 1);
-  while (close !== -1 && insideMath(walk, close)) close = text.indexOf(']', close + 1);
+  const close = nextCloser(walk, ']', i + 1, (start) => {
+    let at = text.indexOf(']', start);
+    while (at !== -1 && insideMath(walk, at)) at = text.indexOf(']', at + 1);
+    return at;
+  });
   if (close !== -1 && text[close + 1] === '(') {
-    const end = text.indexOf(')', close + 2);
+    const end = nextCloser(walk, ')', close + 2, (start) => text.indexOf(')', start));
     if (end !== -1) {
-      const address = text.slice(close + 2, end).replace(/\s+(?:"[^"]*"|'[^']*')\s*$/, '');
+      const address = withoutTitle(text.slice(close + 2, end));
       link(walk, safeHref(address), renderInline(text.slice(i + 1, close), walk.depth + 1));
       return end + 1;
     }
@@ -185,8 +214,9 @@ export function renderInline(text: string, depth = 0): ReactNode[] {
   if (depth >= maxDepth) return text === '' ? [] : [text];
   const spans = mathSpans(text);
   const spanAt = new Map(spans.map((span) => [span.inicio, span]));
-  const walk: Walk = { text, spans, depth, nodes: [], run: '', key: 0 };
+  const walk: Walk = { text, spans, depth, nodes: [], run: '', key: 0, ticks: null, closers: new Map() };
   let i = 0;
+  let nextSpan = 0;
   while (i < text.length) {
     const next = step(walk, i, spanAt);
     if (next !== -1) {
@@ -195,14 +225,14 @@ export function renderInline(text: string, depth = 0): ReactNode[] {
     }
     walk.run += text[i];
     i++;
-    // Copy the plain stretch up to the next character that can start something in one go.
-    if (spans.length === 0) {
-      special.lastIndex = i;
-      const found = special.exec(text);
-      const stop = found ? found.index : text.length;
-      walk.run += text.slice(i, stop);
-      i = stop;
-    }
+    // Copy the plain stretch up to the next character or maths span that can start something in
+    // one go.
+    while (nextSpan < spans.length && spans[nextSpan].inicio < i) nextSpan++;
+    special.lastIndex = i;
+    const found = special.exec(text);
+    const stop = Math.min(found ? found.index : text.length, spans[nextSpan]?.inicio ?? text.length);
+    walk.run += text.slice(i, stop);
+    i = stop;
   }
   flush(walk);
   return walk.nodes;

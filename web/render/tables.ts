@@ -1,5 +1,6 @@
 // Pipe tables: rows of cells, an optional header with column alignments, and the plain label of
 // each header cell that the stacked form shows beside its body cells.
+import { forwardSearch } from './forward-search';
 import { mathSpans } from './math-spans';
 
 export type Alignment = 'left' | 'center' | 'right' | undefined;
@@ -42,16 +43,41 @@ export function parseTable(source: string): TableModel {
   return { header, alignments: hasHeader ? delimiter.map(alignmentOf) : [], body, columns, stacked };
 }
 
+// Every "[label](address)" as its label, left to right as a global replace of
+// /\[([^\]]*)\]\([^)]*\)/ would, with forward searches for the "]" and the ")" so that brackets
+// without partners cost one pass.
+function linkLabels(text: string): string {
+  const closeBracket = forwardSearch((from) => text.indexOf(']', from));
+  const closeParen = forwardSearch((from) => text.indexOf(')', from));
+  let out = '';
+  let copied = 0;
+  for (let open = text.indexOf('['); open !== -1; open = text.indexOf('[', open + 1)) {
+    const close = closeBracket(open + 1);
+    if (close === -1 || text[close + 1] !== '(') continue;
+    const end = closeParen(close + 2);
+    if (end === -1) continue;
+    out += text.slice(copied, open) + text.slice(open + 1, close);
+    copied = end + 1;
+    open = end;
+  }
+  return out + text.slice(copied);
+}
+
 // The text a header cell reads as, without markdown: maths as its TeX, no code backticks, no
 // emphasis markers, links as their label.
 export function plainLabel(text: string): string {
-  let plain = text;
-  for (const span of mathSpans(text).reverse()) plain = plain.slice(0, span.inicio) + span.tex + plain.slice(span.fim);
-  return plain
-    .replaceAll('`', '')
-    .replace(/\*\*|__|~~/g, '')
-    .replace(/\*(\S(?:[^*]*?\S)?)\*/g, '$1')
-    .replace(/(^|[^\p{L}\p{N}_])_(\S(?:[^_]*?\S)?)_(?![\p{L}\p{N}_])/gu, '$1$2')
-    .replace(/\[([^\]]*)\]\([^)]*\)/g, '$1')
-    .trim();
+  let plain = '';
+  let copied = 0;
+  for (const span of mathSpans(text)) {
+    plain += text.slice(copied, span.inicio) + span.tex;
+    copied = span.fim;
+  }
+  plain += text.slice(copied);
+  return linkLabels(
+    plain
+      .replaceAll('`', '')
+      .replace(/\*\*|__|~~/g, '')
+      .replace(/\*(\S(?:[^*]*?\S)?)\*/g, '$1')
+      .replace(/(^|[^\p{L}\p{N}_])_(\S(?:[^_]*?\S)?)_(?![\p{L}\p{N}_])/gu, '$1$2'),
+  ).trim();
 }

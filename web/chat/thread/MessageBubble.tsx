@@ -2,11 +2,10 @@
 // box, or a reply with its pictures, rendered text (or a waiting indicator), its stopped or failed
 // state, sources, offered document and actions.
 import { RefreshCw } from 'lucide-react';
-import { memo, useEffect, useMemo, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { citationsOf } from '../assistant-text';
 import { BranchNav } from './BranchNav';
 import {
-  bubbleText,
   canOpenCanvas,
   durationText,
   exportTitle,
@@ -14,9 +13,12 @@ import {
   isImageReply,
   timeText,
   workTaskOf,
+  GrowingCleanText,
+  type CleanText,
 } from './bubble-text';
 import type { ChatMessage, CitationPart } from '../../app/message-types';
 import { titleFromText } from '../../render/canvas-title';
+import { flattenGenerativeBlocks } from '../../render/generative';
 import { MarkdownView } from '../../render/MarkdownView';
 import { TaskView } from '../../work/task/TaskView';
 import { CopyButton } from './CopyButton';
@@ -55,8 +57,12 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
   const { message, streaming = false } = props;
   const text = streaming ? (props.streamingText ?? '') : message.text;
   // Kept per text: a stored message renders again for its time, its place in the thread or a
-  // handler, and its text need not be scanned again for each.
-  const { offer, clean, markdown } = useMemo(() => bubbleText(text), [text]);
+  // handler, and its text need not be scanned again for each. A reply being written cleans only
+  // what each piece adds, and needs no plain-markdown form until it ends.
+  const growing = useRef<GrowingCleanText | null>(null);
+  growing.current ??= new GrowingCleanText();
+  const { offer, clean } = useMemo(() => growing.current!.of(text), [text]);
+  const markdown = useMemo(() => (streaming ? '' : flattenGenerativeBlocks(clean)), [streaming, clean]);
   const workTask = workTaskOf(message);
   const elementId = message.id ? `msg-${message.id}` : undefined;
 
@@ -138,7 +144,7 @@ function UserMessage({ message, onEdit, onSwitchBranch, clean }: MessageBubblePr
 
 interface AssistantProps extends MessageBubbleProps {
   text: string;
-  offer: ReturnType<typeof bubbleText>['offer'];
+  offer: CleanText['offer'];
   clean: string;
   markdown: string;
 }

@@ -1,19 +1,69 @@
 // What a message bubble derives from its message: the text to show and to copy, whether a reply
 // is only a picture, its duration and time, and the titles of what it exports.
 import type { ChatMessage } from '../../app/message-types';
-import { flattenGenerativeBlocks } from '../../render/generative';
-import { extractDocumentOffer, extractSuggestions, type DocumentOffer } from '../assistant-text';
+import {
+  documentMarker,
+  extractDocumentOffer,
+  extractSuggestions,
+  lineFeeds,
+  offerOf,
+  suggestionsMarker,
+  type DocumentOffer,
+} from '../assistant-text';
 
-export interface BubbleText {
+// The text shown and copied, without its markers, and the document it offers.
+export interface CleanText {
   offer: DocumentOffer | null;
   clean: string;
-  markdown: string;
 }
 
-export function bubbleText(text: string): BubbleText {
+function cleanText(text: string): CleanText {
   const { clean: withoutOffer, doc } = extractDocumentOffer(text);
-  const { clean } = extractSuggestions(withoutOffer);
-  return { offer: doc, clean, markdown: flattenGenerativeBlocks(clean) };
+  return { offer: doc, clean: extractSuggestions(withoutOffer).clean };
+}
+
+// A line start where the text may be cut and each side cleaned alone: the line begins with a
+// character that is neither white space (no run of line feeds and no marker's trailing blanks
+// reach across) nor "[" (no marker begins there, so the side after keeps its first character).
+function isCut(text: string, at: number): boolean {
+  const ch = text[at];
+  return at > 0 && text[at - 1] === '\n' && ch !== undefined && ch !== '[' && !/\s/.test(ch);
+}
+
+// The clean text of a reply that grows at its end (the one being written), kept between pieces:
+// markers sit on one line and the clean-up of blank lines stops at any character that is not white
+// space, so the text before the last cut is cleaned once and each piece cleans only what follows.
+export class GrowingCleanText {
+  private text = '';
+  private cut = 0;
+  // The text before the cut, cleaned but for the trailing white space, and the last offer in it.
+  private head = '';
+  private headOffer: DocumentOffer | null = null;
+  private last: CleanText = { offer: null, clean: '' };
+
+  of(text: string): CleanText {
+    if (text === this.text) return this.last;
+    if (text.slice(0, this.cut) !== this.text.slice(0, this.cut)) {
+      this.cut = 0;
+      this.head = '';
+      this.headOffer = null;
+    }
+    this.text = text;
+    let cut = text.lastIndexOf('\n');
+    while (cut >= this.cut && !isCut(text, cut + 1)) cut = cut === 0 ? -1 : text.lastIndexOf('\n', cut - 1);
+    if (cut + 1 > this.cut) {
+      const piece = text.slice(this.cut, cut + 1);
+      const withoutOffer = piece.replace(documentMarker, (_marker, format: string, title: string) => {
+        this.headOffer = offerOf(format, title);
+        return '';
+      });
+      this.head += lineFeeds(lineFeeds(withoutOffer).replace(suggestionsMarker, ''));
+      this.cut = cut + 1;
+    }
+    const tail = cleanText(text.slice(this.cut));
+    this.last = { offer: tail.offer ?? this.headOffer, clean: this.head + tail.clean };
+    return this.last;
+  }
 }
 
 export function workTaskOf(message: Pick<ChatMessage, 'content'>): string | undefined {

@@ -132,9 +132,12 @@ function markdownOfBody(body: string): string {
 export function flattenGenerativeBlocks(text: string): string {
   if (!text.includes(openingFence)) return text;
   const source = text.split('\n');
+  // The next closing fence line at or after each line, found once from the end.
+  const nextClosing = new Int32Array(source.length + 1).fill(-1);
+  for (let j = source.length - 1; j >= 0; j--) nextClosing[j] = closingFence.test(source[j]) ? j : nextClosing[j + 1];
   const kept: string[] = [];
   for (let i = 0; i < source.length; i++) {
-    const end = source[i].startsWith(openingFence) ? source.findIndex((line, j) => j > i && closingFence.test(line)) : -1;
+    const end = source[i].startsWith(openingFence) ? nextClosing[i + 1] : -1;
     if (end === -1) {
       kept.push(source[i]);
       continue;

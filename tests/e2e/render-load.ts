@@ -1,0 +1,142 @@
+// The page's load in the real application, against the stand-in service: the web process's CPU
+// time over wall time while a 4,000-word reply streams (with the share of each of its threads),
+// and its memory (PSS) after opening and closing one long conversation, then twenty. Given a
+// second build, both run side by side, alternating, in one run.
+//
+//   VEBO_APP_BINARY=<build>/vebochat [VEBO_APP_BINARY_BEFORE=<other build>/vebochat] \
+//     flock /tmp/vebochat-e2e.lock tests/with-desktop.sh npx tsx tests/e2e/render-load.ts [runs]
+import { spawnSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import setup from './global-setup.ts';
+import { appBinary, appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness.ts';
+import { idle, lastReply, threadPage } from './thread.ts';
+
+const runs = Number(process.argv[2] ?? 2);
+const conversations = 20;
+const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout.trim() || 100);
+const builds: [string, string][] = [['this build', appBinary]];
+if (process.env.VEBO_APP_BINARY_BEFORE) builds.unshift(['other build', process.env.VEBO_APP_BINARY_BEFORE]);
+
+const read = (path: string) => {
+  try {
+    return readFileSync(path, 'utf8');
+  } catch {
+    return '';
+  }
+};
+// The fields of /proc/<pid>/stat after the command name.
+const statFields = (path: string) => {
+  const stat = read(path);
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+};
+
+// The web processes the app started (one for its main view).
+function webProcesses(parent: number): number[] {
+  return readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .map(Number)
+    .filter((pid) => read(`/proc/${pid}/comm`).startsWith('WebKitWebProces') && Number(statFields(`/proc/${pid}/stat`)[1]) === parent);
+}
+
+// CPU ticks of each thread of a process, by thread name.
+function threadTicks(pid: number): Map<string, number> {
+  const ticks = new Map<string, number>();
+  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+    const name = read(`/proc/${pid}/task/${tid}/comm`).trim();
+    const fields = statFields(`/proc/${pid}/task/${tid}/stat`);
+    ticks.set(name, (ticks.get(name) ?? 0) + Number(fields[11]) + Number(fields[12]));
+  }
+  return ticks;
+}
+
+const pssMiB = (pid: number) => Number(/^Pss:\s+(\d+)/m.exec(read(`/proc/${pid}/smaps_rollup`))?.[1] ?? 0) / 1024;
+const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+async function api(path: string, token: string, body: unknown): Promise<string> {
+  const response = await fetch(`${serviceUrl}${path}`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json', authorization: `Bearer ${token}` },
+    body: JSON.stringify(body),
+  });
+  return response.text();
+}
+
+interface Figures {
+  cores: number;
+  threads: string;
+  // PSS after the first conversation, the tenth and the last.
+  mib: number[];
+}
+
+async function measure(binary: string): Promise<Figures> {
+  const email = `carga-${Date.now()}@vebochat.test`;
+  const token = await createTestUser(email, 'Carga');
+  await control('/__test/delay', { eventMs: 0 });
+  await Promise.all(
+    Array.from({ length: conversations }, (_, i) => api('/api/chat', token, { content: [{ type: 'text', text: `Texto longo número ${i + 1}` }] })),
+  );
+  await control('/__test/delay', { eventMs: 5 });
+
+  const app: AppSession = await startApp({ binary });
+  const { until, page, send } = threadPage(() => app);
+  try {
+    await signIn(app, token);
+    const [web] = webProcesses(appPid(app.env));
+    await until(`document.querySelectorAll('.vb-conversation').length >= ${conversations}`, 'the conversations are not listed');
+
+    // CPU while a new 4,000-word reply streams at 200 pieces per second.
+    await send('Escreve mais um texto longo');
+    await until(`document.querySelector('.vb-streaming .vb-cursor')`, 'no text arrived');
+    const before = threadTicks(web);
+    const started = Date.now();
+    await until(idle, 'the reply did not end', 120_000);
+    const seconds = (Date.now() - started) / 1000;
+    const spent = [...threadTicks(web)].map(([name, ticks]) => [name, (ticks - (before.get(name) ?? 0)) / ticksPerSecond] as const);
+    const total = spent.reduce((sum, [, s]) => sum + s, 0);
+    const threads = spent
+      .filter(([, s]) => s > 0)
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 4)
+      .map(([name, s]) => `${name} ${((100 * s) / total).toFixed(0)}%`)
+      .join(', ');
+
+    // Memory: open and close each long conversation in turn.
+    const mib: number[] = [];
+    for (let i = 0; i < conversations; i++) {
+      await app.browser.execute(
+        (title: string) => {
+          const rows = [...document.querySelectorAll<HTMLButtonElement>('.vb-conversation')];
+          rows.find((row) => row.textContent?.includes(title))?.click();
+        },
+        `número ${i + 1}`,
+      );
+      await until(`${lastReply}?.querySelectorAll('h4.vb-heading').length === 40`, `conversation ${i + 1} did not open`, 40_000);
+      await app.browser.execute(() => document.querySelector<HTMLButtonElement>('.vb-new-conversation')?.click());
+      await until(`!document.querySelector('.vb-thread-inner .vb-msg')`, 'the conversation did not close');
+      if (i === 0 || i === 9 || i === conversations - 1) {
+        await pause(3000);
+        mib.push(pssMiB(web));
+      }
+    }
+    if ((await page<number>('document.querySelectorAll(".vb-conversation").length')) < conversations) throw new Error('lost the list');
+    return { cores: total / seconds, threads, mib };
+  } finally {
+    await app.close().catch(() => {});
+  }
+}
+
+const stopService = await setup();
+try {
+  for (let run = 0; run < runs; run++) {
+    for (const [name, binary] of builds) {
+      const f = await measure(binary);
+      console.log(
+        `${name}, run ${run + 1}: CPU while streaming ${f.cores.toFixed(2)} cores (${f.threads}); ` +
+          `memory after 1, 10 and ${conversations} conversations ${f.mib.map((m) => m.toFixed(0)).join(', ')} MiB ` +
+          `(${(((f.mib[2] - f.mib[0]) / f.mib[0]) * 100).toFixed(1)} %)`,
+      );
+    }
+  }
+} finally {
+  await stopService();
+}

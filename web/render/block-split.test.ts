@@ -1,0 +1,57 @@
+import { describe, expect, it } from 'vitest';
+import { BlockSplitter, groupSize } from './block-split';
+import { splitBlocks } from './blocks';
+
+// A reply whose later lines change how earlier ones split: display maths that only closes lines
+// later, or never does and turns back into paragraph text; a fence; list continuations; a table;
+// a heading that is only a heading once its blank arrives.
+const reply = [
+  'Intro com $x$ e texto',
+  '$$',
+  'a + b',
+  '$$',
+  '',
+  'Parágrafo',
+  '$$ sem fecho',
+  'continua',
+  '',
+  '- um',
+  '  continua',
+  '- dois',
+  '',
+  '```ts',
+  'const a = 1;',
+  '```',
+  '| a | b |',
+  '|---|---|',
+  '| 1 | 2 |',
+  '#',
+  '# Título',
+  '\\[',
+  'x',
+].join('\n');
+
+describe('BlockSplitter', () => {
+  it('splits a text growing one character at a time as a whole split does, while streaming and at the end', () => {
+    const splitter = new BlockSplitter();
+    for (let at = 0; at <= reply.length; at++) {
+      const text = reply.slice(0, at);
+      expect(splitter.split(text, true).flat(), JSON.stringify(text)).toEqual(splitBlocks(text, true));
+    }
+    expect(splitter.split(reply, false).flat()).toEqual(splitBlocks(reply, false));
+  });
+
+  it('keeps each full group of settled blocks as the same array, and starts again on a text that is no continuation', () => {
+    const paragraphs = Array.from({ length: groupSize * 2 + 5 }, (_, i) => `Parágrafo ${i}`);
+    const splitter = new BlockSplitter();
+    const first = splitter.split(paragraphs.join('\n\n'), true);
+    expect(first.map((group) => group.length)).toEqual([groupSize, groupSize, 5]);
+    const grown = splitter.split(`${paragraphs.join('\n\n')} e mais\n\n- item`, true);
+    expect(grown[0]).toBe(first[0]);
+    expect(grown[1]).toBe(first[1]);
+    expect(grown[2].at(-1)).toEqual({ source: '- item' });
+
+    const other = splitter.split('Outra\n\nresposta', false);
+    expect(other).toEqual([[{ source: 'Outra' }, { source: 'resposta' }]]);
+  });
+});
