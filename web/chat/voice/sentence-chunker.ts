@@ -62,18 +62,25 @@ export class SentenceChunker {
     return out;
   }
 
+  // Takes complete sentences from the front of the buffer. The buffer is cut into sentences once
+  // per pass, not once per sentence taken, so a whole reply pushed at once stays linear; only a
+  // first piece that gives text back needs the cut made again.
   private drain(final: boolean): string[] {
     const pieces: string[] = [];
-    for (;;) {
+    passes: for (;;) {
       const sentences = this.sentences();
       if (!final) sentences.pop();
-      if (sentences.length === 0) break;
-      const candidate = sentences[0];
-      const piece = cleanPiece(candidate);
-      if (!final && piece.length < this.options.minChars && sentences.length === 1) break;
-      this.buffer = this.buffer.slice(candidate.length);
-      if (piece !== '') this.emit(piece, pieces);
-      if (!final && sentences.length <= 1) break;
+      for (let i = 0; i < sentences.length; i++) {
+        const candidate = sentences[i];
+        const piece = cleanPiece(candidate);
+        const candidates = sentences.length - i;
+        if (!final && piece.length < this.options.minChars && candidates === 1) break passes;
+        this.buffer = this.buffer.slice(candidate.length);
+        const gaveBack = piece !== '' && this.emit(piece, pieces);
+        if (!final && candidates <= 1) break passes;
+        if (gaveBack) continue passes;
+      }
+      break;
     }
     if (!final) {
       const limit = this.options.forceFlushChars;
@@ -89,8 +96,9 @@ export class SentenceChunker {
     return pieces;
   }
 
-  // Until a piece has gone out, a long one is cut after its first comma and the rest goes back.
-  private emit(piece: string, pieces: string[]): void {
+  // Until a piece has gone out, a long one is cut after its first comma and the rest goes back
+  // to the buffer; answers whether it did.
+  private emit(piece: string, pieces: string[]): boolean {
     if (!this.firstEmitted && piece.split(' ').length > FIRST_PIECE_WORDS) {
       const comma = piece.indexOf(', ');
       if (comma > 0 && comma < piece.length - 2) {
@@ -98,11 +106,12 @@ export class SentenceChunker {
         // The piece was trimmed: a blank keeps its last sentence apart from the text after it.
         this.buffer = `${piece.slice(comma + 2)} ${this.buffer}`;
         this.firstEmitted = true;
-        return;
+        return true;
       }
     }
     pieces.push(piece);
     this.firstEmitted = true;
+    return false;
   }
 }
 

@@ -13,7 +13,7 @@ export function resampleTo16k(samples: Float32Array, rate: number): Float32Array
   const out = new Float32Array(Math.floor(n / step));
   for (let u = 0; u < out.length; u++) {
     const p = u * step;
-    const i = Math.floor(p);
+    const i = p | 0;
     const a = i < n ? samples[i] : 0;
     const b = i + 1 < n ? samples[i + 1] : a;
     out[u] = a + (b - a) * (p - i);
