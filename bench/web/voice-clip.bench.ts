@@ -4,7 +4,9 @@
 // it runs on the page's thread when a recording stops. Run: npm run bench:voice
 import { bench, describe } from 'vitest';
 import { WaveFile } from 'wavefile';
+import { speechChunks } from '../../web/chat/voice/sentence-chunker';
 import { encodeWav, resampleTo16k } from '../../web/chat/voice/wav';
+import { longReply } from './markdown-fixture';
 
 const rate = 48_000;
 const minute = new Float32Array(rate * 60);
@@ -25,3 +27,15 @@ describe('60 s of 48 kHz audio to a 16 kHz 16-bit WAV clip', () => {
     if (wav.toBuffer().byteLength !== expectedBytes) throw new Error('wrong clip');
   }, options);
 });
+
+// Pressing "Ouvir" cuts the whole reply into pieces before the first request goes out: our
+// share of the wait for the first audio, besides the first piece's decoding. Target: 50 ms.
+for (const bytes of [5_000, 20_000, 100_000]) {
+  describe(`speechChunks of a ${bytes / 1000} KB reply (before the first request of "Ouvir")`, () => {
+    const replies = Array.from({ length: 8 }, (_, variant) => longReply(variant, bytes));
+    let next = 0;
+    bench('speechChunks', () => {
+      if (speechChunks(replies[next++ % replies.length]).length === 0) throw new Error('no pieces');
+    }, options);
+  });
+}

@@ -4,6 +4,7 @@
 import { HttpError, sendJson } from './http.ts';
 import { jsonBody, type Ctx, type Route } from './context.ts';
 import { parseMultipart } from './files.ts';
+import { encodeWav } from '../../web/chat/voice/wav.ts';
 
 export const CLIP_RATE = 16_000;
 export const SPEECH_RATE = 24_000;
@@ -54,25 +55,13 @@ function transcribe(ctx: Ctx): void {
   sendJson(ctx.res, 200, { text: transcriptOf(readClip(audio.data)) });
 }
 
-// A soft tone of 20 ms per character, from 0.3 to 2 seconds, as 24 kHz mono 16-bit WAV.
+// A soft tone of 20 ms per character, from 0.3 to 2 seconds, as 24 kHz mono 16-bit WAV (the same
+// writer as the app's dictation clips).
 export function speechFor(text: string): Buffer {
   const seconds = Math.min(2, Math.max(0.3, text.length * 0.02));
-  const samples = Math.round(seconds * SPEECH_RATE);
-  const wav = Buffer.alloc(44 + 2 * samples);
-  wav.write('RIFF', 0, 'latin1');
-  wav.writeUInt32LE(36 + 2 * samples, 4);
-  wav.write('WAVEfmt ', 8, 'latin1');
-  wav.writeUInt32LE(16, 16);
-  wav.writeUInt16LE(1, 20);
-  wav.writeUInt16LE(1, 22);
-  wav.writeUInt32LE(SPEECH_RATE, 24);
-  wav.writeUInt32LE(SPEECH_RATE * 2, 28);
-  wav.writeUInt16LE(2, 32);
-  wav.writeUInt16LE(16, 34);
-  wav.write('data', 36, 'latin1');
-  wav.writeUInt32LE(2 * samples, 40);
-  for (let i = 0; i < samples; i++) wav.writeInt16LE(Math.round(3000 * Math.sin((2 * Math.PI * 220 * i) / SPEECH_RATE)), 44 + 2 * i);
-  return wav;
+  const tone = new Float32Array(Math.round(seconds * SPEECH_RATE));
+  for (let i = 0; i < tone.length; i++) tone[i] = 0.1 * Math.sin((2 * Math.PI * 220 * i) / SPEECH_RATE);
+  return Buffer.from(encodeWav(tone, SPEECH_RATE));
 }
 
 function synthesize(ctx: Ctx): void {
