@@ -33,11 +33,12 @@ describe('voice', () => {
     await app?.close();
   });
 
-  // The page time (ms) at which `check` first holds, watched from inside the page.
+  // The page time (ms) at which `check` first holds, watched from inside the page (by timer:
+  // animation frames may be held back in a window on a virtual display).
   const whenInPage = (check: string) =>
     app.browser.executeAsync(
       `const done = arguments[arguments.length - 1];
-       const look = () => (${check}) ? done(performance.now()) : requestAnimationFrame(look);
+       const look = () => (${check}) ? done(performance.now()) : setTimeout(look, 5);
        look();`,
     ) as Promise<number>;
 
@@ -50,7 +51,7 @@ describe('voice', () => {
     )) as boolean;
     await clearLog();
     await until(`document.querySelector('button[aria-label="Ditar"]')`, 'no microphone button');
-    await page(`document.querySelector('button[aria-label="Ditar"]').click()`);
+    const pressed = await page<number>(`(() => { document.querySelector('button[aria-label="Ditar"]').click(); return performance.now(); })()`);
 
     if (!blobReads) {
       await until(`document.querySelector('.vb-composer-error')`, 'no error for a capture module that cannot load');
@@ -67,9 +68,14 @@ describe('voice', () => {
     const typed = await page<string>(`document.querySelector('.vb-composer-input').value`);
     const match = /^Ditado de (\d+\.\d+) s, pico (\d\.\d+)\.$/.exec(typed);
     expect(match, typed).not.toBeNull();
+    // The microphone opens right after the press and keeps what it hears while the capture graph
+    // is built (slowly on a loaded machine): the clip lasts from then to the second press.
     const seconds = Number(match![1]);
-    const recorded = (stopped - recording) / 1000;
-    expect(Math.abs(seconds - recorded), `clip ${seconds} s, recording ${recorded} s`).toBeLessThan(0.3);
+    const shortest = (stopped - recording) / 1000;
+    const longest = (stopped - pressed) / 1000;
+    const facts = `clip ${seconds} s, recording ${shortest}–${longest} s`;
+    expect(seconds, facts).toBeGreaterThan(shortest - 0.2);
+    expect(seconds, facts).toBeLessThan(longest + 0.2);
     // The mock microphone plays a tone: the clip is not silence.
     expect(Number(match![2])).toBeGreaterThan(0.01);
     expect(await logged('/api/voice/stt')).toHaveLength(1);
@@ -84,10 +90,12 @@ describe('voice', () => {
   it('reads a reply aloud through its phases, in order, and stops on demand', async () => {
     await send('Lê isto em voz alta. Uma frase. Mais outra. Depois a terceira. E a quarta. Quase no fim. Termina aqui.');
     await until(`${idle} && ${lastReply}.querySelector('button[aria-label="Ouvir"]')`, 'no Ouvir button on the reply');
-    const conversationId = await page<string>(`location.pathname.split('/').pop()`);
-    const thread = (await (
-      await fetch(`${serviceUrl}/api/conversations/${conversationId}`, { headers: { authorization: `Bearer ${token}` } })
-    ).json()) as { messages: { role: string; content: { type: string; text?: string }[] }[] };
+    const asUser = { headers: { authorization: `Bearer ${token}` } };
+    const [newest] = ((await (await fetch(`${serviceUrl}/api/conversations`, asUser)).json()) as { conversations: { id: string }[] })
+      .conversations;
+    const thread = (await (await fetch(`${serviceUrl}/api/conversations/${newest.id}`, asUser)).json()) as {
+      messages: { role: string; content: { type: string; text?: string }[] }[];
+    };
     const replyText = thread.messages
       .filter((m) => m.role === 'assistant')
       .at(-1)!
