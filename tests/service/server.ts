@@ -15,9 +15,13 @@ import { codeTurnRoutes } from './code-turn.ts';
 import { workRoutes } from './work.ts';
 import { scheduleRoutes } from './schedules.ts';
 import { interfaceRoutes } from './interface.ts';
+import { voiceRoutes } from './voice.ts';
 import { controlRoutes, heldFor, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
 
 export const APP_ORIGIN = 'vebochat://localhost';
+
+// Bodies that carry files: an upload, a dictated clip.
+const UPLOAD_PATHS = new Set(['/api/files/upload', '/api/voice/stt']);
 
 const ROUTES: Route[] = [
   ...signInRoutes,
@@ -30,6 +34,7 @@ const ROUTES: Route[] = [
   ...workRoutes,
   ...scheduleRoutes,
   ...interfaceRoutes,
+  ...voiceRoutes,
   ...controlRoutes,
 ];
 
@@ -95,7 +100,7 @@ async function handle(svc: Service, req: IncomingMessage, res: ServerResponse): 
   const url = new URL(req.url ?? '/', 'http://service.invalid');
   const method = req.method ?? 'GET';
   const control = isControlPath(url.pathname);
-  const rawBody = await readBody(req, url.pathname === '/api/files/upload' ? UPLOAD_LIMIT : JSON_LIMIT);
+  const rawBody = await readBody(req, UPLOAD_PATHS.has(url.pathname) ? UPLOAD_LIMIT : JSON_LIMIT);
   if (control) {
     requireJsonPost(req);
   } else {

@@ -1,6 +1,10 @@
-// The composer's link to dictation. Recording and transcription live in their own module; until
-// it is wired here, dictation is not offered and the microphone button stays hidden.
-export type DictationState = 'idle' | 'recording' | 'transcribing';
+// The composer's link to dictation: offered when the service client is there and the page can
+// record; recording and transcription live in the voice folder.
+import { useOptionalTransport } from '../../app/providers';
+import { canRecord } from '../voice/mic-recorder';
+import { useDictation, type DictationState } from '../voice/use-dictation';
+
+export type { DictationState };
 
 export interface Dictation {
   available: boolean;
@@ -11,16 +15,17 @@ export interface Dictation {
   cancel(): void;
 }
 
-const unavailable: Dictation = {
-  available: false,
-  state: 'idle',
-  error: null,
-  start: () => {},
-  stop: () => {},
-  cancel: () => {},
-};
-
 // `onText` receives the recognised text, trimmed and never empty.
-export function useComposerDictation(_onText: (text: string) => void): Dictation {
-  return unavailable;
+export function useComposerDictation(onText: (text: string) => void): Dictation {
+  const transport = useOptionalTransport();
+  const voice = transport?.voice ?? null;
+  const dictation = useDictation(voice, onText);
+  return {
+    available: voice !== null && canRecord(),
+    state: dictation.state,
+    error: dictation.error,
+    start: () => void dictation.start(),
+    stop: () => void dictation.stop(),
+    cancel: dictation.cancel,
+  };
 }

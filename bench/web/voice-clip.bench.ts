@@ -1,0 +1,41 @@
+// A minute of 48 kHz capture made into the 16 kHz 16-bit mono WAV clip that dictation sends:
+// the program's resampler and encoder against the npm wavefile package doing the same (linear
+// interpolation, no filter). Target: ours at least as fast, and under one frame (16 ms), since
+// it runs on the page's thread when a recording stops. Run: npm run bench:voice
+import { bench, describe } from 'vitest';
+import { WaveFile } from 'wavefile';
+import { speechChunks } from '../../web/chat/voice/sentence-chunker';
+import { encodeWav, resampleTo16k } from '../../web/chat/voice/wav';
+import { longReply } from './markdown-fixture';
+
+const rate = 48_000;
+const minute = new Float32Array(rate * 60);
+for (let i = 0; i < minute.length; i++) minute[i] = 0.6 * Math.sin((2 * Math.PI * 440 * i) / rate) + 0.1 * Math.sin(i / 7);
+const expectedBytes = 44 + 2 * 16_000 * 60;
+const options = { time: 2000, iterations: 10, warmupIterations: 3 };
+
+describe('60 s of 48 kHz audio to a 16 kHz 16-bit WAV clip', () => {
+  bench('resampleTo16k + encodeWav', () => {
+    if (encodeWav(resampleTo16k(minute, rate)).byteLength !== expectedBytes) throw new Error('wrong clip');
+  }, options);
+
+  bench('wavefile', () => {
+    const wav = new WaveFile();
+    wav.fromScratch(1, rate, '32f', minute);
+    wav.toSampleRate(16_000, { method: 'linear', LPF: false });
+    wav.toBitDepth('16');
+    if (wav.toBuffer().byteLength !== expectedBytes) throw new Error('wrong clip');
+  }, options);
+});
+
+// Pressing "Ouvir" cuts the whole reply into pieces before the first request goes out: our
+// share of the wait for the first audio, besides the first piece's decoding. Target: 50 ms.
+for (const bytes of [5_000, 20_000, 100_000]) {
+  describe(`speechChunks of a ${bytes / 1000} KB reply (before the first request of "Ouvir")`, () => {
+    const replies = Array.from({ length: 8 }, (_, variant) => longReply(variant, bytes));
+    let next = 0;
+    bench('speechChunks', () => {
+      if (speechChunks(replies[next++ % replies.length]).length === 0) throw new Error('no pieces');
+    }, options);
+  });
+}

@@ -1,0 +1,96 @@
+// Dictation's states around one recorder at a time: start, stop and transcribe, cancel.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { MicRecorder, type Recorder } from './mic-recorder';
+
+export type DictationState = 'idle' | 'recording' | 'transcribing';
+
+// The service client's voice group, as far as dictation uses it.
+export interface Transcriber {
+  transcribe(audio: Blob, options?: { language?: string }): Promise<{ text: string }>;
+}
+
+export interface DictationControls {
+  state: DictationState;
+  error: string | null;
+  start(): Promise<void>;
+  stop(): Promise<void>;
+  cancel(): void;
+}
+
+const LANGUAGE = 'pt-PT';
+const startFailed = 'não foi possível abrir o micro';
+const transcriptionFailed = 'a transcrição falhou';
+
+// The platform's media errors are DOMExceptions, which not every engine makes Errors.
+function messageOf(failure: unknown, fallback: string): string {
+  const message = (failure as { message?: unknown } | null)?.message;
+  return typeof message === 'string' && message.trim() !== '' ? message : fallback;
+}
+
+// `onText` receives the recognised text, trimmed and never empty.
+export function useDictation(
+  voice: Transcriber | null,
+  onText: (text: string) => void,
+  makeRecorder: () => Recorder = () => new MicRecorder(),
+): DictationControls {
+  const [state, setState] = useState<DictationState>('idle');
+  const [error, setError] = useState<string | null>(null);
+  const recorder = useRef<Recorder | null>(null);
+  const latest = useRef({ voice, onText, makeRecorder });
+  latest.current = { voice, onText, makeRecorder };
+
+  const start = useCallback(async () => {
+    if (recorder.current) return;
+    setError(null);
+    const made = latest.current.makeRecorder();
+    recorder.current = made;
+    try {
+      await made.start();
+    } catch (failure) {
+      made.cancel();
+      if (recorder.current === made) recorder.current = null;
+      setState('idle');
+      setError(messageOf(failure, startFailed));
+      return;
+    }
+    // Cancelled (or unmounted) while the microphone was opening.
+    if (recorder.current !== made) return;
+    setState('recording');
+  }, []);
+
+  const stop = useCallback(async () => {
+    const made = recorder.current;
+    if (!made) return;
+    recorder.current = null;
+    setState('transcribing');
+    try {
+      const clip = await made.stop();
+      const voiceGroup = latest.current.voice;
+      if (clip && voiceGroup) {
+        const { text } = await voiceGroup.transcribe(clip, { language: LANGUAGE });
+        const heard = typeof text === 'string' ? text.trim() : '';
+        if (heard !== '') latest.current.onText(heard);
+      }
+    } catch (failure) {
+      setError(messageOf(failure, transcriptionFailed));
+    } finally {
+      setState('idle');
+    }
+  }, []);
+
+  const cancel = useCallback(() => {
+    recorder.current?.cancel();
+    recorder.current = null;
+    setState('idle');
+  }, []);
+
+  useEffect(
+    () => () => {
+      recorder.current?.cancel();
+      recorder.current = null;
+    },
+    [],
+  );
+
+  return { state, error, start, stop, cancel };
+}
