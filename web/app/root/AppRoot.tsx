@@ -21,6 +21,7 @@ import { OfflineCard } from './OfflineCard';
 import { useAccount } from './use-account';
 import { useAppRouter } from './use-app-router';
 import { useSession } from './use-session';
+import { settingsHostedParts } from './settings-hosted';
 import { useSettingsDialog } from './use-settings-dialog';
 
 // Set once the signed-in frame first shows, for start-up measurements.
@@ -164,6 +165,7 @@ export function AppRoot() {
         onUnauthorized={signOutLocal}
         onOpenWeb={(webPath) => void openOnWeb(serverUrl, token, webPath)}
         onOpenConversation={(id) => navigate(`/chat/${id}`)}
+        hosted={settingsHostedParts}
       />
     </LocalWorkProvider>
   );

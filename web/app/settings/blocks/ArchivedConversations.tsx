@@ -1,0 +1,106 @@
+// The archived conversations: open one, or bring it back to the list.
+import { Archive, LoaderCircle, RotateCcw } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { toast } from '../../ui/toast';
+import { jsonInit, type AuthedFetch } from '../authed-fetch';
+
+interface ArchivedConversation {
+  id: string;
+  title: string;
+}
+
+export function ArchivedConversations({ pedir, abrir }: { pedir: AuthedFetch; abrir(id: string): void }) {
+  const [conversations, setConversations] = useState<ArchivedConversation[] | null>(null);
+  const [failed, setFailed] = useState(false);
+  const [restoring, setRestoring] = useState<string | null>(null);
+  const live = useRef(true);
+  useEffect(
+    () => () => {
+      live.current = false;
+    },
+    [],
+  );
+
+  const read = useCallback(async () => {
+    setFailed(false);
+    try {
+      const response = await pedir('/api/conversations?archived=true', { cache: 'no-store' });
+      if (!response.ok) throw new Error();
+      const body = (await response.json()) as { conversations: ArchivedConversation[] };
+      if (live.current) setConversations(body.conversations);
+    } catch {
+      // A list read before stays.
+      if (live.current) setFailed(true);
+    }
+  }, [pedir]);
+
+  useEffect(() => {
+    void read();
+  }, [read]);
+
+  const restore = async (id: string) => {
+    setRestoring(id);
+    try {
+      const response = await pedir(`/api/conversations/${encodeURIComponent(id)}`, jsonInit('PATCH', { archived: false }));
+      if (!response.ok) throw new Error();
+      if (live.current) setConversations((list) => list?.filter((c) => c.id !== id) ?? null);
+      toast.info('Conversa de volta à lista.');
+    } catch {
+      toast.error('Não foi possível desarquivar. Tenta outra vez.');
+    } finally {
+      if (live.current) setRestoring((current) => (current === id ? null : current));
+    }
+  };
+
+  let body;
+  if (failed) {
+    body = (
+      <p className="vb-def-nota" role="alert">
+        Não foi possível carregar.{' '}
+        <button type="button" className="vb-def-link" onClick={() => void read()}>
+          Tentar outra vez
+        </button>
+      </p>
+    );
+  } else if (conversations === null) {
+    body = <LoaderCircle size={16} className="vb-def-spinner" aria-label="A carregar" />;
+  } else if (conversations.length === 0) {
+    body = <p className="vb-def-nota">Nenhuma conversa arquivada.</p>;
+  } else {
+    body = (
+      <ul className="vb-def-lista">
+        {conversations.map((conversation) => (
+          <li key={conversation.id}>
+            <Archive size={16} aria-hidden="true" />
+            <button type="button" className="vb-def-lista-titulo" onClick={() => abrir(conversation.id)}>
+              {conversation.title || 'Sem título'}
+            </button>
+            <button
+              type="button"
+              className="vb-def-botao"
+              disabled={restoring === conversation.id}
+              onClick={() => void restore(conversation.id)}
+            >
+              {restoring === conversation.id ? (
+                <LoaderCircle size={14} className="vb-def-spinner" aria-hidden="true" />
+              ) : (
+                <RotateCcw size={14} aria-hidden="true" />
+              )}
+              Desarquivar
+            </button>
+          </li>
+        ))}
+      </ul>
+    );
+  }
+
+  return (
+    <div className="vb-def-bloco" data-definicao="data.arquivadas">
+      <div className="vb-preference-text">
+        <strong className="vb-def-bloco-titulo">Conversas arquivadas</strong>
+        <small>Saem da lista, mas não se apagam. Podes trazê-las de volta.</small>
+      </div>
+      {body}
+    </div>
+  );
+}
