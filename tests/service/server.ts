@@ -15,6 +15,9 @@ import { codeTurnRoutes } from './code-turn.ts';
 import { workRoutes } from './work.ts';
 import { scheduleRoutes } from './schedules.ts';
 import { interfaceRoutes } from './interface.ts';
+import { settingsRoutes } from './settings.ts';
+import { pageRoutes } from './pages.ts';
+import { connectorRoutes } from './connectors.ts';
 import { controlRoutes, heldFor, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
 
 export const APP_ORIGIN = 'vebochat://localhost';
@@ -30,6 +33,9 @@ const ROUTES: Route[] = [
   ...workRoutes,
   ...scheduleRoutes,
   ...interfaceRoutes,
+  ...settingsRoutes,
+  ...pageRoutes,
+  ...connectorRoutes,
   ...controlRoutes,
 ];
 

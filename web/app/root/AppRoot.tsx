@@ -163,7 +163,15 @@ export function AppRoot() {
         hasPassword={account.account.hasPassword}
         emailVerified={account.account.emailVerified}
         onUnauthorized={signOutLocal}
-        onOpenWeb={(webPath) => void openOnWeb(serverUrl, token, webPath)}
+        onOpenWeb={(webPath) => {
+          // The activity page is the application's own: it opens here, not on the web site.
+          if (webPath === '/profile') {
+            settings.close();
+            navigate(webPath);
+          } else {
+            void openOnWeb(serverUrl, token, webPath);
+          }
+        }}
         onOpenConversation={(id) => navigate(`/chat/${id}`)}
         hosted={settingsHostedParts}
       />

@@ -63,7 +63,7 @@ export function ArchivedConversations({ pedir, abrir }: { pedir: AuthedFetch; ab
       </p>
     );
   } else if (conversations === null) {
-    body = <LoaderCircle size={16} className="vb-def-spinner" aria-label="A carregar" />;
+    body = <LoaderCircle size={16} className="vb-spin" aria-label="A carregar" />;
   } else if (conversations.length === 0) {
     body = <p className="vb-def-nota">Nenhuma conversa arquivada.</p>;
   } else {
@@ -82,7 +82,7 @@ export function ArchivedConversations({ pedir, abrir }: { pedir: AuthedFetch; ab
               onClick={() => void restore(conversation.id)}
             >
               {restoring === conversation.id ? (
-                <LoaderCircle size={14} className="vb-def-spinner" aria-hidden="true" />
+                <LoaderCircle size={14} className="vb-spin" aria-hidden="true" />
               ) : (
                 <RotateCcw size={14} aria-hidden="true" />
               )}

@@ -51,7 +51,7 @@ export function DeleteAllConversations({ pedir }: { pedir: AuthedFetch }) {
               disabled={typed.trim() !== confirmationWord || deleting}
               onClick={() => void run()}
             >
-              {deleting ? <LoaderCircle size={14} className="vb-def-spinner" aria-hidden="true" /> : null}
+              {deleting ? <LoaderCircle size={14} className="vb-spin" aria-hidden="true" /> : null}
               Apagar tudo
             </button>
             <button type="button" className="vb-def-link" onClick={() => setConfirming(false)}>

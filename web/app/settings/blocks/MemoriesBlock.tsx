@@ -90,7 +90,7 @@ export function MemoriesBlock({ pedir }: { pedir: AuthedFetch }) {
       </p>
     );
   } else if (memories === null) {
-    body = <LoaderCircle size={16} className="vb-def-spinner" aria-label="A carregar" />;
+    body = <LoaderCircle size={16} className="vb-spin" aria-label="A carregar" />;
   } else if (memories.length === 0) {
     body = <p className="vb-def-nota">Ainda não aprendi nada — vai acontecendo naturalmente enquanto conversas.</p>;
   } else {

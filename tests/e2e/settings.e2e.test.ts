@@ -1,0 +1,177 @@
+// The settings dialog in the real application against the stand-in service: Control+"," opens it;
+// a search for "tema" leads to the appearance rows, whose monospaced font reaches the message
+// bubbles and survives a restart; "Sobre ti" is saved to the account; a memory is added and
+// forgotten; the work preferences change their approval mode and revoke a saved site; and a
+// password change signs the app out and forgets the stored credential.
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { control, createTestUser, endInstance, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { threadPage } from './thread';
+
+const email = `definicoes-${Date.now()}@vebochat.test`;
+
+async function api<T>(token: string, path: string): Promise<T> {
+  const response = await fetch(`${serviceUrl}${path}`, { headers: { authorization: `Bearer ${token}` } });
+  return (await response.json()) as T;
+}
+
+async function requests(path: string, method: string): Promise<{ body: Record<string, unknown> }[]> {
+  const response = await fetch(`${serviceUrl}/__test/requests?path=${encodeURIComponent(path)}&method=${method}`);
+  return ((await response.json()) as { requests: { body: Record<string, unknown> }[] }).requests;
+}
+
+describe('settings dialog', () => {
+  let app: AppSession;
+  let token: string;
+  const { until, page, send } = threadPage(() => app);
+
+  // Clicks the first enabled element under `selector` whose text or accessible name holds `text`.
+  const click = (selector: string, text: string) =>
+    until(
+      `(() => {
+        const hit = [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => !e.disabled &&
+          ((e.textContent ?? '').includes(${JSON.stringify(text)}) || (e.getAttribute('aria-label') ?? '').includes(${JSON.stringify(text)})));
+        hit?.click();
+        return !!hit;
+      })()`,
+      `no ${selector} "${text}" to click`,
+    );
+
+  // Sets a field's value the way typing does, so React hears of it.
+  const fill = (selector: string, text: string) =>
+    until(
+      `(() => {
+        const field = document.querySelector(${JSON.stringify(selector)});
+        if (!field) return false;
+        const prototype = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+        Object.getOwnPropertyDescriptor(prototype, 'value').set.call(field, ${JSON.stringify(text)});
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        return true;
+      })()`,
+      `no field ${selector}`,
+    );
+
+  const dialogOpen = `document.querySelector('dialog.vb-preferences-dialog')?.open`;
+  const heading = `document.querySelector('.vb-preferences-header h2')?.textContent`;
+  const openSection = async (label: string) => {
+    await click('.vb-preferences-nav button', label);
+    await until(`${heading} === ${JSON.stringify(label)}`, `the section ${label} did not open`);
+  };
+  const openWithShortcut = async () => {
+    await app.browser.keys(['Control', ',']);
+    await until(dialogOpen, 'Control+, did not open the settings');
+  };
+  const close = async () => {
+    await click('.vb-preferences-close', 'Fechar definições');
+    await until(`!${dialogOpen}`, 'the settings did not close');
+  };
+
+  beforeAll(async () => {
+    token = await createTestUser(email, 'Teste Definições');
+    await control('/__test/work/preferences', { email, sites: [{ origem: 'https://loja.example' }] });
+    app = await startApp();
+    await signIn(app, token);
+  });
+  afterAll(async () => {
+    if (app) await app.close();
+  });
+
+  it('opens with Control+"," and finds the appearance rows by "tema"; the font reaches the bubbles', async () => {
+    await openWithShortcut();
+    expect(await page(heading)).toBe('Perfil');
+    await fill('.vb-preferences-search input', 'tema');
+    await until(
+      `[...document.querySelectorAll('.vb-preferences-nav button')].map((b) => b.textContent).join('|') === 'Aparência'`,
+      'the search did not narrow the list to the appearance section',
+    );
+    await openSection('Aparência');
+    await click('[data-definicao="appearance.letra"] .vb-model-trigger', 'Tipo de letra');
+    await click('.vb-select-option', 'Monoespaçada');
+    await until(`document.documentElement.dataset.chatFont === 'mono'`, 'the font attribute did not change');
+    await close();
+
+    await send('Uma mensagem em letra fixa');
+    const font = await page<string>(`getComputedStyle(document.querySelector('.vb-bubble-user')).fontFamily`);
+    expect(font).toContain('monospace');
+  });
+
+  it('saves "Sobre ti" to the account from the save bar', async () => {
+    await openWithShortcut();
+    await openSection('Perfil');
+    await fill('textarea[aria-label="Sobre ti"]', 'Sou engenheira e gosto de respostas curtas.');
+    await click('.vb-preferences-savebar button', 'Guardar');
+    await until(
+      `document.querySelector('.vb-preferences-saved')?.textContent === 'Alterações guardadas na tua conta.'`,
+      'the save did not report success',
+    );
+    expect(await page(`!!document.querySelector('.vb-preferences-savebar')`)).toBe(false);
+    const [patch] = await requests('/api/settings', 'PATCH');
+    expect(patch.body).toEqual({ aboutUser: 'Sou engenheira e gosto de respostas curtas.', customInstructions: '' });
+    const { settings } = await api<{ settings: { aboutUser: string } }>(token, '/api/settings');
+    expect(settings.aboutUser).toBe('Sou engenheira e gosto de respostas curtas.');
+  });
+
+  it('adds a memory and forgets it', async () => {
+    await openSection('Personalização');
+    await fill('#vb-memoria-nova', 'Prefiro exemplos em TypeScript.');
+    await click('.vb-def-acrescentar button', 'Lembrar');
+    await until(
+      `document.querySelector('.vb-def-lista-texto')?.textContent === 'Prefiro exemplos em TypeScript.'`,
+      'the memory was not listed',
+    );
+    expect((await api<{ memories: unknown[] }>(token, '/api/memories')).memories).toHaveLength(1);
+    await click('.vb-def-icone', 'Esquecer: Prefiro exemplos em TypeScript.');
+    await until(`!document.querySelector('.vb-def-lista-texto')`, 'the memory stayed listed');
+    await until(`document.querySelector('[data-definicao="personalization.memorias"]').textContent.includes('Ainda não aprendi nada')`, 'no empty note');
+    expect((await api<{ memories: unknown[] }>(token, '/api/memories')).memories).toHaveLength(0);
+  });
+
+  it('changes the approval mode and revokes a saved site in the VeboWork section', async () => {
+    await openSection('VeboWork');
+    await click('[data-definicao="vebowork.aprovacao"] label', 'Automático');
+    await until(`document.querySelector('input[value="automatico"]')?.checked`, 'the approval mode did not change');
+    expect((await api<{ modoAprovacao: string }>(token, '/api/work/preferences')).modoAprovacao).toBe('automatico');
+    await click('[data-definicao="vebowork.permissoes"] button', 'Revogar https://loja.example');
+    await until(
+      `document.querySelector('[data-definicao="vebowork.permissoes"]').textContent.includes('Nenhum.')`,
+      'the saved site stayed listed',
+    );
+    expect((await api<{ sites: unknown[] }>(token, '/api/work/preferences')).sites).toEqual([]);
+    await close();
+  });
+
+  it('keeps the monospaced font across a restart', async () => {
+    // Quit first, so the web view's storage is written out, then start again on the same data.
+    const saved = mkdtempSync(join(tmpdir(), 'vebo-definicoes-'));
+    await app.browser.deleteSession().catch(() => {});
+    await endInstance(app.env);
+    cpSync(app.dataDir, saved, { recursive: true });
+    await app.close();
+    app = await startApp({ prepare: (dataDir) => cpSync(saved, dataDir, { recursive: true }) });
+    rmSync(saved, { recursive: true, force: true });
+    await waitForComposer(app);
+    expect(await page(`document.documentElement.dataset.chatFont`)).toBe('mono');
+    await openWithShortcut();
+    await openSection('Aparência');
+    expect(await page(`document.querySelector('[data-definicao="appearance.letra"] .vb-model-trigger').getAttribute('aria-label')`)).toBe(
+      'Tipo de letra: Monoespaçada',
+    );
+  });
+
+  it('signs out and forgets the stored credential after a password change', async () => {
+    await openSection('Conta');
+    await fill('input[aria-label="Password atual"]', 'qualquer-coisa');
+    await fill('input[aria-label="Password nova (mín. 15 caracteres)"]', 'uma-password-bem-longa');
+    await fill('input[aria-label="Repete a password nova"]', 'uma-password-bem-longa');
+    await click('[data-definicao="account.password"] button', 'Guardar password');
+    await until(
+      `document.querySelector('.vb-settings-pw-ok')?.textContent === 'Password alterada. A autorizar novamente…'`,
+      'the change did not report success',
+    );
+    await until(`!document.querySelector('.vb-composer-input') && !${dialogOpen}`, 'the app did not sign out', 10_000);
+    expect(await app.bridge('token_get')).toEqual({ ok: null });
+    expect((await fetch(`${serviceUrl}/api/me`, { headers: { authorization: `Bearer ${token}` } })).status).toBe(401);
+  });
+});
