@@ -1,9 +1,11 @@
 // The settings dialog in the real application against the stand-in service: Control+"," opens it;
 // a search for "tema" leads to the appearance rows, whose monospaced font reaches the message
 // bubbles and survives a restart; "Sobre ti" is saved to the account; a memory is added and
-// forgotten; the work preferences change their approval mode and revoke a saved site; and a
-// password change signs the app out and forgets the stored credential.
-import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+// forgotten; the work preferences change their approval mode and revoke a saved site; a service
+// that asks for a key is connected; the activity page exports its record to disk; and a password
+// change signs the app out and forgets the stored credential.
+import { execFileSync } from 'node:child_process';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -140,6 +142,48 @@ describe('settings dialog', () => {
     );
     expect((await api<{ sites: unknown[] }>(token, '/api/work/preferences')).sites).toEqual([]);
     await close();
+  });
+
+  it('connects a catalogue service that asks for a key, through the key dialog', async () => {
+    await openWithShortcut();
+    await openSection('Ligações');
+    await click('.vb-lig-ligar', 'Ligar Câmbio Aberto');
+    await until(`document.querySelector('.vb-lig-modal')?.textContent.includes('Chave (X-Api-Key)')`, 'the key dialog did not open');
+    await fill('.vb-lig-modal input[type="password"]', 'chave-secreta');
+    await click('.vb-lig-modal button[type="submit"]', 'Ligar');
+    await until(`!document.querySelector('.vb-lig-modal')`, 'the key dialog stayed open');
+    await until(
+      `[...document.querySelectorAll('.vb-toast')].some((t) => t.textContent.includes('Câmbio Aberto ligado — 3 ferramentas.'))`,
+      'no notice of the connection',
+    );
+    await until(`document.querySelector('.vb-lig-ligado .vb-lig-nome')?.textContent === 'Câmbio Aberto'`, 'the server is not listed');
+    const { servers } = await api<{ servers: { name: string; enabled: boolean }[] }>(token, '/api/mcp');
+    expect(servers).toMatchObject([{ name: 'cambio', enabled: true }]);
+    const connect = (await requests('/api/mcp/ligar', 'POST')).at(-1);
+    expect(connect?.body).toEqual({ id: 'cambio', chave: 'chave-secreta' });
+  });
+
+  it('opens the activity page from the profile section and exports its record to disk', async () => {
+    await openSection('Perfil');
+    await click('[data-definicao="general.atividade"] button', 'Ver atividade');
+    await until(`!${dialogOpen} && document.querySelector('.vb-profile-name')?.textContent === 'Teste Definições'`, 'the profile page did not show');
+    expect(await page(`document.querySelectorAll('.vb-profile-day').length`)).toBe(365);
+    const folder = mkdtempSync(join(tmpdir(), 'vebo-atividade-'));
+    const target = join(folder, 'atividade.json');
+    await click('.vb-profile-footer button', 'Exportar atividade');
+    // The system save dialog: type the whole path over the suggested name.
+    await new Promise((done) => setTimeout(done, 1500));
+    execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
+    execFileSync('xdotool', ['type', '--delay', '5', target]);
+    execFileSync('xdotool', ['key', 'Return']);
+    await app.browser.waitUntil(async () => existsSync(target), { timeout: 10_000, timeoutMsg: 'the activity file was not written' });
+    const zone = await page<string>('Intl.DateTimeFormat().resolvedOptions().timeZone');
+    const served = await api<unknown>(token, `/api/profile/activity?timeZone=${encodeURIComponent(zone)}`);
+    await app.browser.waitUntil(async () => readFileSync(target, 'utf8') === JSON.stringify(served, null, 2), {
+      timeout: 5_000,
+      timeoutMsg: 'the file does not hold the record as the service sent it',
+    });
+    rmSync(folder, { recursive: true, force: true });
   });
 
   it('keeps the monospaced font across a restart', async () => {
