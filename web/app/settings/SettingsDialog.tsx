@@ -170,9 +170,12 @@ export function SettingsDialog({
       }
       actions={data.dirty ? <SaveBar data={data} /> : null}
     >
-      <TransportProvider transport={transport}>
-        <Section key={active} {...context} />
-      </TransportProvider>
+      {/* Sections read what they show each time they are shown, so a closed dialog holds none. */}
+      {open ? (
+        <TransportProvider transport={transport}>
+          <Section key={active} {...context} />
+        </TransportProvider>
+      ) : null}
       {data.loading ? (
         <p className="vb-preferences-note" role="status">
           A carregar as preferências da conta…
