@@ -88,6 +88,26 @@ describe('the settings frame', () => {
   });
 });
 
+describe('the settings frame in a narrow window', () => {
+  it('moves between the list and the section with the focus on the back button, then on the active item', () => {
+    vi.stubGlobal('matchMedia', (query: string) => ({ matches: query === '(max-width: 800px)', media: query }));
+    const onSelect = vi.fn();
+    const view = render(<SettingsFrame open active="general" items={settingsNavItems} onSelect={onSelect} onClose={() => {}} />);
+    const layout = document.querySelector('.vb-preferences-layout')!;
+    expect(document.activeElement).not.toBe(screen.getByLabelText('Procurar nas definições'));
+    expect(layout.getAttribute('data-mobile-detail')).toBe('false');
+    fireEvent.click(screen.getByText('Conta'));
+    expect(onSelect).toHaveBeenCalledWith('account');
+    view.rerender(<SettingsFrame open active="account" items={settingsNavItems} onSelect={onSelect} onClose={() => {}} />);
+    expect(layout.getAttribute('data-mobile-detail')).toBe('true');
+    expect(document.activeElement).toBe(screen.getByLabelText('Voltar às definições'));
+    fireEvent.click(screen.getByLabelText('Voltar às definições'));
+    expect(layout.getAttribute('data-mobile-detail')).toBe('false');
+    expect(document.activeElement?.textContent).toBe('Conta');
+    vi.unstubAllGlobals();
+  });
+});
+
 describe('the security counts', () => {
   const summary: SecuritySummary = { twoStep: true, methods: 0, devices: 1, sessions: 2, apiKeys: 0, apps: null };
   it.each([
