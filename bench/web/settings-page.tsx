@@ -3,9 +3,8 @@
 import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../web/styles/index.css';
-import type { SettingsHostedParts } from '../../web/app/settings/hosted';
 import { SettingsDialog } from '../../web/app/settings/SettingsDialog';
-import type { UpdateManager } from '../../web/app/update/update-manager';
+import { idleUpdateManager, inertHostedParts } from '../../web/test/settings-hosted';
 
 const categories = ['produtividade', 'programacao', 'dados', 'cloud', 'negocio', 'financas', 'comunicacao', 'criativo', 'conhecimento', 'ia'];
 const catalogue = Array.from({ length: 1000 }, (_, i) => ({
@@ -35,17 +34,7 @@ window.fetch = async (input) => {
   return Response.json(replies[path] ?? {});
 };
 
-const hosted: SettingsHostedParts = {
-  extendTransport: (t) => t,
-  WorkPreferences: () => null,
-  renderSavedSessions: () => null,
-  readCodePreferences: () => ({ brand: 'ruvel', effort: 'medium' }),
-  saveCodePreferences: () => true,
-  readDefaultModel: () => undefined,
-  writeDefaultModel: () => {},
-};
 
-const updates = { ativo: () => false, estado: () => ({ fase: 'inativo' }), subscrever: () => () => {} } as unknown as UpdateManager;
 
 declare global {
   interface Window {
@@ -71,8 +60,8 @@ function Page() {
         onUnauthorized={() => {}}
         onOpenWeb={() => {}}
         onOpenConversation={() => {}}
-        atualizacoes={updates}
-        hosted={hosted}
+        atualizacoes={idleUpdateManager}
+        hosted={inertHostedParts}
       />
     </>
   );

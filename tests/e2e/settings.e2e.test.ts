@@ -5,11 +5,11 @@
 // that asks for a key is connected; the activity page exports its record to disk; and a password
 // change signs the app out and forgets the stored credential.
 import { execFileSync } from 'node:child_process';
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { control, createTestUser, endInstance, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { control, createTestUser, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
 import { threadPage } from './thread';
 
 const email = `definicoes-${Date.now()}@vebochat.test`;
@@ -187,14 +187,7 @@ describe('settings dialog', () => {
   });
 
   it('keeps the monospaced font across a restart', async () => {
-    // Quit first, so the web view's storage is written out, then start again on the same data.
-    const saved = mkdtempSync(join(tmpdir(), 'vebo-definicoes-'));
-    await app.browser.deleteSession().catch(() => {});
-    await endInstance(app.env);
-    cpSync(app.dataDir, saved, { recursive: true });
-    await app.close();
-    app = await startApp({ prepare: (dataDir) => cpSync(saved, dataDir, { recursive: true }) });
-    rmSync(saved, { recursive: true, force: true });
+    app = await restartApp(app);
     await waitForComposer(app);
     expect(await page(`document.documentElement.dataset.chatFont`)).toBe('mono');
     await openWithShortcut();

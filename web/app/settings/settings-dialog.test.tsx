@@ -2,12 +2,11 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { Settings2 } from 'lucide-react';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { FakeService, jsonResponse } from '../../test/fake-service';
-import type { UpdateManager } from '../update/update-manager';
 import { SettingsFrame, type SettingsFrameItem } from './frame/SettingsFrame';
-import type { SettingsHostedParts } from './hosted';
 import { settingsNavItems } from './nav-items';
 import { countText, twoStepText, type SecuritySummary } from './security-summary';
 import { SettingsDialog, type SettingsDialogProps } from './SettingsDialog';
+import { idleUpdateManager, inertHostedParts } from '../../test/settings-hosted';
 
 // jsdom has the element but not its modal behaviour.
 beforeAll(() => {
@@ -126,21 +125,7 @@ describe('the security counts', () => {
   });
 });
 
-const hosted: SettingsHostedParts = {
-  extendTransport: (t) => t,
-  WorkPreferences: () => null,
-  renderSavedSessions: () => null,
-  readCodePreferences: () => ({ brand: 'ruvel', effort: 'medium' }),
-  saveCodePreferences: () => true,
-  readDefaultModel: () => undefined,
-  writeDefaultModel: () => {},
-};
 
-const idleUpdates = {
-  ativo: () => false,
-  estado: () => ({ fase: 'inativo' }),
-  subscrever: () => () => {},
-} as unknown as UpdateManager;
 
 function serviceWith(settings: Record<string, unknown> = { aboutUser: 'Olá' }) {
   return new FakeService()
@@ -163,8 +148,8 @@ function renderDialog(service: FakeService, props: Partial<SettingsDialogProps> 
     onUnauthorized: () => {},
     onOpenWeb: () => {},
     onOpenConversation: () => {},
-    atualizacoes: idleUpdates,
-    hosted,
+    atualizacoes: idleUpdateManager,
+    hosted: inertHostedParts,
     ...props,
   };
   const view = render(<SettingsDialog {...all} />);

@@ -11,6 +11,21 @@ export interface KeyRequest {
   hint: string | null;
 }
 
+// "Cancelar" and the submitting "Ligar", with its spinner while busy.
+function DialogActions({ onCancel, disabled, busy }: { onCancel(): void; disabled: boolean; busy: boolean }) {
+  return (
+    <div className="vb-lig-acoes">
+      <button type="button" className="vb-lig-botao" onClick={onCancel}>
+        Cancelar
+      </button>
+      <button type="submit" className="vb-lig-ligar" disabled={disabled}>
+        {busy ? <LoaderCircle size={14} className="vb-spin" aria-hidden="true" /> : null}
+        Ligar
+      </button>
+    </div>
+  );
+}
+
 export function ApiKeyDialog({
   request,
   logoSrc,
@@ -56,15 +71,7 @@ export function ApiKeyDialog({
             onChange={(event) => setKey(event.target.value)}
           />
         </label>
-        <div className="vb-lig-acoes">
-          <button type="button" className="vb-lig-botao" onClick={onClose}>
-            Cancelar
-          </button>
-          <button type="submit" className="vb-lig-ligar" disabled={key.trim() === '' || connecting}>
-            {connecting ? <LoaderCircle size={14} className="vb-spin" aria-hidden="true" /> : null}
-            Ligar
-          </button>
-        </div>
+        <DialogActions onCancel={onClose} disabled={key.trim() === '' || connecting} busy={connecting} />
       </form>
     </ConnectorModal>
   );
@@ -137,15 +144,7 @@ export function CustomServerDialog({
             {error}
           </p>
         ) : null}
-        <div className="vb-lig-acoes">
-          <button type="button" className="vb-lig-botao" onClick={onClose}>
-            Cancelar
-          </button>
-          <button type="submit" className="vb-lig-ligar" disabled={sending || name === '' || url === ''}>
-            {sending ? <LoaderCircle size={14} className="vb-spin" aria-hidden="true" /> : null}
-            Ligar
-          </button>
-        </div>
+        <DialogActions onCancel={onClose} disabled={sending || name === '' || url === ''} busy={sending} />
       </form>
     </ConnectorModal>
   );

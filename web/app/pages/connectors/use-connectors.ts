@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { useMountedRef } from '../../ui/use-mounted-ref';
 import { toast } from '../../ui/toast';
 import type { KeyRequest } from './ConnectorDialogs';
 import {
@@ -40,13 +41,7 @@ export function useConnectors({ pedir, abrirNoSite }: ConnectorsPlatform) {
   const [busy, setBusy] = useState<ReadonlySet<string>>(new Set());
   const [keyRequest, setKeyRequest] = useState<KeyRequest | null>(null);
   const [tools, setTools] = useState<Record<string, ServerTool[]>>({});
-  const live = useRef(true);
-  useEffect(
-    () => () => {
-      live.current = false;
-    },
-    [],
-  );
+  const live = useMountedRef();
 
   const load = useCallback(async () => {
     setLoadFailed(false);
@@ -60,7 +55,7 @@ export function useConnectors({ pedir, abrirNoSite }: ConnectorsPlatform) {
     } catch {
       if (live.current) setLoadFailed(true);
     }
-  }, [pedir]);
+  }, [pedir, live]);
 
   // Silent: a failed refresh leaves the list as it was.
   const refresh = useCallback(async () => {
@@ -72,7 +67,7 @@ export function useConnectors({ pedir, abrirNoSite }: ConnectorsPlatform) {
     } catch {
       // Nothing to say.
     }
-  }, [pedir]);
+  }, [pedir, live]);
 
   useEffect(() => {
     void load();

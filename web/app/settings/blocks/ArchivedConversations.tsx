@@ -1,8 +1,10 @@
 // The archived conversations: open one, or bring it back to the list.
 import { Archive, LoaderCircle, RotateCcw } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { toast } from '../../ui/toast';
 import { jsonInit, type AuthedFetch } from '../authed-fetch';
+import { LoadFailedNote } from './LoadFailedNote';
+import { useServiceList } from './use-service-list';
 
 interface ArchivedConversation {
   id: string;
@@ -10,33 +12,13 @@ interface ArchivedConversation {
 }
 
 export function ArchivedConversations({ pedir, abrir }: { pedir: AuthedFetch; abrir(id: string): void }) {
-  const [conversations, setConversations] = useState<ArchivedConversation[] | null>(null);
-  const [failed, setFailed] = useState(false);
-  const [restoring, setRestoring] = useState<string | null>(null);
-  const live = useRef(true);
-  useEffect(
-    () => () => {
-      live.current = false;
-    },
-    [],
+  // A failed read keeps a list read before.
+  const { items: conversations, setItems: setConversations, failed, read, mounted: live } = useServiceList<ArchivedConversation>(
+    pedir,
+    '/api/conversations?archived=true',
+    'conversations',
   );
-
-  const read = useCallback(async () => {
-    setFailed(false);
-    try {
-      const response = await pedir('/api/conversations?archived=true', { cache: 'no-store' });
-      if (!response.ok) throw new Error();
-      const body = (await response.json()) as { conversations: ArchivedConversation[] };
-      if (live.current) setConversations(body.conversations);
-    } catch {
-      // A list read before stays.
-      if (live.current) setFailed(true);
-    }
-  }, [pedir]);
-
-  useEffect(() => {
-    void read();
-  }, [read]);
+  const [restoring, setRestoring] = useState<string | null>(null);
 
   const restore = async (id: string) => {
     setRestoring(id);
@@ -54,14 +36,7 @@ export function ArchivedConversations({ pedir, abrir }: { pedir: AuthedFetch; ab
 
   let body;
   if (failed) {
-    body = (
-      <p className="vb-def-nota" role="alert">
-        Não foi possível carregar.{' '}
-        <button type="button" className="vb-def-link" onClick={() => void read()}>
-          Tentar outra vez
-        </button>
-      </p>
-    );
+    body = <LoadFailedNote onRetry={() => void read()} />;
   } else if (conversations === null) {
     body = <LoaderCircle size={16} className="vb-spin" aria-label="A carregar" />;
   } else if (conversations.length === 0) {

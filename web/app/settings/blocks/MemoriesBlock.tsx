@@ -1,9 +1,11 @@
 // What the assistant remembers about the user: add one, forget one or all. Forgetting shows at
 // once and comes back with a notice when the service refuses.
 import { LoaderCircle, Trash2 } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { toast } from '../../ui/toast';
 import { jsonInit, jsonOrEmpty, type AuthedFetch } from '../authed-fetch';
+import { LoadFailedNote } from './LoadFailedNote';
+import { useServiceList } from './use-service-list';
 
 export interface Memory {
   id: string;
@@ -13,36 +15,12 @@ export interface Memory {
 export const minimumMemoryLength = 6;
 
 export function MemoriesBlock({ pedir }: { pedir: AuthedFetch }) {
-  const [memories, setMemories] = useState<Memory[] | null>(null);
-  const [failed, setFailed] = useState(false);
+  const { items: memories, setItems: setMemories, failed, read, mounted: live } = useServiceList<Memory>(pedir, '/api/memories', 'memories', {
+    emptyOnFailure: true,
+  });
   const [confirming, setConfirming] = useState(false);
   const [text, setText] = useState('');
   const [saving, setSaving] = useState(false);
-  const live = useRef(true);
-  useEffect(
-    () => () => {
-      live.current = false;
-    },
-    [],
-  );
-
-  const read = useCallback(async () => {
-    setFailed(false);
-    try {
-      const response = await pedir('/api/memories', { cache: 'no-store' });
-      if (!response.ok) throw new Error();
-      const body = (await response.json()) as { memories: Memory[] };
-      if (live.current) setMemories(body.memories);
-    } catch {
-      if (!live.current) return;
-      setFailed(true);
-      setMemories([]);
-    }
-  }, [pedir]);
-
-  useEffect(() => {
-    void read();
-  }, [read]);
 
   const trimmed = text.trim();
   const add = async () => {
@@ -81,14 +59,7 @@ export function MemoriesBlock({ pedir }: { pedir: AuthedFetch }) {
 
   let body;
   if (failed) {
-    body = (
-      <p className="vb-def-nota" role="alert">
-        Não foi possível carregar.{' '}
-        <button type="button" className="vb-def-link" onClick={() => void read()}>
-          Tentar outra vez
-        </button>
-      </p>
-    );
+    body = <LoadFailedNote onRetry={() => void read()} />;
   } else if (memories === null) {
     body = <LoaderCircle size={16} className="vb-spin" aria-label="A carregar" />;
   } else if (memories.length === 0) {

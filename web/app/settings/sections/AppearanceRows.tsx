@@ -1,53 +1,60 @@
 import { setDisplayPreferences, useDisplayPreferences, type DisplayPreferences } from '../../account/display-preferences';
-import { SelectMenu } from '../../ui/SelectMenu';
+import { SelectMenu, type SelectOption } from '../../ui/SelectMenu';
 import { PreferenceRow } from '../rows';
 
-const fontOptions = [
-  { value: 'system', label: 'Sistema' },
-  { value: 'serif', label: 'Serif' },
-  { value: 'mono', label: 'Monoespaçada' },
-] as const;
+type SelectField = 'font' | 'textSize' | 'sendShortcut';
 
-const sizeOptions = [
-  { value: 'small', label: 'Pequeno' },
-  { value: 'normal', label: 'Normal' },
-  { value: 'large', label: 'Grande' },
-] as const;
-
-const sendOptions = [
-  { value: 'enter', label: 'Enter' },
-  { value: 'modifier', label: '⌘ / Ctrl + Enter' },
-] as const;
+// The three selects, each editing one field of the display preferences.
+const selectRows: { field: SelectField; definicao: string; title: string; description: string; options: SelectOption[] }[] = [
+  {
+    field: 'font',
+    definicao: 'appearance.letra',
+    title: 'Tipo de letra',
+    description: 'Aplicado às mensagens neste dispositivo.',
+    options: [
+      { value: 'system', label: 'Sistema' },
+      { value: 'serif', label: 'Serif' },
+      { value: 'mono', label: 'Monoespaçada' },
+    ],
+  },
+  {
+    field: 'textSize',
+    definicao: 'appearance.tamanho',
+    title: 'Tamanho do texto',
+    description: 'Uma leitura confortável, à tua medida.',
+    options: [
+      { value: 'small', label: 'Pequeno' },
+      { value: 'normal', label: 'Normal' },
+      { value: 'large', label: 'Grande' },
+    ],
+  },
+  {
+    field: 'sendShortcut',
+    definicao: 'appearance.enviar',
+    title: 'Enviar mensagens',
+    description: 'Shift + Enter insere sempre uma nova linha.',
+    options: [
+      { value: 'enter', label: 'Enter' },
+      { value: 'modifier', label: '⌘ / Ctrl + Enter' },
+    ],
+  },
+];
 
 // The display preferences of this computer; each change applies at once.
 export function AppearanceRows() {
   const preferences = useDisplayPreferences();
   return (
     <>
-      <PreferenceRow definicao="appearance.letra" title="Tipo de letra" description="Aplicado às mensagens neste dispositivo.">
-        <SelectMenu
-          label="Tipo de letra"
-          value={preferences.font}
-          options={fontOptions}
-          onChange={(font: DisplayPreferences['font']) => setDisplayPreferences({ font })}
-        />
-      </PreferenceRow>
-      <PreferenceRow definicao="appearance.tamanho" title="Tamanho do texto" description="Uma leitura confortável, à tua medida.">
-        <SelectMenu
-          label="Tamanho do texto"
-          value={preferences.textSize}
-          options={sizeOptions}
-          onChange={(textSize: DisplayPreferences['textSize']) => setDisplayPreferences({ textSize })}
-        />
-      </PreferenceRow>
-      <PreferenceRow definicao="appearance.enviar" title="Enviar mensagens" description="Shift + Enter insere sempre uma nova linha.">
-        <SelectMenu
-          label="Enviar mensagens"
-          value={preferences.sendShortcut}
-          options={sendOptions}
-          onChange={(sendShortcut: DisplayPreferences['sendShortcut']) => setDisplayPreferences({ sendShortcut })}
-        />
-      </PreferenceRow>
+      {selectRows.map(({ field, definicao, title, description, options }) => (
+        <PreferenceRow key={field} definicao={definicao} title={title} description={description}>
+          <SelectMenu
+            label={title}
+            value={preferences[field]}
+            options={options}
+            onChange={(value) => setDisplayPreferences({ [field]: value } as Partial<DisplayPreferences>)}
+          />
+        </PreferenceRow>
+      ))}
       {/* The whole row labels the switch, so a click on its text toggles it. */}
       <label className="vb-preference-row" data-definicao="appearance.movimento">
         <span className="vb-preference-text">
