@@ -2,8 +2,9 @@
 // a search for "tema" leads to the appearance rows, whose monospaced font reaches the message
 // bubbles and survives a restart; "Sobre ti" is saved to the account; a memory is added and
 // forgotten; the work preferences change their approval mode and revoke a saved site; a service
-// that asks for a key is connected; the activity page exports its record to disk; and a password
-// change signs the app out and forgets the stored credential.
+// that asks for a key is connected; the activity page exports its record to disk; the library
+// lists, finds and deletes documents; and a password change signs the app out and forgets the
+// stored credential.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -195,6 +196,30 @@ describe('settings dialog', () => {
     expect(await page(`document.querySelector('[data-definicao="appearance.letra"] .vb-model-trigger').getAttribute('aria-label')`)).toBe(
       'Tipo de letra: Monoespaçada',
     );
+  });
+
+  it('lists, searches and deletes documents on the library page', async () => {
+    await control('/__test/documents', {
+      email,
+      documents: [
+        { title: 'Relatório anual', fileName: 'relatorio.pdf', bytes: 1_048_577, chunkCount: 12 },
+        { title: 'Notas de reunião', fileName: 'notas.txt', bytes: 100, status: 'embedding' },
+      ],
+    });
+    await close();
+    await click('.vb-nav-item', 'Biblioteca');
+    await until(`document.querySelector('.vb-lib-count')?.textContent === '2 documentos'`, 'the library did not list the documents');
+    const metas = await page<string[]>(`[...document.querySelectorAll('.vb-lib-meta')].map((e) => e.textContent)`);
+    expect(metas[0]).toMatch(/^1\.0 MB · 12 excertos · \d\d\/\d\d\/\d{4}$/);
+    expect(metas[1]).toMatch(/^1 KB · \d\d\/\d\d\/\d{4}$/);
+    expect(await page(`[...document.querySelectorAll('.vb-lib-badge')].map((e) => e.textContent)`)).toEqual(['indexado', 'a indexar']);
+    await fill('.vb-lib-search input', 'pdf');
+    await until(`document.querySelector('.vb-lib-count')?.textContent === '1 documentos'`, 'the search did not find by file name');
+    await click('.vb-lib-item button', 'Apagar');
+    await click('.vb-lib-item button', 'Apagar mesmo?');
+    await until(`document.querySelector('.vb-lib-count')?.textContent === '0 documentos'`, 'the document stayed listed');
+    expect((await api<{ documents: unknown[] }>(token, '/api/documents')).documents).toHaveLength(1);
+    await openWithShortcut();
   });
 
   it('signs out and forgets the stored credential after a password change', async () => {
