@@ -5,4 +5,5 @@
 // the application's version from config/manifest.json.
 declare const __VEBO_SERVICE_ORIGIN__: string;
 declare const __VEBO_WEB_SEARCH_ORIGIN__: string;
+declare const __VEBO_SUPPORT_EMAIL__: string;
 declare const __VEBO_VERSION__: string;

@@ -3,7 +3,7 @@
 // (tests/with-desktop.sh), so the whole run stays off the user's desktop.
 import { deepStrictEqual } from 'node:assert';
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -170,6 +170,21 @@ export async function startApp(
     },
   };
   return session;
+}
+
+/**
+ * Quits the app (so the web view's storage is written out) and starts it again on a copy of the
+ * same application data, as a restart by the user would.
+ */
+export async function restartApp(app: AppSession): Promise<AppSession> {
+  const saved = mkdtempSync(join(tmpdir(), 'vebo-restart-'));
+  await app.browser.deleteSession().catch(() => {});
+  await endInstance(app.env);
+  cpSync(app.dataDir, saved, { recursive: true });
+  await app.close();
+  const next = await startApp({ prepare: (dataDir) => cpSync(saved, dataDir, { recursive: true }) });
+  rmSync(saved, { recursive: true, force: true });
+  return next;
 }
 
 /** The stand-in service the app talks to during the run. */

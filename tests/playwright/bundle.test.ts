@@ -107,20 +107,24 @@ describe('the bundle in Chromium', () => {
     await page.context().close();
   });
 
+  // Reduced motion stops every decoration but leaves spinners turning: they say that work goes on.
   it.each<[string, PageOptions, boolean, string]>([
-    ['by default', {}, false, 'vb-atualizacao-roda'],
+    ['by default', {}, false, 'vb-esqueleto-respirar'],
     ['under the system preference', { reducedMotion: 'reduce' }, false, 'none'],
     ['under the display preference', {}, true, 'none'],
   ])('reduced motion %s', async (_name, options, attribute, animation) => {
     const page = await open(options);
-    const name = await page.evaluate((reduce) => {
+    const names = await page.evaluate((reduce) => {
       if (reduce) document.documentElement.setAttribute('data-reduce-motion', 'true');
-      const spinner = document.createElement('span');
-      spinner.className = 'vb-atualizacao-roda';
-      document.body.append(spinner);
-      return getComputedStyle(spinner).animationName;
+      const made = ['vb-atualizacao-roda', 'vb-esqueleto'].map((className) => {
+        const element = document.createElement('span');
+        element.className = className;
+        document.body.append(element);
+        return element;
+      });
+      return made.map((element) => getComputedStyle(element).animationName);
     }, attribute);
-    expect(name).toBe(animation);
+    expect(names).toEqual(['vb-atualizacao-roda', animation]);
     await page.context().close();
   });
 

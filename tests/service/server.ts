@@ -16,6 +16,9 @@ import { workRoutes } from './work.ts';
 import { scheduleRoutes } from './schedules.ts';
 import { interfaceRoutes } from './interface.ts';
 import { voiceRoutes } from './voice.ts';
+import { settingsRoutes } from './settings.ts';
+import { pageRoutes } from './pages.ts';
+import { connectorRoutes } from './connectors.ts';
 import { controlRoutes, heldFor, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
 
 export const APP_ORIGIN = 'vebochat://localhost';
@@ -35,6 +38,9 @@ const ROUTES: Route[] = [
   ...scheduleRoutes,
   ...interfaceRoutes,
   ...voiceRoutes,
+  ...settingsRoutes,
+  ...pageRoutes,
+  ...connectorRoutes,
   ...controlRoutes,
 ];
 

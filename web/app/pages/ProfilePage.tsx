@@ -1,6 +1,10 @@
-// Stand-in: the profile page, with its final props; an empty page frame.
+import { useCallback } from 'react';
+import { saveBytesAs } from '../desktop/save-file';
 import { PageFrame } from '../frame/PageFrame';
 import type { AppShell } from '../frame/shell';
+import { toast } from '../ui/toast';
+import type { ActivityRecord } from './profile/activity';
+import { ProfileActivity } from './profile/ProfileActivity';
 
 export interface ProfilePageProps {
   serverUrl: string;
@@ -10,10 +14,30 @@ export interface ProfilePageProps {
   onEdit(): void;
 }
 
-export function ProfilePage({ shell }: ProfilePageProps) {
+// The record exactly as the service sent it, pretty-printed, where the user chooses.
+export async function exportActivity(record: ActivityRecord): Promise<void> {
+  try {
+    const bytes = new TextEncoder().encode(JSON.stringify(record, null, 2));
+    await saveBytesAs('vebochat-atividade.json', bytes, [{ name: 'JSON', extensions: ['json'] }]);
+  } catch {
+    toast.error('Não foi possível exportar a atividade.');
+  }
+}
+
+export function ProfilePage({ serverUrl, token, shell, onUnauthorized, onEdit }: ProfilePageProps) {
+  const load = useCallback(async (): Promise<ActivityRecord> => {
+    const timeZone = Intl.DateTimeFormat().resolvedOptions().timeZone;
+    const response = await fetch(`${serverUrl}/api/profile/activity?timeZone=${encodeURIComponent(timeZone)}`, {
+      headers: { authorization: `Bearer ${token}` },
+      cache: 'no-store',
+    });
+    if (response.status === 401) onUnauthorized();
+    if (!response.ok) throw new Error('Não foi possível carregar.');
+    return (await response.json()) as ActivityRecord;
+  }, [serverUrl, token, onUnauthorized]);
   return (
     <PageFrame shell={shell} title="Perfil">
-      <p className="text-muted-foreground">O perfil ainda não está disponível nesta versão.</p>
+      <ProfileActivity load={load} onBack={() => shell.onNavigate('/chat')} onEdit={onEdit} onExport={(record) => void exportActivity(record)} />
     </PageFrame>
   );
 }

@@ -21,6 +21,7 @@ import { OfflineCard } from './OfflineCard';
 import { useAccount } from './use-account';
 import { useAppRouter } from './use-app-router';
 import { useSession } from './use-session';
+import { settingsHostedParts } from './settings-hosted';
 import { useSettingsDialog } from './use-settings-dialog';
 
 // Set once the signed-in frame first shows, for start-up measurements.
@@ -162,8 +163,17 @@ export function AppRoot() {
         hasPassword={account.account.hasPassword}
         emailVerified={account.account.emailVerified}
         onUnauthorized={signOutLocal}
-        onOpenWeb={(webPath) => void openOnWeb(serverUrl, token, webPath)}
+        onOpenWeb={(webPath) => {
+          // The activity page is the application's own: it opens here, not on the web site.
+          if (webPath === '/profile') {
+            settings.close();
+            navigate(webPath);
+          } else {
+            void openOnWeb(serverUrl, token, webPath);
+          }
+        }}
         onOpenConversation={(id) => navigate(`/chat/${id}`)}
+        hosted={settingsHostedParts}
       />
     </LocalWorkProvider>
   );

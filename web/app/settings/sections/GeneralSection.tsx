@@ -1,0 +1,56 @@
+import { Block, PreferenceRow, SecondaryButton, SectionHeading } from '../rows';
+import type { SectionContext } from './section-context';
+
+// The name or e-mail cut at blanks, "@" and "."; the first character of the first two pieces.
+export function avatarInitials(name: string | null, email: string): string {
+  return (name || email)
+    .split(/[\s@.]+/u)
+    .filter((piece) => piece !== '')
+    .slice(0, 2)
+    .map((piece) => piece[0].toUpperCase())
+    .join('');
+}
+
+export function lengthCounter(text: string, limit: string): string {
+  return `${text.length.toLocaleString('pt-PT')} / ${limit}`;
+}
+
+export function GeneralSection({ data, user, onOpenWeb }: SectionContext) {
+  return (
+    <>
+      <SectionHeading>Quem és, para a Vebo te ajudar melhor.</SectionHeading>
+      <div className="vb-preference-rows">
+        <PreferenceRow definicao="general.cabecalho" title={user.name || 'Sem nome definido'} description={user.email}>
+          <span className="vb-profile-avatar" aria-hidden="true">
+            {avatarInitials(user.name, user.email)}
+          </span>
+        </PreferenceRow>
+        {data.record ? (
+          <Block
+            definicao="general.sobre-ti"
+            title="Sobre ti"
+            description="O que fazes e o que gostarias que a Vebo soubesse para te ajudar melhor."
+          >
+            <textarea
+              className="vb-preferences-field"
+              aria-label="Sobre ti"
+              rows={3}
+              maxLength={2000}
+              placeholder="Profissão, interesses e contexto que te seja útil…"
+              value={data.about}
+              onChange={(event) => data.setAbout(event.target.value)}
+            />
+            <span className="vb-field-count">{lengthCounter(data.about, '2 000')}</span>
+          </Block>
+        ) : null}
+        <PreferenceRow
+          definicao="general.atividade"
+          title="Atividade"
+          description="O teu ritmo, os modelos que mais usas e o que já fizeste."
+        >
+          <SecondaryButton onClick={() => onOpenWeb('/profile')}>Ver atividade</SecondaryButton>
+        </PreferenceRow>
+      </div>
+    </>
+  );
+}

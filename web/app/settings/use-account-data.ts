@@ -1,0 +1,147 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import type { AccountSettingsRecord, LinkedProvider, ServiceModel, SettingsMessage, UsageSummary } from './account-records';
+import { jsonInit, type AuthedFetch } from './authed-fetch';
+
+const saveFailedText = 'Não foi possível guardar. As tuas alterações continuam aqui.';
+
+async function okJson<T>(response: Response, onUnauthorized: () => void): Promise<T> {
+  if (response.status === 401) onUnauthorized();
+  if (!response.ok) throw new Error(`HTTP ${response.status}`);
+  return (await response.json()) as T;
+}
+
+// The account's data of the settings dialog: read once the dialog is first opened (and again on
+// "Tentar novamente"), with the two texts being edited and their saving. Replies of an older
+// read, or after unmounting, are dropped.
+export function useAccountData({
+  authed,
+  wanted,
+  onUnauthorized,
+}: {
+  authed: AuthedFetch;
+  wanted: boolean;
+  onUnauthorized(): void;
+}) {
+  const [reloads, setReloads] = useState(0);
+  const [loading, setLoading] = useState(false);
+  const [loadFailed, setLoadFailed] = useState(false);
+  const [record, setRecord] = useState<AccountSettingsRecord | null>(null);
+  const [about, setAbout] = useState('');
+  const [instructions, setInstructions] = useState('');
+  const [summary, setSummary] = useState<UsageSummary | null>(null);
+  const [providers, setProviders] = useState<LinkedProvider[] | null>(null);
+  const [models, setModels] = useState<ServiceModel[]>([]);
+  const [saving, setSaving] = useState(false);
+  const [message, setMessage] = useState<SettingsMessage>(null);
+  const generation = useRef(0);
+  const mounted = useRef(true);
+
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    if (!wanted) return;
+    const own = ++generation.current;
+    const current = () => mounted.current && generation.current === own;
+    setLoading(true);
+    setLoadFailed(false);
+    const read = <T,>(path: string, use: (body: T) => void, failed?: () => void) =>
+      authed(path)
+        .then((response) => okJson<T>(response, onUnauthorized))
+        .then(
+          (body) => current() && use(body),
+          () => current() && failed?.(),
+        );
+    void read<{ settings: AccountSettingsRecord }>(
+      '/api/settings',
+      ({ settings }) => {
+        setRecord(settings);
+        setAbout(settings.aboutUser ?? '');
+        setInstructions(settings.customInstructions ?? '');
+      },
+      () => setLoadFailed(true),
+    ).finally(() => current() && setLoading(false));
+    void read<{ summary: UsageSummary }>('/api/usage?period=month', ({ summary: s }) => setSummary(s));
+    void read<{ providers: LinkedProvider[] }>('/api/account/connections', ({ providers: p }) => setProviders(p));
+    void read<{ models: ServiceModel[] }>('/api/models', ({ models: m }) => setModels(m));
+  }, [wanted, reloads, authed, onUnauthorized]);
+
+  const save = useCallback(
+    async (changes: Partial<AccountSettingsRecord>) => {
+      setSaving(true);
+      setMessage(null);
+      try {
+        const response = await authed('/api/settings', jsonInit('PATCH', changes));
+        if (response.status === 401) {
+          onUnauthorized();
+          return;
+        }
+        if (!response.ok) {
+          setMessage({ error: true, text: saveFailedText });
+          return;
+        }
+        const body = (await response.json().catch(() => ({}))) as { settings?: AccountSettingsRecord };
+        // A reply without the record keeps the one shown.
+        if (body.settings) setRecord(body.settings);
+        setMessage({ error: false, text: 'Alterações guardadas na tua conta.' });
+      } catch (error) {
+        const text = error instanceof Error && error.message ? error.message : 'Não foi possível guardar. Tenta novamente.';
+        setMessage({ error: true, text });
+      } finally {
+        setSaving(false);
+      }
+    },
+    [authed, onUnauthorized],
+  );
+
+  const refreshUsage = useCallback(async () => {
+    try {
+      const response = await authed('/api/usage?period=month');
+      if (response.status === 401) {
+        onUnauthorized();
+        return;
+      }
+      if (!response.ok) throw new Error();
+      setSummary(((await response.json()) as { summary: UsageSummary }).summary);
+      setMessage({ error: false, text: 'Utilização atualizada.' });
+    } catch {
+      setMessage({ error: true, text: 'Não foi possível atualizar. Tenta novamente.' });
+    }
+  }, [authed, onUnauthorized]);
+
+  const storedAbout = record?.aboutUser ?? '';
+  const storedInstructions = record?.customInstructions ?? '';
+  const dirty = record !== null && (about !== storedAbout || instructions !== storedInstructions);
+
+  return {
+    loading,
+    loadFailed,
+    retry: () => setReloads((n) => n + 1),
+    record,
+    about,
+    setAbout,
+    instructions,
+    setInstructions,
+    summary,
+    providers,
+    models,
+    saving,
+    message,
+    setMessage,
+    dirty,
+    save,
+    // The save bar sends both texts, so a change to one is never lost behind the other.
+    savePending: () => save({ aboutUser: about, customInstructions: instructions }),
+    discard: () => {
+      setAbout(storedAbout);
+      setInstructions(storedInstructions);
+    },
+    refreshUsage,
+  };
+}
+
+export type AccountData = ReturnType<typeof useAccountData>;
