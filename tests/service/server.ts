@@ -15,6 +15,7 @@ import { codeTurnRoutes } from './code-turn.ts';
 import { workRoutes } from './work.ts';
 import { scheduleRoutes } from './schedules.ts';
 import { interfaceRoutes } from './interface.ts';
+import { replyActionRoutes } from './reply-actions.ts';
 import { controlRoutes, heldFor, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
 
 export const APP_ORIGIN = 'vebochat://localhost';
@@ -30,6 +31,7 @@ const ROUTES: Route[] = [
   ...workRoutes,
   ...scheduleRoutes,
   ...interfaceRoutes,
+  ...replyActionRoutes,
   ...controlRoutes,
 ];
 
