@@ -105,12 +105,12 @@ export function FeedbackSheet({ modo, onFechar, onEnviar }: FeedbackSheetProps) 
         )}
       </div>
       <div className="vb-modal-actions vb-feedback-acoes">
-        <button type="button" className="vb-feedback-cancelar" onClick={onFechar}>
+        <button type="button" className="vb-modal-btn vb-feedback-cancelar" onClick={onFechar}>
           {text.cancel}
         </button>
         <button
           type="button"
-          className="vb-feedback-enviar"
+          className="vb-modal-btn vb-modal-btn-primary vb-feedback-enviar"
           disabled={sending || (report && motivo === null)}
           onClick={() => void send()}
         >

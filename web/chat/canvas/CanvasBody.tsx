@@ -1,0 +1,80 @@
+// What the canvas shows: the editor, the sandboxed preview of HTML and SVG, or the document
+// rendered as markdown (code as one highlighted block).
+import { MarkdownView } from '../../render/MarkdownView';
+import type { CanvasDocument } from './canvas-document';
+
+const viewOptions = [
+  { label: 'Pré-visualização', code: false },
+  { label: 'Código', code: true },
+] as const;
+
+export interface CanvasBodyProps {
+  doc: CanvasDocument;
+  text: string;
+  title: string;
+  editing: boolean;
+  preview: string | null;
+  showCode: boolean;
+  onText(text: string): void;
+  onShowCode(showCode: boolean): void;
+}
+
+export function CanvasBody({ doc, text, title, editing, preview, showCode, onText, onShowCode }: CanvasBodyProps) {
+  const previewBar = preview !== null && !editing;
+  let content;
+  if (editing) {
+    content = (
+      <textarea
+        className="vb-canvas-editor"
+        aria-label="Editor do canvas"
+        spellCheck={false}
+        value={text}
+        onChange={(event) => onText(event.target.value)}
+      />
+    );
+  } else if (preview !== null && !showCode) {
+    content = (
+      <div className="vb-canvas-previa">
+        {/* No permission at all: the page cannot run scripts, submit forms, open windows or reach the app. */}
+        <iframe
+          className="vb-canvas-previa-quadro"
+          title={`Pré-visualização de ${title || 'documento'}`}
+          sandbox=""
+          referrerPolicy="no-referrer"
+          srcDoc={preview}
+        />
+      </div>
+    );
+  } else {
+    const shown = doc.kind === 'code' ? `\`\`\`${doc.language ?? ''}\n${text}\n\`\`\`` : text;
+    content = (
+      <div className="vb-canvas-md">
+        <MarkdownView text={shown} />
+      </div>
+    );
+  }
+
+  return (
+    <>
+      {previewBar && (
+        <div className="vb-canvas-previa-barra">
+          <div role="group" aria-label="O que mostrar">
+            {viewOptions.map(({ label, code }) => (
+              <button
+                key={label}
+                type="button"
+                className={`vb-canvas-previa-opcao${showCode === code ? ' vb-canvas-previa-opcao-on' : ''}`}
+                aria-pressed={showCode === code}
+                onClick={() => onShowCode(code)}
+              >
+                {label}
+              </button>
+            ))}
+          </div>
+          {!showCode && <span className="vb-canvas-previa-nota">Sem scripts</span>}
+        </div>
+      )}
+      <div className={`vb-canvas-body${previewBar ? ' vb-canvas-body-previa' : ''}`}>{content}</div>
+    </>
+  );
+}
