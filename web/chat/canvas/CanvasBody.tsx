@@ -2,6 +2,10 @@
 // rendered as markdown (code as one highlighted block).
 import { MarkdownView } from '../../render/MarkdownView';
 import type { CanvasDocument } from './canvas-document';
+import { CodeLines } from './CodeLines';
+
+// Longer code shows as plain lines, drawn as they come into view.
+export const highlightLimit = 100_000;
 
 const viewOptions = [
   { label: 'Pré-visualização', code: false },
@@ -45,6 +49,8 @@ export function CanvasBody({ doc, text, title, editing, preview, showCode, onTex
         />
       </div>
     );
+  } else if (doc.kind === 'code' && text.length > highlightLimit) {
+    content = <CodeLines text={text} />;
   } else {
     const shown = doc.kind === 'code' ? `\`\`\`${doc.language ?? ''}\n${text}\n\`\`\`` : text;
     content = (
