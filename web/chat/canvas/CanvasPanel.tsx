@@ -4,9 +4,9 @@
 import { BookmarkCheck, Check, Copy, Download, Eye, LoaderCircle, PanelRightClose, Pencil, Save } from 'lucide-react';
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
 import { usePlatform } from '../../app/providers';
+import { downloadWithLink } from '../../app/ui/download-link';
 import { CanvasBody } from './CanvasBody';
 import { downloadName, previewDocument, type CanvasDocument } from './canvas-document';
-import { downloadText } from './download-text';
 import { useLibrarySave } from './use-library-save';
 
 const copiedMs = 1500;
@@ -95,7 +95,9 @@ export function CanvasPanel({ doc, onUpdate, onClose }: CanvasPanelProps) {
             () => {},
           );
         })}
-        {button('Transferir', <Download size={15} aria-hidden />, () => downloadText(text, downloadName(title, doc)))}
+        {button('Transferir', <Download size={15} aria-hidden />, () =>
+          downloadWithLink(new Blob([text], { type: 'text/plain;charset=utf-8' }), downloadName(title, doc)),
+        )}
         {button('Fechar canvas', <PanelRightClose size={15} aria-hidden />, onClose)}
       </header>
       <CanvasBody
