@@ -9,12 +9,11 @@ import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
 import { idle, lastReply, threadPage } from './thread';
 
 interface LoggedRequest {
-  method: string;
   body: unknown;
 }
 
-async function logged(path: string): Promise<LoggedRequest[]> {
-  const reply = await fetch(`${serviceUrl}/__test/requests?path=${encodeURIComponent(path)}`);
+async function posted(path: string): Promise<LoggedRequest[]> {
+  const reply = await fetch(`${serviceUrl}/__test/requests?method=POST&path=${encodeURIComponent(path)}`);
   return ((await reply.json()) as { requests: LoggedRequest[] }).requests;
 }
 
@@ -52,7 +51,7 @@ describe('reply and conversation actions', () => {
     await (await app.browser.$('.vb-feedback-comentario')).setValue('  Falta a massa mãe.  ');
     await clickText('.vb-feedback-enviar', 'Enviar');
     await until(`!document.querySelector('.vb-feedback') && document.querySelector('.vb-toast')`, 'the sheet stayed open');
-    expect((await logged('/api/feedback')).map((r) => r.body)).toEqual([
+    expect((await posted('/api/feedback')).map((r) => r.body)).toEqual([
       { messageId, rating: 'down' },
       { messageId, rating: 'down', motivo: 'incompleta', comentario: 'Falta a massa mãe.' },
     ]);
@@ -91,13 +90,15 @@ describe('reply and conversation actions', () => {
   it('finds the conversation with "Pesquisar em tudo" and opens it', async () => {
     await app.browser.execute(`document.querySelector('.vb-new-conversation').click()`);
     await until(`!document.querySelector('.vb-thread-inner .vb-msg')`, 'the welcome did not show');
-    await app.browser.execute(`document.querySelector('.vb-search-tudo').click()`);
+    await app.browser.keys(['Control', 'k']);
     await until(`document.querySelector('[role="dialog"][aria-label="Pesquisar em tudo"]')`, 'no search dialog');
     await (await app.browser.$('.vb-gsearch-input')).setValue('alentejano');
     await until(`document.querySelector('.vb-gsearch-item')`, 'no hits');
     await clickText('.vb-gsearch-item .vb-gsearch-nome', 'Receitas de pão alentejano');
-    await until(`!document.querySelector('.vb-gsearch') && location.pathname.startsWith('/chat/')`, 'the conversation did not open');
-    await until(`${lastReply}`, 'the thread did not show');
+    await until(
+      `!document.querySelector('.vb-gsearch') && ${lastReply} && document.querySelector('.vb-header-title')?.textContent.includes('alentejano')`,
+      'the conversation did not open',
+    );
   });
 
   it('opens the shortcuts sheet with the keys as Linux writes them', async () => {

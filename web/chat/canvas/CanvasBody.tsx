@@ -1,5 +1,6 @@
 // What the canvas shows: the editor, the sandboxed preview of HTML and SVG, or the document
 // rendered as markdown (code as one highlighted block).
+import { useState } from 'react';
 import { MarkdownView } from '../../render/MarkdownView';
 import type { CanvasDocument } from './canvas-document';
 import { CodeLines } from './CodeLines';
@@ -25,6 +26,20 @@ export interface CanvasBodyProps {
 
 export function CanvasBody({ doc, text, title, editing, preview, showCode, onText, onShowCode }: CanvasBodyProps) {
   const previewBar = preview !== null && !editing;
+  // Once shown, the code stays mounted beside the preview, and each is hidden while the other
+  // shows: switching then redraws neither, however long the document.
+  const [codeShown, setCodeShown] = useState(false);
+  if (previewBar && showCode && !codeShown) setCodeShown(true);
+
+  const codeView =
+    doc.kind === 'code' && text.length > highlightLimit ? (
+      <CodeLines text={text} />
+    ) : (
+      <div className="vb-canvas-md">
+        <MarkdownView text={doc.kind === 'code' ? `\`\`\`${doc.language ?? ''}\n${text}\n\`\`\`` : text} />
+      </div>
+    );
+
   let content;
   if (editing) {
     content = (
@@ -36,28 +51,28 @@ export function CanvasBody({ doc, text, title, editing, preview, showCode, onTex
         onChange={(event) => onText(event.target.value)}
       />
     );
-  } else if (preview !== null && !showCode) {
+  } else if (preview !== null) {
     content = (
-      <div className="vb-canvas-previa">
-        {/* No permission at all: the page cannot run scripts, submit forms, open windows or reach the app. */}
-        <iframe
-          className="vb-canvas-previa-quadro"
-          title={`Pré-visualização de ${title || 'documento'}`}
-          sandbox=""
-          referrerPolicy="no-referrer"
-          srcDoc={preview}
-        />
-      </div>
+      <>
+        <div className="vb-canvas-previa" hidden={showCode}>
+          {/* No permission at all: the page cannot run scripts, submit forms, open windows or reach the app. */}
+          <iframe
+            className="vb-canvas-previa-quadro"
+            title={`Pré-visualização de ${title || 'documento'}`}
+            sandbox=""
+            referrerPolicy="no-referrer"
+            srcDoc={preview}
+          />
+        </div>
+        {(showCode || codeShown) && (
+          <div className="vb-canvas-codigo" hidden={!showCode}>
+            {codeView}
+          </div>
+        )}
+      </>
     );
-  } else if (doc.kind === 'code' && text.length > highlightLimit) {
-    content = <CodeLines text={text} />;
   } else {
-    const shown = doc.kind === 'code' ? `\`\`\`${doc.language ?? ''}\n${text}\n\`\`\`` : text;
-    content = (
-      <div className="vb-canvas-md">
-        <MarkdownView text={shown} />
-      </div>
-    );
+    content = codeView;
   }
 
   return (

@@ -101,6 +101,7 @@ export function CanvasPanel({ doc, onUpdate, onClose }: CanvasPanelProps) {
         {button('Fechar canvas', <PanelRightClose size={15} aria-hidden />, onClose)}
       </header>
       <CanvasBody
+        key={doc.id}
         doc={doc}
         text={text}
         title={title}

@@ -99,7 +99,8 @@ describe('CanvasPanel', () => {
     expect(frame.getAttribute('referrerpolicy')).toBe('no-referrer');
     expect(screen.getByText('Sem scripts')).toBeTruthy();
     click('Código');
-    expect(screen.queryByTitle('Pré-visualização de Página')).toBeNull();
+    expect(frame.closest('.vb-canvas-previa')?.hasAttribute('hidden')).toBe(true);
+    expect(screen.queryByText('Sem scripts')).toBeNull();
     expect(document.querySelector('.vb-canvas-md')?.textContent).toContain(page);
     click('Editar');
     expect(editor().value).toBe(page);
