@@ -31,18 +31,18 @@ await withBenchPage('canvas-page.tsx', '.vb-canvas-previa-quadro', async (browse
       }
     });
     await page.click('button[aria-label="Editar"]');
-    await page.focus('.vb-canvas-editor');
-    await page.evaluate(() => {
-      const editor = document.querySelector<HTMLTextAreaElement>('.vb-canvas-editor')!;
-      editor.setSelectionRange(40, 40);
-    });
+    await page.click('.vb-canvas-editor .cm-line');
     const typing = await traced(browser, page, async () => {
       for (let i = 0; i < 40; i++) {
         await page.keyboard.type('x');
         await page.waitForTimeout(16);
       }
+      // The pause after the typing, when the editor gives its text to the panel.
+      await page.waitForTimeout(300);
     });
     await page.click('button[aria-label="Pré-visualizar"]');
+    // The preview page of a megabyte loads after the switch; the next phase starts once it has.
+    await page.waitForTimeout(1500);
     await settle(page);
     results.push({ switching: switching.longestMs, typing: typing.longestMs });
   }

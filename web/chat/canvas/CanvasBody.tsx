@@ -3,9 +3,13 @@
 import { useState } from 'react';
 import { MarkdownView } from '../../render/MarkdownView';
 import type { CanvasDocument } from './canvas-document';
+import { lazyComponent } from '../../app/ui/lazy-component';
 import { CodeLines } from './CodeLines';
+import type { LargeTextEditorProps } from './LargeTextEditor';
 
-// Longer code shows as plain lines, drawn as they come into view.
+const LargeTextEditor = lazyComponent<LargeTextEditorProps>(async () => (await import('./LargeTextEditor')).default);
+
+// Longer text is edited, and code shown, by views that draw only the lines in sight.
 export const highlightLimit = 100_000;
 
 const viewOptions = [
@@ -30,6 +34,10 @@ export function CanvasBody({ doc, text, title, editing, preview, showCode, onTex
   // shows: switching then redraws neither, however long the document.
   const [codeShown, setCodeShown] = useState(false);
   if (previewBar && showCode && !codeShown) setCodeShown(true);
+  // Chosen when editing starts, so that the editor never changes under the typing.
+  const [longEditor, setLongEditor] = useState<boolean | null>(null);
+  if (editing && longEditor === null) setLongEditor(text.length > highlightLimit);
+  if (!editing && longEditor !== null) setLongEditor(null);
 
   const codeView =
     doc.kind === 'code' && text.length > highlightLimit ? (
@@ -41,7 +49,9 @@ export function CanvasBody({ doc, text, title, editing, preview, showCode, onTex
     );
 
   let content;
-  if (editing) {
+  if (editing && longEditor) {
+    content = <LargeTextEditor text={text} onText={onText} />;
+  } else if (editing) {
     content = (
       <textarea
         className="vb-canvas-editor"

@@ -172,4 +172,14 @@ describe('CanvasPanel', () => {
     vi.advanceTimersByTime(1);
     expect(revoked).toHaveBeenCalledWith('blob:vebochat://localhost/1');
   });
+
+  it('edits a long document in the editor that draws only what is in view', async () => {
+    const long = 'linha de código\n'.repeat(8000);
+    render(<Host initial={canvasDocFromText(1, '```text\n' + long + '```', 'Longo')} service={new FakeService()} />);
+    click('Editar');
+    const editor = await screen.findByLabelText('Editor do canvas');
+    expect(editor.tagName).not.toBe('TEXTAREA');
+    expect(editor.querySelectorAll('.cm-line').length).toBeLessThan(8000);
+    expect(editor.textContent?.startsWith('linha de código')).toBe(true);
+  });
 });
