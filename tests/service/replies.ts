@@ -2,6 +2,7 @@
 import { foldText, type JsonObject } from './http.ts';
 import { blockReply } from './blocks.ts';
 import { DEFAULT_MODEL } from './models.ts';
+import { HTML_PAGE_REPLY } from './reply-actions.ts';
 
 export interface ChatEvent extends JsonObject {
   type: string;
@@ -148,6 +149,8 @@ export function chooseReply(prompt: Prompt): Reply {
     reply.text = TABLE;
   } else if (has(folded, 'matematica')) {
     reply.text = MATHS;
+  } else if (has(folded, 'pagina html')) {
+    reply.text = HTML_PAGE_REPLY;
   } else if (has(folded, 'codigo')) {
     reply.text = CODE;
   } else if (has(folded, 'fontes') || prompt.webSearch) {

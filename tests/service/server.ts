@@ -19,6 +19,7 @@ import { voiceRoutes } from './voice.ts';
 import { settingsRoutes } from './settings.ts';
 import { pageRoutes } from './pages.ts';
 import { connectorRoutes } from './connectors.ts';
+import { replyActionRoutes } from './reply-actions.ts';
 import { controlRoutes, heldFor, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
 
 export const APP_ORIGIN = 'vebochat://localhost';
@@ -41,6 +42,7 @@ const ROUTES: Route[] = [
   ...settingsRoutes,
   ...pageRoutes,
   ...connectorRoutes,
+  ...replyActionRoutes,
   ...controlRoutes,
 ];
 

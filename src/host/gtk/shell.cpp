@@ -11,6 +11,7 @@
 #include "host/capability.hpp"
 #include "host/gtk/bridge.hpp"
 #include "host/gtk/media.hpp"
+#include "host/gtk/page_downloads.hpp"
 #include "host/gtk/scheme.hpp"
 #include "host/gtk/windows.hpp"
 
@@ -193,6 +194,7 @@ void create_main_window(Shell* shell) {
     gtk_widget_set_size_request(GTK_WIDGET(view), cfg.min_width, cfg.min_height);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
+    attach_page_downloads(view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
     g_signal_connect(view, "create", G_CALLBACK(on_create), shell);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), shell);

@@ -224,7 +224,8 @@ describe('DesktopPlatformAdapter', () => {
     const named = new Response('', { headers: { 'content-disposition': 'attachment; filename="relatório final.pdf"' } });
     expect(downloadFileName(named, '/x')).toBe('relatório final.pdf');
     expect(downloadFileName(new Response(''), '/e?format=json')).toBe('conversa.json');
-    expect(downloadFileName(new Response(''), '/e?format=pdf')).toBe('conversa.md');
+    expect(downloadFileName(new Response(''), '/e?format=pdf')).toBe('conversa.pdf');
+    expect(downloadFileName(new Response(''), '/e?format=docx')).toBe('conversa.md');
     expect(downloadFileName(new Response(''), 'https://svc.example/e')).toBe('conversa.md');
   });
 

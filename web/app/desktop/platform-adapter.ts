@@ -15,13 +15,16 @@ export interface DesktopPlatformOptions {
   token: string;
 }
 
-// The name a download is offered under: the service's own, else a conversation export's.
+const exportExtensions = ['pdf', 'md', 'json'];
+
+// The name a download is offered under: the service's own, else a conversation export's, with
+// the extension of the format asked for (Markdown when none is).
 export function downloadFileName(response: Response, url: string): string {
   const disposition = response.headers.get('content-disposition');
   const named = disposition ? /filename="?([^";]+)"?/.exec(disposition) : null;
   if (named) return named[1];
-  const format = new URL(url, 'http://base.invalid/').searchParams.get('format');
-  return `conversa.${format === 'json' ? 'json' : 'md'}`;
+  const format = new URL(url, 'http://base.invalid/').searchParams.get('format') ?? '';
+  return `conversa.${exportExtensions.includes(format) ? format : 'md'}`;
 }
 
 // What the pages may ask of the desktop: navigation inside the application, the clipboard, and

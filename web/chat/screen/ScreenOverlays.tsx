@@ -44,7 +44,7 @@ export function ScreenOverlays({ overlays, list, tasksAvailable, setMode }: Scre
   const { canvas, setCanvas } = overlays;
   return (
     <>
-      <ExitPresence>{canvas && <CanvasPanel doc={canvas} onChange={setCanvas} onClose={() => setCanvas(null)} />}</ExitPresence>
+      <ExitPresence>{canvas && <CanvasPanel doc={canvas} onUpdate={setCanvas} onClose={() => setCanvas(null)} />}</ExitPresence>
       <ExitPresence>
         {tasksAvailable && overlays.tasksOpen && (
           <WorkTasksPanel

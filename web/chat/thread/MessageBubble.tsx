@@ -23,7 +23,7 @@ import { MarkdownView } from '../../render/MarkdownView';
 import { TaskView } from '../../work/task/TaskView';
 import { CopyButton } from './CopyButton';
 import { DocumentCard } from './DocumentCard';
-import { FeedbackButtons } from './FeedbackButtons';
+import { FeedbackButtons } from '../feedback/FeedbackButtons';
 import { ImageGenerationPlaceholder } from './ImageGenerationPlaceholder';
 import { MessageAttachments } from './MessageAttachments';
 import { ReadAloudButton } from './ReadAloudButton';

@@ -1,0 +1,55 @@
+// Typing in the canvas editor holding a 1 MB document, and switching the canvas between its
+// preview and its code, in Debian's Chromium: the longest main-thread task of each phase, from a
+// performance trace.
+// Run: npm run bench:canvas
+import type { Browser, Page } from 'playwright-core';
+import { traceMainThread, withBenchPage, type TraceEvent } from './bench-page.ts';
+
+const targetMs = 16;
+
+function longestTask(events: TraceEvent[]): { longestMs: number; tasks: number } {
+  const tasks = events.filter((e) => e.name === 'RunTask');
+  return { longestMs: tasks.reduce((most, e) => Math.max(most, e.dur ?? 0), 0) / 1000, tasks: tasks.length };
+}
+
+async function traced(browser: Browser, page: Page, run: () => Promise<void>) {
+  return longestTask(await traceMainThread(browser, page, run));
+}
+
+const settle = (page: Page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+await withBenchPage('canvas-page.tsx', '.vb-canvas-previa-quadro', async (browser, page) => {
+  const runs = Number(process.env.VEBO_BENCH_RUNS ?? 3);
+  const results: { switching: number; typing: number }[] = [];
+  for (let run = 0; run < runs; run++) {
+    const switching = await traced(browser, page, async () => {
+      for (let i = 0; i < 3; i++) {
+        await page.click('button:text-is("Código")');
+        await settle(page);
+        await page.click('button:text-is("Pré-visualização")');
+        await settle(page);
+      }
+    });
+    await page.click('button[aria-label="Editar"]');
+    await page.click('.vb-canvas-editor .cm-line');
+    const typing = await traced(browser, page, async () => {
+      for (let i = 0; i < 40; i++) {
+        await page.keyboard.type('x');
+        await page.waitForTimeout(16);
+      }
+      // The pause after the typing, when the editor gives its text to the panel.
+      await page.waitForTimeout(300);
+    });
+    await page.click('button[aria-label="Pré-visualizar"]');
+    // The preview page of a megabyte loads after the switch; the next phase starts once it has.
+    await page.waitForTimeout(1500);
+    await settle(page);
+    results.push({ switching: switching.longestMs, typing: typing.longestMs });
+  }
+  const line = (phase: string, values: number[]) =>
+    `${phase.padEnd(28)} longest main-thread task ${values.map((v) => v.toFixed(1)).join(' / ')} ms` +
+    `  ${Math.max(...values) <= targetMs ? 'within' : 'OVER'} the ${targetMs} ms target`;
+  console.log(`canvas holding a 1 MB HTML document (Chromium, 1100 × 760), ${runs} runs`);
+  console.log(line('typing (40 keystrokes)', results.map((r) => r.typing)));
+  console.log(line('preview ↔ code (3 round trips)', results.map((r) => r.switching)));
+});

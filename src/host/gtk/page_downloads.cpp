@@ -1,0 +1,90 @@
+#include "host/gtk/page_downloads.hpp"
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "host/capability.hpp"
+#include "host/page_download.hpp"
+
+namespace vebo {
+
+namespace {
+
+const char* request_uri(WebKitDownload* download) {
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    return request ? webkit_uri_request_get_uri(request) : nullptr;
+}
+
+bool page_is_ours(WebKitWebView* view) {
+    const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
+    return page && is_app_origin(page);
+}
+
+// The page's own files arrive here as navigations; they become downloads. Everything
+// else is left to the view's other handlers.
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!uri || !is_own_page_download(uri) || !page_is_ours(view)) return FALSE;
+    webkit_policy_decision_download(decision);
+    return TRUE;
+}
+
+void on_save_response(GtkDialog* dialog, gint response, gpointer data) {
+    auto* download = static_cast<WebKitDownload*>(data);
+    char* uri = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_uri(GTK_FILE_CHOOSER(dialog)) : nullptr;
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    if (uri) {
+        // The dialog already asked before replacing a file.
+        webkit_download_set_allow_overwrite(download, TRUE);
+        webkit_download_set_destination(download, uri);
+        g_free(uri);
+    } else {
+        webkit_download_cancel(download);
+    }
+    g_object_unref(download);
+}
+
+// Answered later: the download waits for the user's choice.
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    GtkWidget* top = view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
+    GtkWindow* parent = top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancelar",
+                                                    GTK_RESPONSE_CANCEL, "_Guardar", GTK_RESPONSE_ACCEPT, nullptr);
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
+        gtk_file_chooser_set_current_folder(chooser, downloads);
+    }
+    gtk_file_chooser_set_current_name(chooser, save_name_for(suggested ? suggested : "").c_str());
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    g_signal_connect(dialog, "response", G_CALLBACK(on_save_response), g_object_ref(download));
+    gtk_widget_show(dialog);
+    return TRUE;
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer view) {
+    const char* uri = request_uri(download);
+    if (webkit_download_get_web_view(download) != view || !uri || !is_own_page_download(uri) ||
+        !page_is_ours(WEBKIT_WEB_VIEW(view))) {
+        webkit_download_cancel(download);
+        return;
+    }
+    g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+}
+
+}  // namespace
+
+void attach_page_downloads(WebKitWebView* view) {
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect_object(webkit_web_view_get_context(view), "download-started", G_CALLBACK(on_download_started),
+                            view, GConnectFlags(0));
+}
+
+}  // namespace vebo

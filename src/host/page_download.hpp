@@ -1,0 +1,16 @@
+// Which downloads the main window's page may start, and the name the save dialog proposes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vebo {
+
+// Files the page made itself: object addresses of the application's own origin
+// ("blob:vebochat://localhost/…") and "data:" addresses. Anything else is refused.
+bool is_own_page_download(std::string_view uri);
+
+// The suggested name as a plain file name: never a folder, never empty.
+std::string save_name_for(std::string_view suggested);
+
+}  // namespace vebo

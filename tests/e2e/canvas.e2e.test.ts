@@ -1,0 +1,78 @@
+// The canvas in the real application against the stand-in service: a reply that is one HTML page
+// opens in the canvas on its sandboxed preview, is edited and saved as a second version, saved to
+// the library, and downloaded to disk through the desktop's save dialog.
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
+import { createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { idle, lastReply, threadPage } from './thread';
+
+const canvas = `document.querySelector('aside.vb-canvas')`;
+const canvasButton = (label: string) => `${canvas}.querySelector('button[aria-label="${label}"]')`;
+
+describe('the canvas', () => {
+  let app: AppSession;
+  let downloads = '';
+  const { until, page, send } = threadPage(() => app);
+
+  beforeAll(async () => {
+    const token = await createTestUser(`canvas-${Date.now()}@vebochat.test`, 'Teste Canvas');
+    app = await startApp({ prepare: (_data, home) => (downloads = downloadsFolder(home)) });
+    await signIn(app, token);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('opens a code reply, edits it into a new version and saves it to the library', async () => {
+    await send('Faz uma página html pequena');
+    await until(`${idle} && ${lastReply}?.querySelector('button[aria-label="Mais ações"]')`, 'no reply');
+    await app.browser.execute(`${lastReply}.querySelector('button[aria-label="Mais ações"]').click()`);
+    await app.browser.execute(
+      `[...document.querySelectorAll('.vb-menu-resposta [role="menuitem"]')].find((b) => b.textContent === 'Abrir no Canvas').click()`,
+    );
+    await until(`${canvas}?.querySelector('iframe.vb-canvas-previa-quadro')`, 'no preview');
+    const frame = await page<{ sandbox: string | null; referrer: string | null; kind: string }>(`({
+      sandbox: ${canvas}.querySelector('iframe').getAttribute('sandbox'),
+      referrer: ${canvas}.querySelector('iframe').getAttribute('referrerpolicy'),
+      kind: ${canvas}.querySelector('.vb-canvas-kind').textContent,
+    })`);
+    expect(frame).toEqual({ sandbox: '', referrer: 'no-referrer', kind: 'html' });
+
+    const title = await app.browser.$('.vb-canvas-title');
+    await title.setValue('Página de teste');
+    await app.browser.execute(`${canvasButton('Editar')}.click()`);
+    // Typed text loses its line breaks on the way in; the field gets the value as an input would.
+    const edited = await app.browser.execute(() => {
+      const editor = document.querySelector<HTMLTextAreaElement>('.vb-canvas-editor')!;
+      const value = editor.value.replace('Olá, canvas', 'Olá, canvas editado');
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')!.set!.call(editor, value);
+      editor.dispatchEvent(new Event('input', { bubbles: true }));
+      return value;
+    });
+    await until(`${canvas}.querySelector('.vb-canvas-dirty')`, 'the change was not marked');
+    await app.browser.execute(`${canvas}.querySelector('.vb-canvas-save').click()`);
+    await until(`${canvas}.querySelector('.vb-canvas-ver-on')?.textContent === 'v2'`, 'no second version');
+
+    await app.browser.execute(`${canvasButton('Guardar na Biblioteca')}.click()`);
+    await until(canvasButton('Atualizar na Biblioteca'), 'the library save did not finish');
+    const requests = (await (await fetch(`${serviceUrl}/__test/requests?path=/api/artifacts&method=POST`)).json()) as {
+      requests: { body: unknown }[];
+    };
+    expect(requests.requests.map((r) => r.body)).toEqual([
+      { title: 'Página de teste', kind: 'code', language: 'html', content: edited },
+    ]);
+  });
+
+  it('downloads the document to the downloads folder', async (test) => {
+    // The download reads the page's object address: a page whose scheme is registered as local
+    // cannot read its own blobs, and the download then fails inside the engine.
+    const blobsReadable = await app.browser.executeAsync((done: (ok: boolean) => void) => {
+      new Blob(['x']).text().then(() => done(true), () => done(false));
+    });
+    if (!blobsReadable) test.skip('this build cannot read blobs in the page');
+    const file = join(downloads, 'Página de teste.html');
+    await saveThroughDialog(app, file, () => app.browser.execute(`${canvasButton('Transferir')}.click()`));
+    expect(await savedText(file)).toContain('Olá, canvas editado');
+  });
+});

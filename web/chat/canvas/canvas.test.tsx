@@ -1,0 +1,185 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { useState } from 'react';
+import { describe, expect, it, vi } from 'vitest';
+import { PlatformProvider, TransportProvider } from '../../app/providers';
+import { titleFromText } from '../../render/canvas-title';
+import { FakeService, FakeTransport, jsonResponse } from '../../test/fake-service';
+import { canvasDocFromText, downloadName, previewDocument, type CanvasDocument } from './canvas-document';
+import { CanvasPanel } from './CanvasPanel';
+
+describe('canvasDocFromText', () => {
+  const code = 'x = 1\nprint(x)\n'.repeat(3);
+  it.each([
+    ['one python fence', '```python\n' + code + '```', { kind: 'code', language: 'python', versions: [code.slice(0, -1)] }],
+    ['a fence without a language', '\n```\nabcdefghijklmnop\n```\n', { kind: 'code', language: 'text', versions: ['abcdefghijklmnop'] }],
+    ['a line of text before the fence', 'Aqui está:\n```python\n' + code.repeat(50) + '```', { kind: 'markdown' }],
+    ['two fences', '```js\na\n```\n\n```js\nb\n```', { kind: 'markdown' }],
+    ['plain text, trimmed', '  # Notas\ntexto  ', { kind: 'markdown', versions: ['# Notas\ntexto'] }],
+  ])('%s', (_case, text, expected) => {
+    expect(canvasDocFromText(3, text, 'T')).toMatchObject({ id: 3, title: 'T', current: 0, ...expected });
+  });
+
+  it('needs the code to be more than 60 % of the text, blanks around included', () => {
+    // Fences and language take 13 characters, the code 30 (with its line break): with 7 blanks
+    // after it the text is 50 long and the code exactly 60 % of it.
+    const fenced = '```python\n' + 'x'.repeat(29) + '\n```';
+    expect(canvasDocFromText(1, fenced + ' '.repeat(6), 'T').kind).toBe('code');
+    expect(canvasDocFromText(1, fenced + ' '.repeat(7), 'T').kind).toBe('markdown');
+  });
+});
+
+describe('titles, previews and file names', () => {
+  it.each([
+    ['texto\n## Plano de viagem\nmais', 'Plano de viagem'],
+    ['#### Fundo\n', 'Fundo'],
+    ['\n\n> `citação` inicial', 'citação` inicial'],
+    ['# ' + 'a'.repeat(80), 'a'.repeat(60)],
+    ['---\n', 'Documento'],
+  ])('titleFromText(%j) is %j', (text, title) => {
+    expect(titleFromText(text)).toBe(title);
+  });
+
+  it.each([
+    ['html', '<p>olá</p>', '<p>olá</p>'],
+    ['HTM', '<p>x</p>', '<p>x</p>'],
+    ['python', 'print(1)', null],
+    ['html', '  \n', null],
+    ['xml', '<root/>', null],
+  ])('previewDocument(%s, %j)', (language, text, page) => {
+    expect(previewDocument(language, text)).toBe(page);
+  });
+
+  it('wraps SVG, also inside XML, in a page that centres it', () => {
+    for (const [language, text] of [['SVG', '<svg/>'], ['xml', '<?xml?><SVG\nviewBox="0 0 1 1"/>']]) {
+      const page = previewDocument(language, text);
+      expect(page).toMatch(/^<!doctype html><meta charset="utf-8"><style>/);
+      expect(page?.endsWith(text)).toBe(true);
+    }
+  });
+
+  it.each([
+    ['Relatório: vendas/2024', { kind: 'markdown' }, 'Relatório vendas2024.md'],
+    ['???', { kind: 'markdown' }, 'canvas.md'],
+    ['', { kind: 'code', language: 'python' }, 'canvas.py'],
+    ['Página 日本 _v-2', { kind: 'code', language: 'bash' }, 'Página 日本 _v-2.sh'],
+    ['x', { kind: 'code', language: 'haskell' }, 'x.txt'],
+    ['y', { kind: 'code', language: 'csharp' }, 'y.cs'],
+  ] as const)('%j downloads as %j', (title, doc, name) => {
+    expect(downloadName(title, doc)).toBe(name);
+  });
+});
+
+function Host({ initial, service }: { initial: CanvasDocument; service: FakeService }) {
+  const [doc, setDoc] = useState<CanvasDocument | null>(initial);
+  return (
+    <TransportProvider transport={new FakeTransport(service)}>
+      <PlatformProvider adapter={{ navigate: vi.fn(), replaceUrl: vi.fn(), copyText: vi.fn(async () => {}) }}>
+        {doc && <CanvasPanel doc={doc} onUpdate={setDoc} onClose={() => setDoc(null)} />}
+        <button type="button" onClick={() => setDoc(canvasDocFromText(99, '```html\n' + page + '\n```', 'Outro'))}>
+          abrir outro
+        </button>
+      </PlatformProvider>
+    </TransportProvider>
+  );
+}
+
+// Long enough for the code to make most of the reply.
+const page = '<main><h1>Olá</h1><p>Uma página.</p></main>';
+const script = 'for i in range(3):\n    print(i)';
+
+const click = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
+const editor = () => screen.getByLabelText('Editor do canvas') as HTMLTextAreaElement;
+const settle = () => act(async () => {});
+
+describe('CanvasPanel', () => {
+  it('previews HTML in a frame with no permission and no referrer, shows code, and edits', () => {
+    render(<Host initial={canvasDocFromText(1, '```html\n' + page + '\n```', 'Página')} service={new FakeService()} />);
+    const frame = screen.getByTitle('Pré-visualização de Página');
+    expect(frame.getAttribute('sandbox')).toBe('');
+    expect(frame.getAttribute('referrerpolicy')).toBe('no-referrer');
+    expect(screen.getByText('Sem scripts')).toBeTruthy();
+    click('Código');
+    expect(frame.closest('.vb-canvas-previa')?.hasAttribute('hidden')).toBe(true);
+    expect(screen.queryByText('Sem scripts')).toBeNull();
+    expect(document.querySelector('.vb-canvas-md')?.textContent).toContain(page);
+    click('Editar');
+    expect(editor().value).toBe(page);
+    expect(screen.queryByRole('group', { name: 'O que mostrar' })).toBeNull();
+  });
+
+  it('keeps versions: a changed text marks itself, is saved as a new version, and an old one drops changes', () => {
+    render(<Host initial={canvasDocFromText(1, 'primeiro texto', 'Notas')} service={new FakeService()} />);
+    const save = screen.getByRole('button', { name: 'Guardar versão' }) as HTMLButtonElement;
+    expect(save.disabled).toBe(true);
+    click('Editar');
+    fireEvent.change(editor(), { target: { value: 'segundo texto' } });
+    expect(screen.getByTitle('Alterações por guardar')).toBeTruthy();
+    click('Guardar versão');
+    expect(screen.getByTitle('Versão 2').className).toContain('vb-canvas-ver-on');
+    expect(screen.queryByTitle('Alterações por guardar')).toBeNull();
+    fireEvent.change(editor(), { target: { value: 'por guardar' } });
+    fireEvent.click(screen.getByTitle('Versão 1'));
+    expect(editor().value).toBe('primeiro texto');
+    expect(screen.getByTitle('Versão 1').className).toContain('vb-canvas-ver-on');
+    // An update of the same document keeps the panel's state; another document resets it.
+    click('abrir outro');
+    expect(screen.queryByLabelText('Editor do canvas')).toBeNull();
+    expect((screen.getByLabelText('Título do canvas') as HTMLInputElement).value).toBe('Outro');
+    expect(screen.getAllByTitle(/^Versão/)).toHaveLength(1);
+  });
+
+  it('creates the library item once and then updates it; a failed creation remembers nothing', async () => {
+    let failCreate = true;
+    const service = new FakeService()
+      .on('POST', '/api/artifacts', () =>
+        failCreate ? jsonResponse({ error: 'x' }, { status: 500 }) : jsonResponse({ artifact: { id: 'a1' } }, { status: 201 }),
+      )
+      .on('PATCH', '/api/artifacts/a1', () => jsonResponse({ artifact: { id: 'a1' } }));
+    render(<Host initial={canvasDocFromText(1, '```python\n' + script + '\n```', 'Script')} service={service} />);
+    click('Guardar na Biblioteca');
+    await settle();
+    expect(screen.getByRole('button', { name: 'Guardar na Biblioteca' }).className).not.toContain('vb-canvas-btn-on');
+    failCreate = false;
+    click('Guardar na Biblioteca');
+    await settle();
+    fireEvent.change(screen.getByLabelText('Título do canvas'), { target: { value: 'Script 2' } });
+    click('Atualizar na Biblioteca');
+    await settle();
+    expect(service.requests.map((r) => [r.method, r.path, r.body])).toEqual([
+      ['POST', '/api/artifacts', { title: 'Script', kind: 'code', language: 'python', content: script }],
+      ['POST', '/api/artifacts', { title: 'Script', kind: 'code', language: 'python', content: script }],
+      ['PATCH', '/api/artifacts/a1', { title: 'Script 2', content: script }],
+    ]);
+    // Another document is saved as a new item.
+    click('abrir outro');
+    expect(screen.getByRole('button', { name: 'Guardar na Biblioteca' })).toBeTruthy();
+  });
+
+  it('downloads the working text through a temporary address released later', () => {
+    vi.useFakeTimers();
+    const created = vi.spyOn(URL, 'createObjectURL').mockReturnValue('blob:vebochat://localhost/1');
+    const revoked = vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => {});
+    let clicked: HTMLAnchorElement | null = null;
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      clicked = this;
+    });
+    render(<Host initial={canvasDocFromText(1, '# Relatório: vendas/2024\n\ntexto', 'Relatório: vendas/2024')} service={new FakeService()} />);
+    click('Transferir');
+    expect(clicked!.download).toBe('Relatório vendas2024.md');
+    expect((created.mock.calls[0][0] as Blob).type).toBe('text/plain;charset=utf-8');
+    vi.advanceTimersByTime(29_999);
+    expect(revoked).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(revoked).toHaveBeenCalledWith('blob:vebochat://localhost/1');
+  });
+
+  it('edits a long document in the editor that draws only what is in view', async () => {
+    const long = 'linha de código\n'.repeat(8000);
+    render(<Host initial={canvasDocFromText(1, '```text\n' + long + '```', 'Longo')} service={new FakeService()} />);
+    click('Editar');
+    const editor = await screen.findByLabelText('Editor do canvas');
+    expect(editor.tagName).not.toBe('TEXTAREA');
+    expect(editor.querySelectorAll('.cm-line').length).toBeLessThan(8000);
+    expect(editor.textContent?.startsWith('linha de código')).toBe(true);
+  });
+});

@@ -1,0 +1,147 @@
+// The header's "Opções da conversa": sharing, export, archive, moving to a group and deleting.
+// Deleting takes two clicks; only a close from outside (a press elsewhere or Escape) disarms it.
+import { Archive, ChevronRight, Download, Ellipsis, Folder, Link, Trash2 } from 'lucide-react';
+import { Fragment, useCallback, useRef, useState, type ReactNode } from 'react';
+import type { ConversationGroup } from '../../app/api-types';
+import { usePlatform } from '../../app/providers';
+import { ExitPresence } from '../../app/ui/ExitPresence';
+import { useMenuKeys } from '../../app/ui/use-menu-keys';
+import { useOutsideClose } from '../../app/ui/use-outside-close';
+import { ShareDialog } from './ShareDialog';
+
+export const exportFormats = [
+  { label: 'Documento (.pdf)', format: 'pdf' },
+  { label: 'Markdown (.md)', format: 'md' },
+  { label: 'JSON (.json)', format: 'json' },
+] as const;
+
+export interface ConversationOptionsMenuProps {
+  conversationId: string;
+  podePartilhar: boolean;
+  groups: readonly ConversationGroup[];
+  onArchive(): void;
+  onDelete(): void;
+  onMoveToGroup(groupId: string): void;
+}
+
+export function ConversationOptionsMenu(props: ConversationOptionsMenuProps) {
+  const { conversationId, podePartilhar, groups, onArchive, onDelete, onMoveToGroup } = props;
+  const platform = usePlatform();
+  const [menuOpen, setMenuOpen] = useState(false);
+  const [shareOpen, setShareOpen] = useState(false);
+  const [exportOpen, setExportOpen] = useState(false);
+  const [groupsOpen, setGroupsOpen] = useState(false);
+  const [armed, setArmed] = useState(false);
+  const wrap = useRef<HTMLDivElement>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  const menu = useRef<HTMLDivElement>(null);
+
+  const closeMenu = () => {
+    setMenuOpen(false);
+    setExportOpen(false);
+    setGroupsOpen(false);
+  };
+  const closeAll = useCallback(() => {
+    setMenuOpen(false);
+    setShareOpen(false);
+    setExportOpen(false);
+    setGroupsOpen(false);
+    setArmed(false);
+  }, []);
+  useOutsideClose(menuOpen || shareOpen, closeAll, wrap);
+  useMenuKeys(menuOpen, menu, { items: '[role="menuitem"]', close: closeAll, trigger: button });
+
+  const item = (label: string, icon: ReactNode, act: () => void, extra: { expanded?: boolean; danger?: boolean } = {}) => (
+    <button
+      type="button"
+      role="menuitem"
+      className={`vb-menu-item${extra.danger ? ' vb-menu-danger' : ''}`}
+      aria-expanded={extra.expanded}
+      onClick={act}
+    >
+      <span className="vb-menu-icon" aria-hidden="true">
+        {icon}
+      </span>
+      {label}
+      {extra.expanded !== undefined && <ChevronRight size={13} className="vb-export-chevron" aria-hidden />}
+    </button>
+  );
+
+  return (
+    <div className="vb-export" ref={wrap}>
+      <button
+        ref={button}
+        type="button"
+        className="vb-export-btn"
+        aria-label="Opções da conversa"
+        title="Opções da conversa"
+        aria-haspopup="menu"
+        aria-expanded={menuOpen}
+        onClick={() => {
+          setShareOpen(false);
+          if (menuOpen) closeMenu();
+          else setMenuOpen(true);
+        }}
+      >
+        <Ellipsis size={16} aria-hidden />
+      </button>
+      <ExitPresence>
+        {menuOpen && (
+          <div ref={menu} className="vb-menu" role="menu" aria-label="Opções da conversa">
+            {podePartilhar &&
+              item('Partilhar', <Link size={14} />, () => {
+                closeMenu();
+                setShareOpen(true);
+              })}
+            {item('Exportar', <Download size={14} />, () => setExportOpen((open) => !open), { expanded: exportOpen })}
+            {exportOpen && (
+              <div className="vb-menu-section" role="group" aria-label="Exportar">
+                {exportFormats.map(({ label, format }) => (
+                  <Fragment key={format}>
+                    {item(label, null, () => {
+                      closeMenu();
+                      platform.download?.(`/api/conversations/${encodeURIComponent(conversationId)}/export?format=${format}`);
+                    })}
+                  </Fragment>
+                ))}
+              </div>
+            )}
+            <hr className="vb-menu-sep" />
+            {item('Arquivar', <Archive size={14} />, () => {
+              closeMenu();
+              onArchive();
+            })}
+            {groups.length > 0 &&
+              item('Mover para grupo', <Folder size={14} />, () => setGroupsOpen((open) => !open), { expanded: groupsOpen })}
+            {groupsOpen && groups.length > 0 && (
+              <div className="vb-menu-section" role="group" aria-label="Mover para grupo">
+                {groups.map((group) => (
+                  <Fragment key={group.id}>
+                    {item(group.name, <Folder size={14} />, () => {
+                      closeMenu();
+                      onMoveToGroup(group.id);
+                    })}
+                  </Fragment>
+                ))}
+              </div>
+            )}
+            {item(
+              armed ? 'Apagar mesmo?' : 'Apagar',
+              <Trash2 size={14} />,
+              () => {
+                if (!armed) {
+                  setArmed(true);
+                  return;
+                }
+                closeMenu();
+                onDelete();
+              },
+              { danger: true },
+            )}
+          </div>
+        )}
+      </ExitPresence>
+      <ExitPresence>{shareOpen && <ShareDialog conversationId={conversationId} />}</ExitPresence>
+    </div>
+  );
+}
