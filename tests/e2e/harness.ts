@@ -78,13 +78,18 @@ function busCall(env: NodeJS.ProcessEnv, method: string, arg: string): string {
   return out.stdout ?? '';
 }
 
+/** Whether an instance of the app owns its name on the session bus. */
+export function instanceRunning(env: NodeJS.ProcessEnv): boolean {
+  return busCall(env, 'NameHasOwner', identifier).includes('true');
+}
+
 /**
  * Waits until no instance owns the application's bus name, killing a straggler: the
  * next test's app would otherwise hand its launch to this one and exit.
  */
 export async function endInstance(env: NodeJS.ProcessEnv): Promise<void> {
   for (let i = 0; i < 50; i++) {
-    if (!busCall(env, 'NameHasOwner', identifier).includes('true')) return;
+    if (!instanceRunning(env)) return;
     if (i === 20) {
       const pid = /uint32 (\d+)/.exec(busCall(env, 'GetConnectionUnixProcessID', identifier))?.[1];
       if (pid) process.kill(Number(pid), 'SIGKILL');

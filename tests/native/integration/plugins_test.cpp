@@ -264,9 +264,37 @@ TEST_F(Plugins, SetupBindsTheShortcutThatTogglesTheMainWindow) {
     ASSERT_EQ(std::system("xdotool key ctrl+shift+space"), 0);
     EXPECT_TRUE(pump_until(visible)) << "and shows it again";
 
+    auto iconified = [&] {
+        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+        return native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    };
+    gtk_window_iconify(window);
+    ASSERT_TRUE(pump_until(iconified));
+    // The window manager's state changes come in a short burst: let it settle first.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    pump_until([&] { return std::chrono::steady_clock::now() > settled; });
+    ASSERT_TRUE(iconified());
+    ASSERT_EQ(std::system("xdotool key ctrl+shift+space"), 0);
+    ASSERT_TRUE(pump_until([&] { return !visible() || !iconified(); }));
+    EXPECT_TRUE(visible() && !iconified()) << "a minimised window comes to the front rather than hiding";
+
     EXPECT_TRUE(invoke("process", "restart").ok());
     EXPECT_EQ(restarts, 1);
     gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+// With no StatusNotifier watcher on the bus, the indicator falls back to the older system
+// tray: it shows when another X client holds the tray's selection.
+TEST_F(Plugins, IndicatorCountsAsShownOnlyWhereSomethingDrawsIt) {
+    EXPECT_FALSE(indicator_shown()) << "the test desktop has no panel and no tray";
+    Display* tray = XOpenDisplay(nullptr);
+    ASSERT_NE(tray, nullptr);
+    Window owner = XCreateSimpleWindow(tray, DefaultRootWindow(tray), 0, 0, 1, 1, 0, 0, 0);
+    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(tray));
+    XSetSelectionOwner(tray, XInternAtom(tray, selection.c_str(), False), owner, CurrentTime);
+    XSync(tray, False);
+    EXPECT_TRUE(indicator_shown());
+    XCloseDisplay(tray);
 }
 
 int x_errors = 0;
