@@ -83,6 +83,12 @@ export function instanceRunning(env: NodeJS.ProcessEnv): boolean {
   return busCall(env, 'NameHasOwner', identifier).includes('true');
 }
 
+/** The process id of the running instance, if any. */
+export function instancePid(env: NodeJS.ProcessEnv): number | undefined {
+  const pid = /uint32 (\d+)/.exec(busCall(env, 'GetConnectionUnixProcessID', identifier))?.[1];
+  return pid ? Number(pid) : undefined;
+}
+
 /**
  * Waits until no instance owns the application's bus name, killing a straggler: the
  * next test's app would otherwise hand its launch to this one and exit.
@@ -91,8 +97,8 @@ export async function endInstance(env: NodeJS.ProcessEnv): Promise<void> {
   for (let i = 0; i < 50; i++) {
     if (!instanceRunning(env)) return;
     if (i === 20) {
-      const pid = /uint32 (\d+)/.exec(busCall(env, 'GetConnectionUnixProcessID', identifier))?.[1];
-      if (pid) process.kill(Number(pid), 'SIGKILL');
+      const pid = instancePid(env);
+      if (pid) process.kill(pid, 'SIGKILL');
     }
     await new Promise((r) => setTimeout(r, 100));
   }

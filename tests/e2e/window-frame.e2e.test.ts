@@ -1,6 +1,8 @@
 // The window frame and the theme in the real application (WebKitGTK): the stored palette is on
-// the page when it loads, and the page's own caption buttons reach the native window.
+// the page when it loads; the page fills the undecorated window, which moves, resizes and
+// maximises from the page's caption row and its own edges; the caption buttons reach it.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { geometry, mainWindowOf, xdotool, type Geometry } from './desktop-host';
 import { startApp, type AppSession } from './harness';
 
 describe('the window frame', () => {
@@ -53,6 +55,47 @@ describe('the window frame', () => {
         ['Fechar janela', 46],
       ],
     });
+  });
+
+  it('gives the whole window to the page: its caption row is the first pixel row', async () => {
+    const window = geometry(mainWindowOf(app.env));
+    const page = await app.browser.execute(() => ({
+      size: [window.innerWidth * devicePixelRatio, window.innerHeight * devicePixelRatio],
+      chromeTop: document.querySelector('.vb-window-chrome')?.getBoundingClientRect().top,
+    }));
+    expect(page).toEqual({ size: [window.width, window.height], chromeTop: 0 });
+  });
+
+  it('resizes from its edge and corner, moves by the caption row and maximises on its double click', async () => {
+    const { browser } = app;
+    const id = mainWindowOf(app.env);
+    const settled = async (check: (now: Geometry) => boolean, what: string) => {
+      await browser.waitUntil(async () => check(geometry(id)), { timeout: 5_000, timeoutMsg: what });
+    };
+    // Presses at (x, y) inside the window, moves by (dx, dy) and lets go, as a hand would.
+    const drag = async (x: number, y: number, dx: number, dy: number) => {
+      const at = geometry(id);
+      xdotool('mousemove', String(at.x + x), String(at.y + y), 'mousedown', '1');
+      await new Promise((r) => setTimeout(r, 300));
+      xdotool('mousemove', String(at.x + x + dx / 2), String(at.y + y + dy / 2));
+      xdotool('mousemove', String(at.x + x + dx), String(at.y + y + dy), 'sleep', '0.3', 'mouseup', '1');
+    };
+
+    const start = geometry(id);
+    await drag(start.width - 2, start.height / 2, 80, 0);
+    await settled((now) => now.width === start.width + 80 && now.height === start.height, 'the right edge did not resize');
+    await drag(start.width + 80 - 2, start.height - 2, -80, 40);
+    await settled((now) => now.width === start.width && now.height === start.height + 40, 'the corner did not resize');
+
+    const before = geometry(id);
+    await drag(300, 20, 60, 30);
+    await settled((now) => now.x === before.x + 60 && now.y === before.y + 30, 'the caption row did not move the window');
+
+    const moved = geometry(id);
+    xdotool('mousemove', String(moved.x + 300), String(moved.y + 20), 'click', '--repeat', '2', '--delay', '80', '1');
+    await settled((now) => now.width > moved.width && now.height > moved.height, 'a double click did not maximise');
+    expect(await app.bridge('plugin:window|toggle_maximize', { label: 'main' })).toEqual({ ok: null });
+    await settled((now) => now.width === moved.width, 'not restored');
   });
 
   it('controls the native window from the caption buttons without a failure notice', async () => {

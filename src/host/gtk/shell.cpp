@@ -11,6 +11,7 @@
 #include "host/capability.hpp"
 #include "host/gtk/bridge.hpp"
 #include "host/gtk/scheme.hpp"
+#include "host/gtk/window_frame.hpp"
 #include "host/gtk/windows.hpp"
 
 namespace vebo {
@@ -184,12 +185,9 @@ void create_main_window(Shell* shell) {
     gtk_window_set_title(GTK_WINDOW(window), cfg.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), cfg.width, cfg.height);
     gtk_window_set_resizable(GTK_WINDOW(window), cfg.resizable);
-    // A client-side window without a native title bar: the page draws its own caption.
-    GtkWidget* no_titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_widget_set_size_request(no_titlebar, -1, 0);
-    gtk_window_set_titlebar(GTK_WINDOW(window), no_titlebar);
     gtk_widget_set_size_request(GTK_WIDGET(view), cfg.min_width, cfg.min_height);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    // The page draws its own caption row.
+    frame_without_decorations(GTK_WINDOW(window), GTK_WIDGET(view));
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
     g_signal_connect(view, "create", G_CALLBACK(on_create), shell);
