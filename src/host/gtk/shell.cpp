@@ -12,6 +12,7 @@
 #include "host/gtk/bridge.hpp"
 #include "host/gtk/scheme.hpp"
 #include "host/gtk/window_frame.hpp"
+#include "host/gtk/window_theme.hpp"
 #include "host/gtk/windows.hpp"
 
 namespace vebo {
@@ -188,6 +189,7 @@ void create_main_window(Shell* shell) {
     gtk_widget_set_size_request(GTK_WIDGET(view), cfg.min_width, cfg.min_height);
     // The page draws its own caption row.
     frame_without_decorations(GTK_WINDOW(window), GTK_WIDGET(view));
+    apply_stored_window_theme(*shell->app, GTK_WINDOW(window), view);
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
     g_signal_connect(view, "create", G_CALLBACK(on_create), shell);

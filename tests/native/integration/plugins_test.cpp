@@ -12,7 +12,9 @@
 
 #include "host/gtk/desktop.hpp"
 #include "host/gtk/plugins.hpp"
+#include "host/gtk/window_theme.hpp"
 #include "host/gtk/windows.hpp"
+#include "host/theme_choice.hpp"
 #include "host/scopes.hpp"
 #include "lib/desktop_events.hpp"
 #include "support/test_app.hpp"
@@ -202,21 +204,48 @@ TEST_F(Plugins, DeepLinksAreKeptAndAnnounced) {
     EXPECT_EQ(value(invoke("event", "listen", {{"event", kDeepLinkEvent}})), json(nullptr));
 }
 
-TEST_F(Plugins, ThemeFollowsTheChoiceAndReturnsToTheSystem) {
+TEST_F(Plugins, ThemeChoiceSetsGtkPaintsTheWindowAndIsKeptForTheNextStart) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    register_window("main", GTK_WINDOW(window), view);
     GtkSettings* settings = gtk_settings_get_default();
     auto prefers_dark = [&] {
         gboolean dark = FALSE;
         g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
         return dark == TRUE;
     };
+    auto background = [&] {
+        GdkRGBA rgba;
+        webkit_web_view_get_background_color(view, &rgba);
+        gchar* text = gdk_rgba_to_string(&rgba);
+        std::string out = text;
+        g_free(text);
+        return out;
+    };
+    const fs::path data = *app->data_dir();
     const bool system = prefers_dark();
+    ASSERT_FALSE(system) << "the test desktop's theme is light";
+
     ASSERT_TRUE(invoke("app", "set_app_theme", {{"theme", "dark"}}).ok());
     EXPECT_TRUE(prefers_dark());
+    EXPECT_EQ(background(), "rgb(8,13,20)");
+    EXPECT_EQ(read_theme_choice(data), "dark");
     ASSERT_TRUE(invoke("app", "set_app_theme", {{"theme", "light"}}).ok());
     EXPECT_FALSE(prefers_dark());
+    EXPECT_EQ(background(), "rgb(252,252,251)");
     ASSERT_TRUE(invoke("app", "set_app_theme", {{"theme", nullptr}}).ok());
     EXPECT_EQ(prefers_dark(), system);
+    EXPECT_EQ(read_theme_choice(data), std::nullopt);
     EXPECT_FALSE(invoke("app", "set_app_theme", {{"theme", "blue"}}).ok());
+
+    // The next start paints the window in the kept choice before any page has loaded.
+    ASSERT_TRUE(keep_theme_choice(data, "dark"));
+    apply_stored_window_theme(*app, GTK_WINDOW(window), view);
+    EXPECT_TRUE(prefers_dark());
+    EXPECT_EQ(background(), "rgb(8,13,20)");
+    apply_window_theme(nullptr, nullptr, std::nullopt);
+    gtk_widget_destroy(window);
 }
 
 TEST_F(Plugins, WindowCloseGoesThroughTheCloseRequestAndResizesAreAnnounced) {
