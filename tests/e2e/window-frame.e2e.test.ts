@@ -72,24 +72,34 @@ describe('the window frame', () => {
     const settled = async (check: (now: Geometry) => boolean, what: string) => {
       await browser.waitUntil(async () => check(geometry(id)), { timeout: 5_000, timeoutMsg: what });
     };
-    // Presses at (x, y) inside the window, moves by (dx, dy) and lets go, as a hand would.
-    const drag = async (x: number, y: number, dx: number, dy: number) => {
+    // Presses at (x, y) inside the window and holds the button while the pointer goes to
+    // (x + dx, y + dy) and stirs there, until the window manager has done `what`: the page
+    // asks for a move through the bridge, which a busy machine may answer late.
+    const drag = async (x: number, y: number, dx: number, dy: number, what: string, done: (now: Geometry) => boolean) => {
       const at = geometry(id);
+      const [toX, toY] = [at.x + x + dx, at.y + y + dy];
       xdotool('mousemove', String(at.x + x), String(at.y + y), 'mousedown', '1');
-      await new Promise((r) => setTimeout(r, 300));
-      xdotool('mousemove', String(at.x + x + dx / 2), String(at.y + y + dy / 2));
-      xdotool('mousemove', String(at.x + x + dx), String(at.y + y + dy), 'sleep', '0.3', 'mouseup', '1');
+      try {
+        await browser.waitUntil(
+          async () => {
+            xdotool('mousemove', String(toX + 1), String(toY), 'mousemove', String(toX), String(toY));
+            return done(geometry(id));
+          },
+          { timeout: 10_000, interval: 200, timeoutMsg: what },
+        );
+      } finally {
+        xdotool('mouseup', '1');
+      }
     };
 
     const start = geometry(id);
-    await drag(start.width - 2, start.height / 2, 80, 0);
-    await settled((now) => now.width === start.width + 80 && now.height === start.height, 'the right edge did not resize');
-    await drag(start.width + 80 - 2, start.height - 2, -80, 40);
-    await settled((now) => now.width === start.width && now.height === start.height + 40, 'the corner did not resize');
-
+    await drag(start.width - 2, start.height / 2, 80, 0, 'the right edge did not resize', (now) =>
+      now.width === start.width + 80 && now.height === start.height);
+    await drag(start.width + 78, start.height - 2, -80, 40, 'the corner did not resize', (now) =>
+      now.width === start.width && now.height === start.height + 40);
     const before = geometry(id);
-    await drag(300, 20, 60, 30);
-    await settled((now) => now.x === before.x + 60 && now.y === before.y + 30, 'the caption row did not move the window');
+    await drag(300, 20, 60, 30, 'the caption row did not move the window', (now) =>
+      now.x === before.x + 60 && now.y === before.y + 30);
 
     const moved = geometry(id);
     xdotool('mousemove', String(moved.x + 300), String(moved.y + 20), 'click', '--repeat', '2', '--delay', '80', '1');
