@@ -92,17 +92,30 @@ describe('the window frame', () => {
       }
     };
 
+    // An empty point of the caption row (what it holds depends on the screen shown).
+    const caption = await browser.execute(() => {
+      const row = document.querySelector('.vb-window-chrome')?.getBoundingClientRect();
+      for (let x = (row?.left ?? 0) + 8; row && x < row.right; x += 8) {
+        const hit = document.elementFromPoint(x, row.top + row.height / 2);
+        if (hit?.closest('.vb-window-chrome') && !hit.closest('button, a, input, textarea, select, [role]')) {
+          return { x: Math.round(x), y: Math.round(row.top + row.height / 2) };
+        }
+      }
+      return null;
+    });
+    if (!caption) throw new Error('the caption row has no empty point');
+
     const start = geometry(id);
     await drag(start.width - 2, start.height / 2, 80, 0, 'the right edge did not resize', (now) =>
       now.width === start.width + 80 && now.height === start.height);
     await drag(start.width + 78, start.height - 2, -80, 40, 'the corner did not resize', (now) =>
       now.width === start.width && now.height === start.height + 40);
     const before = geometry(id);
-    await drag(300, 20, 60, 30, 'the caption row did not move the window', (now) =>
+    await drag(caption.x, caption.y, 60, 30, 'the caption row did not move the window', (now) =>
       now.x === before.x + 60 && now.y === before.y + 30);
 
     const moved = geometry(id);
-    xdotool('mousemove', String(moved.x + 300), String(moved.y + 20), 'click', '--repeat', '2', '--delay', '80', '1');
+    xdotool('mousemove', String(moved.x + caption.x), String(moved.y + caption.y), 'click', '--repeat', '2', '--delay', '80', '1');
     await settled((now) => now.width > moved.width && now.height > moved.height, 'a double click did not maximise');
     expect(await app.bridge('plugin:window|toggle_maximize', { label: 'main' })).toEqual({ ok: null });
     await settled((now) => now.width === moved.width, 'not restored');
