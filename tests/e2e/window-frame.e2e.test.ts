@@ -130,7 +130,11 @@ describe('the window frame', () => {
     await browser.waitUntil(async () => (await size())[0] > before[0], { timeout: 5_000, timeoutMsg: 'not maximised' });
     await maximise.click();
     await browser.waitUntil(async () => (await size())[0] === before[0], { timeout: 5_000, timeoutMsg: 'not restored' });
-    await (await browser.$('button[aria-label="Minimizar janela"]')).click();
+    // Pressed from the page after this call returns: a click that the WebDriver simulates
+    // may wait for the window to answer once it is no longer on screen.
+    await browser.execute(() => {
+      setTimeout(() => document.querySelector<HTMLElement>('button[aria-label="Minimizar janela"]')?.click(), 50);
+    });
     await browser.waitUntil(() => browser.execute(() => document.visibilityState === 'hidden'), {
       timeout: 5_000,
       timeoutMsg: 'not minimised',
