@@ -1,9 +1,25 @@
 // The window frame and the theme in the real application (WebKitGTK): the stored palette is on
-// the page when it loads; the page fills the undecorated window, which moves, resizes and
-// maximises from the page's caption row and its own edges; the caption buttons reach it.
+// the page when it loads, and the web view under it takes the chosen theme's colour; the page
+// fills the undecorated window, which moves, resizes and maximises from the page's caption row
+// and its own edges; the caption buttons reach it, and the global shortcut brings it back from
+// the taskbar.
+import { inflateSync } from 'node:zlib';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { geometry, mainWindowOf, xdotool, type Geometry } from './desktop-host';
 import { startApp, type AppSession } from './harness';
+
+// The colour of the top-left pixel of a PNG screenshot (8-bit RGB or RGBA): whatever the
+// first row's filter, its first pixel is stored as it is.
+function firstPixel(pngBase64: string): number[] {
+  const png = Buffer.from(pngBase64, 'base64');
+  const chunks: Buffer[] = [];
+  for (let at = 8; at < png.length; ) {
+    const length = png.readUInt32BE(at);
+    if (png.toString('latin1', at + 4, at + 8) === 'IDAT') chunks.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  return [...inflateSync(Buffer.concat(chunks)).subarray(1, 4)];
+}
 
 describe('the window frame', () => {
   let app: AppSession;
@@ -35,6 +51,35 @@ describe('the window frame', () => {
     expect(await reloadWithTheme('light')).toEqual({ theme: 'light', background: 'rgb(252, 252, 251)' });
     expect(await reloadWithTheme('sepia')).toMatchObject({ theme: null });
     expect(await app.browser.execute(() => localStorage.getItem('vebochat.desktop-theme'))).toBeNull();
+  });
+
+  // What shows before the page paints (at start, or after a reload) is the web view's own
+  // background, seen here through a page made transparent.
+  it('gives the web view the background colour of the theme the page chose', async () => {
+    const { browser } = app;
+    await browser.execute(() => {
+      const probe = document.createElement('style');
+      probe.id = 'transparent-page';
+      probe.textContent = 'html, body, body * { background: transparent !important; visibility: hidden !important; }';
+      document.head.append(probe);
+    });
+    try {
+      for (const [theme, colour] of [
+        ['dark', [8, 13, 20]],
+        ['light', [252, 252, 251]],
+      ] as const) {
+        expect(await app.bridge('plugin:app|set_app_theme', { theme })).toEqual({ ok: null });
+        // The screenshot shows the last frame drawn, which may still be the one before.
+        let shown: number[] = [];
+        await browser
+          .waitUntil(async () => (shown = firstPixel(await browser.takeScreenshot())).join() === colour.join(), { timeout: 5_000 })
+          .catch(() => {});
+        expect(shown).toEqual(colour);
+      }
+    } finally {
+      await app.bridge('plugin:app|set_app_theme', { theme: null });
+      await browser.execute(() => document.getElementById('transparent-page')?.remove());
+    }
   });
 
   it('draws its own chrome with caption buttons on Linux', async () => {
@@ -105,6 +150,10 @@ describe('the window frame', () => {
     });
     if (!caption) throw new Error('the caption row has no empty point');
 
+    // Away from the screen's edges, where the window manager would hold the window back
+    // (where it first showed depends on the windows that came before it).
+    xdotool('windowmove', id, '100', '100');
+    await settled((now) => now.x === 100 && now.y === 100, 'the window did not go to 100,100');
     const start = geometry(id);
     await drag(start.width - 2, start.height / 2, 80, 0, 'the right edge did not resize', (now) =>
       now.width === start.width + 80 && now.height === start.height);
@@ -143,5 +192,18 @@ describe('the window frame', () => {
       false,
     );
     expect(await app.bridge('plugin:window|is_fullscreen', { label: 'main' })).toEqual({ ok: false });
+  });
+
+  it('brings a minimised window to the front on the first press of the global shortcut', async () => {
+    const { browser } = app;
+    const visibility = () => browser.execute(() => document.visibilityState);
+    // Answered once the window was asked to minimise, so no late request undoes the shortcut.
+    expect(await app.bridge('plugin:window|minimize', { label: 'main' })).toEqual({ ok: null });
+    await browser.waitUntil(async () => (await visibility()) === 'hidden', { timeout: 5_000, timeoutMsg: 'not minimised' });
+    xdotool('key', '--clearmodifiers', 'ctrl+shift+space');
+    await browser.waitUntil(async () => (await visibility()) === 'visible', {
+      timeout: 5_000,
+      timeoutMsg: 'the shortcut did not bring the window back',
+    });
   });
 });
