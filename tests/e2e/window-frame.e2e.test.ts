@@ -150,9 +150,9 @@ describe('the window frame', () => {
     });
     if (!caption) throw new Error('the caption row has no empty point');
 
-    // Away from the screen's edges, where the window manager would hold the window back
-    // (where it first showed depends on the windows that came before it).
-    xdotool('windowmove', id, '100', '100');
+    // Away from the screen's edges, where the window manager would hold the window back, and
+    // above any window an earlier test left (where it first showed depends on those).
+    xdotool('windowactivate', '--sync', id, 'windowmove', id, '100', '100');
     await settled((now) => now.x === 100 && now.y === 100, 'the window did not go to 100,100');
     const start = geometry(id);
     await drag(start.width - 2, start.height / 2, 80, 0, 'the right edge did not resize', (now) =>
