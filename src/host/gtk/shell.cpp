@@ -10,6 +10,7 @@
 #include "host/bridge_protocol.hpp"
 #include "host/capability.hpp"
 #include "host/gtk/bridge.hpp"
+#include "host/gtk/page_process.hpp"
 #include "host/gtk/scheme.hpp"
 #include "host/gtk/window_frame.hpp"
 #include "host/gtk/window_theme.hpp"
@@ -194,6 +195,8 @@ void create_main_window(Shell* shell) {
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
     g_signal_connect(view, "create", G_CALLBACK(on_create), shell);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), shell);
+    // The page keeps its state in storage, so loading it again restores it as a restart would.
+    reload_when_page_process_ends(view, start_url());
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), shell);
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), shell);
     g_signal_connect(window, "size-allocate", G_CALLBACK(on_size_allocate), shell);

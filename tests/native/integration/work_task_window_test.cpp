@@ -311,14 +311,25 @@ TEST_F(TaskBrowser, ATaskStaysOnItsSitesAndActsOnlyWhenApproved) {
     EXPECT_EQ(observe(id).error, "Sessão terminada.");
 }
 
-TEST_F(TaskBrowser, ClosingTheWindowEndsTheSession) {
-    auto started = command("work_start", {{"url", "https://shop.vebo-test.example/pagar.html"}, {"sites", json::array()}});
-    ASSERT_TRUE(started.ok) << started.error;
-    const std::string id = started.value.get<std::string>();
-    ASSERT_TRUE(observe(id).ok);
-    gtk_window_close(window_by_label(id)->window);
-    ASSERT_TRUE(spin_until([&] { return !window_by_label(id); }));
-    EXPECT_EQ(observe(id).error, "Sessão terminada.");
+TEST_F(TaskBrowser, ClosingTheWindowOrLosingItsPageEndsTheSession) {
+    struct Row {
+        const char* name;
+        void (*end)(WindowEntry);
+    };
+    const Row rows[] = {
+        {"window closed", [](WindowEntry e) { gtk_window_close(e.window); }},
+        {"page process lost", [](WindowEntry e) { webkit_web_view_terminate_web_process(e.view); }},
+    };
+    for (const auto& row : rows) {
+        auto started =
+            command("work_start", {{"url", "https://shop.vebo-test.example/pagar.html"}, {"sites", json::array()}});
+        ASSERT_TRUE(started.ok) << row.name << ": " << started.error;
+        const std::string id = started.value.get<std::string>();
+        ASSERT_TRUE(observe(id).ok) << row.name;
+        row.end(*window_by_label(id));
+        ASSERT_TRUE(spin_until([&] { return !window_by_label(id); })) << row.name;
+        EXPECT_EQ(observe(id).error, "Sessão terminada.") << row.name;
+    }
     auto again = command("work_start", {{"url", "https://shop.vebo-test.example/pagar.html"}, {"sites", json::array()}});
     EXPECT_TRUE(again.ok) << again.error;
 }
