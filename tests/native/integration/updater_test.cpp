@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "host/gtk/desktop.hpp"
@@ -217,6 +218,12 @@ TEST(UpdaterInstall, RefusedUpdatesChangeNothing) {
     auto older = w.pack("older", {{"vebochat", "older binary"}}, "0.6.5");
     auto anonymous = w.pack("anonymous", {{"vebochat", "new binary"}}, std::nullopt);
     const auto good_size = fs::file_size(good);
+    // Large enough to arrive in several pieces, so a length the server leaves unsaid stays unknown.
+    std::string noise(200000, '\0');
+    std::mt19937 random(7);
+    for (auto& c : noise) c = static_cast<char>(random());
+    auto big = w.pack("big", {{"vebochat", "new binary"}, {"noise.bin", noise}});
+    const std::string big_sig = w.sign(big);
 
     struct Row {
         const char* name;
@@ -238,8 +245,8 @@ TEST(UpdaterInstall, RefusedUpdatesChangeNothing) {
         {"larger than the feed states", good, good_sig, "larger than the 100 bytes the update feed announced", 100},
         {"one byte over the feed's size", good, good_sig, "larger than", good_size - 1},
         {"larger than the cap, size unstated", good, good_sig, "larger than 100 bytes, the most", std::nullopt, 100},
-        {"larger than the feed states, length unsent", good, good_sig, "larger than", 100, UpdaterConfig{}.max_download_bytes, false},
-        {"larger than the cap, length unsent", good, good_sig, "larger than", std::nullopt, 100, false},
+        {"larger than the feed states, length unsent", big, big_sig, "larger than", 100000, UpdaterConfig{}.max_download_bytes, false},
+        {"larger than the cap, length unsent", big, big_sig, "larger than", std::nullopt, 100000, false},
     };
     for (const auto& row : rows) {
         Update update = w.offer(row.archive, row.signature, row.stated_size);
