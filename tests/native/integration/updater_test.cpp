@@ -153,6 +153,12 @@ TEST(UpdaterCheck, AsksTheFeedWithTheGivenHeadersAndAnswersOnlyNewerVersions) {
     ASSERT_TRUE(found.ok()) << found.error();
     EXPECT_FALSE(*found);
 
+    // Valid JSON, but no feed is that long: read no further than a generous cap.
+    w.server.put(feed_path, {200, std::string(2 << 20, ' ') + feed.dump()});
+    found = check_for_update(w.config(), request);
+    ASSERT_FALSE(found.ok());
+    EXPECT_NE(found.error().find("is larger than 1048576 bytes"), std::string::npos) << found.error();
+
     w.server.put(feed_path, {500, "oops"});
     found = check_for_update(w.config(), request);
     ASSERT_FALSE(found.ok());
