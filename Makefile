@@ -13,11 +13,12 @@ APT_PACKAGES := build-essential cmake pkg-config nodejs \
   libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libkeybinder-3.0-dev libsecret-1-dev \
   libsodium-dev libarchive-dev libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libidn2-dev \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
-  xvfb xauth openbox gnome-keyring dbus-x11 libglib2.0-bin webkit2gtk-driver chromium minisign xdotool desktop-file-utils xdg-utils
+  xvfb xauth openbox gnome-keyring dbus-x11 libglib2.0-bin webkit2gtk-driver chromium minisign xdotool desktop-file-utils xdg-utils \
+  fonts-noto-color-emoji python3-gi
 # What WebKit needs to capture the microphone and to decode and play synthesised speech.
 APT_PACKAGES += gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
 
-.PHONY: all run test build bench deps system-deps node-deps web native clean test-unit test-integration test-web test-e2e
+.PHONY: all run test build bench deps system-deps node-deps web native app clean test-unit test-integration test-web test-e2e
 
 all: build
 
@@ -27,7 +28,8 @@ deps: system-deps node-deps
 
 # Installs only what is missing, so a second run costs one dpkg query.
 system-deps:
-	@missing=$$(for p in $(APT_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	@installed=" $$(dpkg-query -W -f='$${Package} $${db:Status-Abbrev}\n' $(APT_PACKAGES) 2>/dev/null | awk '$$2 == "ii" { printf "%s ", $$1 }')"; \
+	missing=$$(for p in $(APT_PACKAGES); do [[ "$$installed" == *" $$p "* ]] || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing system packages:" $$missing; \
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
@@ -43,16 +45,32 @@ node_modules/.package-lock.json: package.json package-lock.json
 
 build: deps web native
 
-web: node-deps
+# Everything the front-end build reads (`tsc -b` checks tests/web and tests/playwright too).
+# dist/index.html stands for the whole bundle: the build writes it, and a failed build
+# leaves it out (Vite empties dist/ first), so the next run tries again. When the bundle
+# is not rebuilt, its files keep their times and CMake neither embeds nor links again.
+WEB_INPUTS := $(shell find web config tests/web tests/playwright -type f 2>/dev/null) \
+  package.json package-lock.json vite.config.ts vitest.config.ts $(wildcard tsconfig*.json)
+
+web: dist/index.html
+
+dist/index.html: $(WEB_INPUTS) node_modules/.package-lock.json
 	npm run build
 
+configure = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
 native: system-deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	$(configure)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The application alone, without the test programs.
+app: deps web
+	$(configure)
+	cmake --build $(BUILD) -j $(JOBS) --target vebochat
 
 ## run ---------------------------------------------------------------------------------------------
 
-run: build
+run: app
 	@scripts/run-app.sh $(BUILD)/vebochat
 
 ## test --------------------------------------------------------------------------------------------

@@ -22,5 +22,11 @@ string(REPLACE "$SERVICE" "${VEBO_SERVICE_ORIGIN}" VEBO_MANIFEST_JSON "${VEBO_MA
 string(REPLACE "$UPDATER_PUBKEY" "${VEBO_UPDATER_PUBKEY}" VEBO_MANIFEST_JSON "${VEBO_MANIFEST_JSON}")
 file(READ ${VEBO_CONFIG_DIR}/capabilities/main.json VEBO_CAPABILITY_JSON)
 
+# The installation file: the updater replaces only a folder that holds one naming this
+# application. The build folder is where `make run` starts the program from, so it holds one.
+string(JSON VEBO_VERSION GET "${VEBO_MANIFEST_JSON}" version)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vebochat-install.json
+     CONTENT "{ \"identifier\": \"@VEBO_IDENTIFIER@\", \"version\": \"@VEBO_VERSION@\" }\n" @ONLY)
+
 configure_file(${CMAKE_SOURCE_DIR}/cmake/settings_data.hpp.in ${VEBO_GENERATED_DIR}/generated/settings_data.hpp @ONLY)
 set(VEBO_GENERATED_SOURCES)

@@ -20,6 +20,7 @@ vitest_suite() {
 
 suite "front-end layers" npm run --silent check:deps
 suite "native layers" scripts/check-includes.mjs
+suite "unchanged rebuild" tests/build/unchanged-rebuild.sh "$build"
 suite "native unit tests" ctest --test-dir "$build" -L unit --output-on-failure -j "$(nproc)"
 suite "native integration tests" tests/with-desktop.sh ctest --test-dir "$build" -L integration --output-on-failure
 suite "front-end tests" npm test --silent

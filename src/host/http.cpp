@@ -1,7 +1,9 @@
 #include "host/http.hpp"
 
 #include <curl/curl.h>
+#include <strings.h>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace vebo {
@@ -45,6 +47,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return t->receiver->on_data && t->receiver->on_data(data, size * count) ? size * count : 0;
 }
 
+bool starts_with_https(const std::string& url) {
+    return url.size() >= 8 && strncasecmp(url.c_str(), "https://", 8) == 0;
+}
+
 bool header_text_ok(const std::string& text, bool is_name) {
     if (is_name && text.empty()) return false;
     for (unsigned char c : text) {
@@ -78,8 +84,9 @@ Result<HttpHead> http_get(const HttpRequest& request, const HttpReceiver& receiv
     char error[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    const bool secure = starts_with_https(url);
     if (request.follow_redirects) {
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     }
@@ -92,6 +99,10 @@ Result<HttpHead> http_get(const HttpRequest& request, const HttpReceiver& receiv
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
     if (request.timeout_ms) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(*request.timeout_ms));
     if (request.decode_content) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+#if VEBO_TEST_HOOKS
+    // Test builds only: the tests' own HTTPS servers present a certificate from this file.
+    if (const char* ca = std::getenv("VEBO_TEST_CA_FILE")) curl_easy_setopt(curl, CURLOPT_CAINFO, ca);
+#endif
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
@@ -105,6 +116,7 @@ Result<HttpHead> http_get(const HttpRequest& request, const HttpReceiver& receiv
     if (code == CURLE_HTTP_RETURNED_ERROR) return Err{url + " answered with status " + std::to_string(status)};
     if (code != CURLE_OK) {
         std::string why = *error ? error : curl_easy_strerror(code);
+        if (code == CURLE_UNSUPPORTED_PROTOCOL && secure) why = "a redirect away from https was refused";
         return Err{request.name_url_in_failure ? "request to " + url + " failed: " + why : why};
     }
     return t.head;

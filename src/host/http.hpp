@@ -22,7 +22,9 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string user_agent;                  // none sent when empty
     std::optional<std::uint64_t> timeout_ms;  // the whole transfer; none: only a stall ends it
-    bool follow_redirects = true;            // up to 10, to http and https only
+    // Up to 10, to http and https only; a GET that began on https never follows one down to
+    // plain http, which would hand the rest of it to anyone on the path.
+    bool follow_redirects = true;
     // A status of 400 or more fails the GET ("<url> answered with status <n>"); otherwise it
     // is answered like any other.
     bool fail_on_error_status = true;

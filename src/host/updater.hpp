@@ -5,9 +5,16 @@
 // Feed (JSON at the service origin + "/descargas/desktop/latest.json"):
 //   { "version": "0.6.7", "notes": "…", "pub_date": "2025-05-01T12:00:00Z",
 //     "platforms": { "linux-x86_64": { "url": "https://…/VeboChat_0.6.7_linux-x86_64.tar.gz",
-//                                      "signature": "<base64 of the .minisig file's text>" } } }
-// The Linux archive is a gzip-compressed tar of the installed folder's contents (its
-// entries are relative to the folder, no top-level folder of their own).
+//                                      "signature": "<base64 of the .minisig file's text>",
+//                                      "size": 98765432 } } }
+// ("size", the archive's bytes, is optional.) The Linux archive is a gzip-compressed tar of
+// the installed folder's contents (its entries are relative to the folder, no top-level
+// folder of their own).
+//
+// An installed folder holds the installation file (kInstallationFile), written by the build:
+//   { "identifier": "com.vebochat.desktop", "version": "0.6.7" }
+// Only a folder whose file names this application is ever replaced, and an update's folder
+// must hold one naming it and the version the feed announced.
 //
 // One file a part: updater_feed.cpp (the feed over HTTP), updater_version.cpp,
 // updater_signature.cpp, updater_install.cpp (unpacking and the swap).
@@ -29,12 +36,17 @@
 
 namespace vebo {
 
+inline constexpr const char* kInstallationFile = "vebochat-install.json";
+
 struct UpdaterConfig {
     std::vector<std::string> endpoints;  // tried in order until one answers
     std::string pubkey;                  // base64 of the minisign public key file
     std::string current_version;
     std::string target;                  // the feed's platform key, e.g. "linux-x86_64"
     std::filesystem::path install_dir;   // the folder that an update replaces
+    std::string identifier;              // the application's, as its installation file names it
+    // The largest download of an update whose feed entry states no size.
+    std::uint64_t max_download_bytes = std::uint64_t(1) << 30;
 };
 
 struct Update {
@@ -44,6 +56,7 @@ struct Update {
     std::string body;
     std::string url;
     std::string signature;
+    std::optional<std::uint64_t> size;  // the archive's bytes, when the feed states them
 };
 
 // What the page may add to the feed's request.
@@ -72,12 +85,20 @@ Result<std::optional<Update>> check_for_update(const UpdaterConfig& config, cons
 // Checks `file` against a minisign signature (both texts may come as base64).
 Result<Done> verify_minisign(const std::string& pubkey, const std::string& signature, const std::filesystem::path& file);
 
+// Whether `folder` holds an installation of the application `identifier` (of `version`, when
+// given), as its installation file declares.
+Result<Done> check_installation(const std::filesystem::path& folder, const std::string& identifier,
+                                const std::optional<std::string>& version = std::nullopt);
+
 // Progress of a download, in the order Started {contentLength}, Progress {chunkLength}…,
 // Finished, each as {"event": name, "data": {…}}.
 using UpdateEvents = std::function<void(const json& event)>;
 
-// Downloads, verifies (before anything is unpacked), unpacks into a staging folder next to
-// the installed folder and swaps the two. The installed folder is unchanged on failure.
+// Checks that the installed folder is the application's own (before anything is made or
+// moved), downloads at most the stated size (else `max_download_bytes`), verifies (before
+// anything is unpacked), unpacks into a staging folder next to the installed folder, checks
+// that the unpacked folder is an installation of the announced version, and swaps the two.
+// The installed folder is unchanged on failure.
 Result<Done> download_and_install(const UpdaterConfig& config, const Update& update, const UpdateEvents& events);
 
 // The updates handed to the page by `check`, by the id the page gets back.

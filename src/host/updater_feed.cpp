@@ -4,6 +4,13 @@
 
 namespace vebo {
 
+namespace {
+
+// A feed is a few hundred bytes; an endless one must not fill the memory.
+constexpr std::size_t kMaxFeedBytes = 1 << 20;
+
+}  // namespace
+
 HttpRequest updater_request(const std::string& url, const FeedRequest& extra) {
     HttpRequest request;
     request.url = url;
@@ -50,6 +57,13 @@ Result<std::optional<Update>> pick_update(const json& feed, const UpdaterConfig&
     u.url = text(*entry, "url");
     u.signature = text(*entry, "signature");
     if (u.url.empty() || u.signature.empty()) return Err{"the update feed's entry for " + config.target + " lacks its url or signature"};
+    if (auto size = entry->find("size"); size != entry->end()) {
+        const bool whole = size->is_number_unsigned() || (size->is_number_integer() && size->get<std::int64_t>() >= 0);
+        if (!whole || size->get<std::uint64_t>() == 0) {
+            return Err{"the update feed's entry for " + config.target + " has an invalid size: " + size->dump()};
+        }
+        u.size = size->get<std::uint64_t>();
+    }
     return std::optional<Update>(std::move(u));
 }
 
@@ -57,9 +71,15 @@ Result<std::optional<Update>> check_for_update(const UpdaterConfig& config, cons
     if (config.endpoints.empty()) return Err{"no update endpoint is configured"};
     std::string last_error;
     for (const auto& endpoint : config.endpoints) {
-        auto got = http_get(updater_request(endpoint, request));
+        HttpRequest get = updater_request(endpoint, request);
+        get.max_bytes = kMaxFeedBytes;
+        auto got = http_get(get);
         if (!got) {
             last_error = got.error();
+            continue;
+        }
+        if (got->truncated) {
+            last_error = "the update feed at " + endpoint + " is larger than " + std::to_string(kMaxFeedBytes) + " bytes";
             continue;
         }
         json feed = json::parse(got->body, nullptr, false);

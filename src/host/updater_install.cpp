@@ -1,5 +1,6 @@
-// Installing an update: the download into a staging folder beside the installed one, the
-// signature check, unpacking with unsafe entries refused, and the swap into place.
+// Installing an update: the installation checks, the download into a staging folder beside
+// the installed one, the signature check, unpacking with unsafe entries refused, and the
+// swap into place.
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "host/http.hpp"
@@ -147,6 +150,14 @@ Result<Done> swap_into_place(const fs::path& fresh, const fs::path& installed, c
     return Done{};
 }
 
+// The installation file is a line of JSON; anything much larger is not one.
+constexpr std::uintmax_t kMaxInstallationFileBytes = 64 * 1024;
+
+std::string download_limit_text(const Update& update, std::uint64_t limit) {
+    return update.size ? "the " + std::to_string(limit) + " bytes the update feed announced"
+                       : std::to_string(limit) + " bytes, the most an update may be";
+}
+
 json event(const char* name, json data = nullptr) {
     json e = {{"event", name}};
     if (!data.is_null()) e["data"] = std::move(data);
@@ -161,12 +172,47 @@ fs::path installed_folder() {
     return ec ? fs::path() : exe.parent_path();
 }
 
+Result<Done> check_installation(const fs::path& folder, const std::string& identifier,
+                                const std::optional<std::string>& version) {
+    if (identifier.empty()) return Err{"no application identifier is configured"};
+    const fs::path file = folder / kInstallationFile;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return Err{folder.string() + " holds no " + kInstallationFile};
+    const auto bytes = fs::file_size(file, ec);
+    std::ifstream in(file, std::ios::binary);
+    const std::string text = ec || bytes > kMaxInstallationFileBytes || !in
+                                 ? std::string()
+                                 : std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const json declared = json::parse(text, nullptr, false);
+    if (!declared.is_object()) return Err{file.string() + " is not an installation file"};
+    auto field = [&](const char* key) {
+        auto it = declared.find(key);
+        return it != declared.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    if (field("identifier") != identifier) {
+        return Err{file.string() + " names another application (\"" + field("identifier") + "\")"};
+    }
+    if (version) {
+        const std::string declared_version = field("version");
+        auto order = compare_versions(declared_version, *version);
+        if (!order || *order != 0) {
+            return Err{file.string() + " declares version \"" + declared_version + "\", not \"" + *version + "\""};
+        }
+    }
+    return Done{};
+}
+
 Result<Done> download_and_install(const UpdaterConfig& config, const Update& update, const UpdateEvents& events) {
     fs::path installed = config.install_dir.lexically_normal();
     if (!installed.has_filename()) installed = installed.parent_path();  // a trailing separator
     std::error_code ec;
     if (installed.empty() || !fs::is_directory(installed, ec)) {
         return Err{"the install folder does not exist: " + installed.string()};
+    }
+    // Before anything is made or moved: only the application's own folder is ever replaced,
+    // never a shared one that merely holds its executable (/usr/bin).
+    if (auto own = check_installation(installed, config.identifier); !own) {
+        return Err{"the install folder is not this application's installation, so it is not replaced: " + own.error()};
     }
     // Made first: a folder that cannot be written fails before anything is downloaded.
     auto staging = Staging::create(installed);
@@ -180,11 +226,21 @@ Result<Done> download_and_install(const UpdaterConfig& config, const Update& upd
         if (events) events(e);
     };
     bool write_failed = false;
+    // An endless or oversized download stops instead of filling the disk.
+    const std::uint64_t limit = update.size.value_or(config.max_download_bytes);
+    std::uint64_t received = 0;
+    bool too_large = false;
     HttpReceiver receiver;
     receiver.on_head = [&](const HttpHead& head) {
+        too_large = head.content_length && *head.content_length > limit;
         emit(event("Started", {{"contentLength", head.content_length ? json(*head.content_length) : json(nullptr)}}));
     };
     receiver.on_data = [&](const char* data, std::size_t size) {
+        if (too_large || size > limit - received) {
+            too_large = true;
+            return false;
+        }
+        received += size;
         if (std::fwrite(data, 1, size, sink) != size) {
             write_failed = true;
             return false;
@@ -194,6 +250,7 @@ Result<Done> download_and_install(const UpdaterConfig& config, const Update& upd
     };
     auto got = http_get(updater_request(update.url, FeedRequest{}), receiver);
     bool closed = std::fclose(sink) == 0;
+    if (too_large) return Err{"the update download is larger than " + download_limit_text(update, limit) + "; it was stopped"};
     if (write_failed || !closed) return Err{"could not write the download in " + staging->dir().string()};
     if (!got) return Err{"could not download the update: " + got.error()};
     emit(event("Finished"));
@@ -203,6 +260,10 @@ Result<Done> download_and_install(const UpdaterConfig& config, const Update& upd
     if (::mkdir(unpacked.c_str(), 0755) != 0) return Err{"could not create " + unpacked.string() + ": " + std::strerror(errno)};
     auto unpacked_ok = unpack(archive_file, unpacked);
     if (!unpacked_ok) return unpacked_ok;
+    // A signed archive of another release must not pass for the one the feed announced.
+    if (auto declared = check_installation(unpacked, config.identifier, update.version); !declared) {
+        return Err{"the update is not an installation of version " + update.version + ": " + declared.error()};
+    }
     return swap_into_place(unpacked, installed, staging->dir() / "previous");
 }
 

@@ -2,8 +2,21 @@
 
 namespace vebo {
 
+void toggle_main(const DesktopActions& actions) {
+    if (actions.main_on_screen && actions.main_on_screen()) {
+        if (actions.hide_main) actions.hide_main();
+    } else if (actions.show_main) {
+        actions.show_main();
+    }
+}
+
 void on_shortcut(const DesktopActions& actions, const std::string& shortcut, Press state) {
-    if (shortcut == kToggleShortcut && state == Press::Pressed && actions.toggle_main) actions.toggle_main();
+    if (state != Press::Pressed) return;
+    if (shortcut == kToggleShortcut) {
+        toggle_main(actions);
+    } else if (shortcut == kQuitShortcut && actions.exit) {
+        actions.exit(0);
+    }
 }
 
 void on_menu(const DesktopActions& actions, const std::string& id) {
@@ -15,12 +28,19 @@ void on_menu(const DesktopActions& actions, const std::string& id) {
 }
 
 void on_icon(const DesktopActions& actions, const IconEvent& event) {
-    if (event.kind == IconEvent::Kind::Click && event.button == MouseButton::Left && event.state == Press::Released &&
-        actions.toggle_main) {
-        actions.toggle_main();
+    if (event.kind == IconEvent::Kind::Click && event.button == MouseButton::Left && event.state == Press::Released) {
+        toggle_main(actions);
     }
 }
 
-DesktopHandlers desktop_handlers() { return DesktopHandlers{on_shortcut, on_menu}; }
+void on_main_close(const DesktopActions& actions) {
+    if (actions.indicator_shown && actions.indicator_shown()) {
+        if (actions.hide_main) actions.hide_main();
+    } else if (actions.exit) {
+        actions.exit(0);
+    }
+}
+
+DesktopHandlers desktop_handlers() { return DesktopHandlers{on_shortcut, on_menu, on_main_close}; }
 
 }  // namespace vebo

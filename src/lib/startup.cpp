@@ -99,7 +99,9 @@ int run(int argc, char** argv) {
         return setup_desktop(a, registry, manifest, desktop_handlers());
     };
     builder.on_page_load = [](App&, const std::string&, PageLoad) {};  // no native chrome to realign on Linux
-    builder.on_window_event = main_window_event;
+    builder.on_window_event = [](App& a, const std::string& label, WindowEvent event) {
+        return main_window_event(a, label, event, desktop_handlers());
+    };
     install_host_services(app);
 
     Result<Manifest> manifest = Err{""};

@@ -1,7 +1,9 @@
-// The desktop frame of the real app: a deep link handed over by a second launch, and the
-// main window hidden by its close and shown again by the next launch.
+// The desktop frame of the real app: a deep link handed over by a second launch; the main
+// window hidden by its close while a panel shows the menu-bar icon, and shown again by the
+// next launch; quitting with Ctrl+Q, and on close when no panel could bring the window back.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startApp, type AppSession } from './harness';
+import { launchOnItsOwn, startIndicatorHost, typeInto } from './desktop-host';
+import { instanceRunning, startApp, type AppSession } from './harness';
 
 type Recorder = Window & { __vebo: { emit(event: string, payload: unknown): void }; __links: unknown[] };
 
@@ -42,16 +44,20 @@ describe('the desktop frame', () => {
     expect(await app.bridge('plugin:deep-link|get_current')).toEqual({ ok: [link] });
   });
 
-  it('hides the main window on close and shows it again on the next launch', async () => {
+  it('hides the main window on close while a panel shows the icon, and shows it again on the next launch', async () => {
     const { browser } = app;
     const visibility = () => browser.execute(() => document.visibilityState);
     expect(await visibility()).toBe('visible');
-
-    expect(await app.bridge('plugin:window|close', { label: 'main' })).toEqual({ ok: null });
-    await browser.waitUntil(async () => (await visibility()) === 'hidden', {
-      timeout: 10_000,
-      timeoutMsg: 'closing did not hide the window',
-    });
+    const stopHost = await startIndicatorHost(app.env);
+    try {
+      expect(await app.bridge('plugin:window|close', { label: 'main' })).toEqual({ ok: null });
+      await browser.waitUntil(async () => (await visibility()) === 'hidden', {
+        timeout: 10_000,
+        timeoutMsg: 'closing did not hide the window',
+      });
+    } finally {
+      await stopHost();
+    }
     // The process and its page live on behind the hidden window.
     expect(await app.bridge('code_environment')).toEqual({ ok: true });
 
@@ -60,5 +66,28 @@ describe('the desktop frame', () => {
       timeout: 10_000,
       timeoutMsg: 'the second launch did not show the window',
     });
+  });
+
+  it('quits when its close button is pressed and no panel could show the icon', async () => {
+    // Pressed after this call returns: the app may be gone before it could answer.
+    await app.browser.execute(() => {
+      setTimeout(() => document.querySelector<HTMLElement>('button[aria-label="Fechar janela"]')?.click(), 100);
+    });
+    await app.browser.waitUntil(async () => !instanceRunning(app.env), {
+      timeout: 10_000,
+      timeoutMsg: 'the app is still running',
+    });
+  });
+});
+
+describe('quitting from the keyboard', () => {
+  it('ends the app with status 0 on Ctrl+Q in its window', async () => {
+    const own = await launchOnItsOwn();
+    try {
+      typeInto(own.window, 'ctrl+q');
+      expect(await Promise.race([own.exited, new Promise((r) => setTimeout(() => r('still running'), 10_000))])).toBe(0);
+    } finally {
+      own.child.kill('SIGKILL');
+    }
   });
 });

@@ -44,6 +44,25 @@ describe('the main window', () => {
     expect(outcome).toMatch(/^refused/);
   });
 
+  it('reads a Blob back through text(), a fetch of its blob: address and FileReader', async () => {
+    const text = 'Olá — ficheiro ✓';
+    const read = await app.browser.executeAsync((content: string, done: (v: unknown) => void) => {
+      const blob = new Blob([content], { type: 'text/plain' });
+      const url = URL.createObjectURL(blob);
+      const viaReader = new Promise<string>((resolve, reject) => {
+        const reader = new FileReader();
+        reader.onload = () => resolve(String(reader.result));
+        reader.onerror = () => reject(reader.error);
+        reader.readAsText(blob);
+      });
+      Promise.all([blob.text(), fetch(url).then((r) => r.text()), viaReader]).then(
+        ([own, fetched, reader]) => done({ own, fetched, reader }),
+        (e: unknown) => done(`failed: ${String(e)}`),
+      );
+    }, text);
+    expect(read).toEqual({ own: text, fetched: text, reader: text });
+  });
+
   it('answers a command through the bridge, and a failure as an envelope', async () => {
     expect(await app.bridge('code_environment')).toEqual({ ok: true });
     expect(await app.bridge('no_such_command')).toEqual({ err: 'command no_such_command not found' });

@@ -4,7 +4,7 @@
 import { deepStrictEqual } from 'node:assert';
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
 import { cpSync, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { remote } from 'webdriverio';
@@ -16,13 +16,17 @@ export const identifier = 'com.vebochat.desktop';
 type Browser = Awaited<ReturnType<typeof remote>>;
 
 export interface AppSession {
-  browser: Browser;
+  readonly browser: Browser;
   env: NodeJS.ProcessEnv;
   home: string;
   /** The application-data folder ($XDG_DATA_HOME/<identifier>). */
   dataDir: string;
+  /** What the app wrote on standard error so far. */
+  log(): string;
   /** Calls a command through the page's script bridge; resolves the raw envelope. */
   bridge(cmd: string, args?: Record<string, unknown>): Promise<Envelope>;
+  /** Opens a new WebDriver session on the same running app (started with `attached`). */
+  reconnect(): Promise<void>;
   /** Starts the program again with these arguments, as a second launch would. */
   launchAgain(args: string[]): Promise<number | null>;
   close(): Promise<void>;
@@ -54,20 +58,29 @@ export function privateHome(): { home: string; env: NodeJS.ProcessEnv; dataDir: 
   return { home, env, dataDir: join(xdg.XDG_DATA_HOME, identifier) };
 }
 
-async function waitForPort(port: number, child: ChildProcess, timeoutMs = 15_000): Promise<void> {
+/** Polls `ready` until it holds, failing early when `child` has exited. */
+async function waitUntilReady(ready: () => Promise<boolean>, child: ChildProcess, what: string, timeoutMs = 15_000): Promise<void> {
   const start = Date.now();
   while (Date.now() - start < timeoutMs) {
-    if (child.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${child.exitCode}`);
-    try {
-      const res = await fetch(`http://127.0.0.1:${port}/status`);
-      if (res.ok) return;
-    } catch {
-      /* not listening yet */
-    }
+    if (child.exitCode !== null) throw new Error(`${what}: the process exited with ${child.exitCode}`);
+    if (await ready()) return;
     await new Promise((r) => setTimeout(r, 100));
   }
-  throw new Error('WebKitWebDriver did not start');
+  throw new Error(`${what}: timed out`);
 }
+
+const driverAnswers = (port: number) => () =>
+  fetch(`http://127.0.0.1:${port}/status`).then(
+    (res) => res.ok,
+    () => false,
+  );
+
+const portAccepts = (port: number) => () =>
+  new Promise<boolean>((done) => {
+    const socket = connect(port, '127.0.0.1');
+    socket.once('connect', () => (socket.destroy(), done(true)));
+    socket.once('error', () => done(false));
+  });
 
 function busCall(env: NodeJS.ProcessEnv, method: string, arg: string): string {
   const out = spawnSync(
@@ -78,11 +91,22 @@ function busCall(env: NodeJS.ProcessEnv, method: string, arg: string): string {
   return out.stdout ?? '';
 }
 
-/** The process id of the running instance (the owner of the application's bus name). */
+/** Whether an instance of the app owns its name on the session bus. */
+export function instanceRunning(env: NodeJS.ProcessEnv): boolean {
+  return busCall(env, 'NameHasOwner', identifier).includes('true');
+}
+
+/** The process id of the running instance; throws when none runs. */
 export function appPid(env: NodeJS.ProcessEnv): number {
+  const pid = instancePid(env);
+  if (pid === undefined) throw new Error('no running instance');
+  return pid;
+}
+
+/** The process id of the running instance, if any. */
+export function instancePid(env: NodeJS.ProcessEnv): number | undefined {
   const pid = /uint32 (\d+)/.exec(busCall(env, 'GetConnectionUnixProcessID', identifier))?.[1];
-  if (!pid) throw new Error('no running instance');
-  return Number(pid);
+  return pid ? Number(pid) : undefined;
 }
 
 /**
@@ -91,51 +115,101 @@ export function appPid(env: NodeJS.ProcessEnv): number {
  */
 export async function endInstance(env: NodeJS.ProcessEnv): Promise<void> {
   for (let i = 0; i < 50; i++) {
-    if (!busCall(env, 'NameHasOwner', identifier).includes('true')) return;
+    if (!instanceRunning(env)) return;
     if (i === 20) {
-      const pid = /uint32 (\d+)/.exec(busCall(env, 'GetConnectionUnixProcessID', identifier))?.[1];
-      if (pid) process.kill(Number(pid), 'SIGKILL');
+      const pid = instancePid(env);
+      if (pid) process.kill(pid, 'SIGKILL');
     }
     await new Promise((r) => setTimeout(r, 100));
   }
 }
 
-export async function startApp(
-  options: { prepare?: (dataDir: string, home: string) => void; env?: NodeJS.ProcessEnv; binary?: string } = {},
-): Promise<AppSession> {
-  const { home, env: baseEnv, dataDir } = privateHome();
-  const env = { ...baseEnv, ...options.env };
-  options.prepare?.(dataDir, home);
+interface Driver {
+  process: ChildProcess;
+  browser: Browser;
+}
+
+/** Starts WebKitWebDriver and opens a session; `driverArgs` and `browserOptions` say which app it drives. */
+async function openSession(env: NodeJS.ProcessEnv, driverArgs: string[], browserOptions: object, log: (text: string) => void): Promise<Driver> {
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, ...driverArgs], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let driverLog = '';
-  driver.stderr?.on('data', (chunk) => (driverLog += chunk));
-  await waitForPort(port, driver);
-  let browser: Browser;
+  driver.stderr?.on('data', (chunk: Buffer) => {
+    driverLog += chunk;
+    log(String(chunk));
+  });
+  await waitUntilReady(driverAnswers(port), driver, 'WebKitWebDriver did not start');
   try {
-    browser = await remote({
+    const browser = await remote({
       hostname: '127.0.0.1',
       port,
       logLevel: 'error',
       connectionRetryCount: 0,
       capabilities: {
         // @ts-expect-error vendor capability
-        'webkitgtk:browserOptions': { binary: options.binary ?? appBinary, args: ['--automation'] },
+        'webkitgtk:browserOptions': browserOptions,
       },
     });
+    return { process: driver, browser };
   } catch (error) {
     driver.kill('SIGKILL');
     throw new Error(`could not open a WebDriver session: ${String(error)}\n${driverLog}`);
   }
-  await browser.waitUntil(async () => (await browser.execute(() => document.readyState)) === 'complete', { timeout: 15_000 });
+}
+
+export interface StartOptions {
+  prepare?: (dataDir: string, home: string) => void;
+  env?: NodeJS.ProcessEnv;
+  /**
+   * Starts the app here, with WebKit's inspector server, and drives it through a driver
+   * attached to that server, so `reconnect` can open a new session on the same running
+   * app (WebKit ends a session whose page crashed).
+   */
+  attached?: boolean;
+  /** Another build of the app, for side-by-side measurements. */
+  binary?: string;
+}
+
+export async function startApp(options: StartOptions = {}): Promise<AppSession> {
+  const { home, env: baseEnv, dataDir } = privateHome();
+  const env = { ...baseEnv, ...options.env };
+  options.prepare?.(dataDir, home);
+  let appLog = '';
+  const log = (text: string) => (appLog += text);
+  const binary = options.binary ?? appBinary;
+
+  let appProcess: ChildProcess | undefined;
+  let connectDriver: () => Promise<Driver>;
+  if (options.attached) {
+    const inspector = await freePort();
+    const child = spawn(binary, ['--automation'], {
+      env: { ...env, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}` },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    appProcess = child;
+    child.stderr?.on('data', (chunk: Buffer) => log(String(chunk)));
+    await waitUntilReady(portAccepts(inspector), child, 'the app never opened its inspector port');
+    connectDriver = () => openSession(env, [`--target=127.0.0.1:${inspector}`], {}, () => {});
+  } else {
+    connectDriver = () => openSession(env, [], { binary, args: ['--automation'] }, log);
+  }
+  let driver = await connectDriver();
+  const ready = async () => {
+    const { browser } = driver;
+    await browser.waitUntil(async () => (await browser.execute(() => document.readyState)) === 'complete', { timeout: 15_000 });
+  };
+  await ready();
 
   const session: AppSession = {
-    browser,
+    get browser() {
+      return driver.browser;
+    },
     env,
     home,
     dataDir,
+    log: () => appLog,
     bridge: (cmd, args = {}) =>
-      browser.executeAsync(
+      driver.browser.executeAsync(
         (c: string, a: Record<string, unknown>, done: (v: Envelope) => void) => {
           const handler = (window as unknown as { webkit: { messageHandlers: { vebo: { postMessage(m: unknown): Promise<Envelope | string> } } } })
             .webkit.messageHandlers.vebo;
@@ -147,6 +221,12 @@ export async function startApp(
         cmd,
         args,
       ),
+    reconnect: async () => {
+      if (!appProcess) throw new Error('reconnect needs an app started with { attached: true }');
+      driver.process.kill('SIGTERM');
+      driver = await connectDriver();
+      await ready();
+    },
     launchAgain: (args) =>
       new Promise((done) => {
         const child = spawn(appBinary, args, { env, stdio: 'ignore' });
@@ -154,11 +234,12 @@ export async function startApp(
       }),
     close: async () => {
       try {
-        await browser.deleteSession();
+        await driver.browser.deleteSession();
       } catch {
         /* the app may already be gone */
       }
-      driver.kill('SIGTERM');
+      driver.process.kill('SIGTERM');
+      appProcess?.kill('SIGTERM');
       await endInstance(env);
       // Best effort: a web process that outlives the app may still be writing its caches.
       // tests/with-desktop.sh removes its whole scratch folder (TMPDIR) after the run anyway.

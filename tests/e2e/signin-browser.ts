@@ -14,21 +14,22 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { AppSession } from './harness';
 
-// Makes a handler that appends each URL to a file the default for http and https links in this
-// private HOME, so what the opener launches can be read back.
-export function captureBrowser(home: string): { opened(): string[] } {
-  const log = join(home, 'opened-urls.txt');
-  const script = join(home, 'capture-url.sh');
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
+export const testBrowserName = 'Browser de teste';
+
+// Makes a shell script (`body`, given the URL as $1) the default handler for http and https links
+// in this private HOME; answers the script's path, so a test may put another body in its place.
+export function installBrowser(home: string, body: string): string {
+  const script = join(home, 'browser.sh');
+  writeFileSync(script, `#!/bin/sh\n${body}\n`);
   chmodSync(script, 0o755);
   const applications = join(home, '.local/share/applications');
   mkdirSync(applications, { recursive: true });
   writeFileSync(
-    join(applications, 'vebo-capture.desktop'),
+    join(applications, 'vebo-browser.desktop'),
     [
       '[Desktop Entry]',
       'Type=Application',
-      'Name=Captura de ligações',
+      `Name=${testBrowserName}`,
       `Exec=${script} %u`,
       'MimeType=x-scheme-handler/http;x-scheme-handler/https;',
       'NoDisplay=true',
@@ -39,8 +40,15 @@ export function captureBrowser(home: string): { opened(): string[] } {
   mkdirSync(config, { recursive: true });
   writeFileSync(
     join(config, 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/http=vebo-capture.desktop\nx-scheme-handler/https=vebo-capture.desktop\n',
+    '[Default Applications]\nx-scheme-handler/http=vebo-browser.desktop\nx-scheme-handler/https=vebo-browser.desktop\n',
   );
+  return script;
+}
+
+// A stand-in system browser that only writes down each URL it is asked to open.
+export function captureBrowser(home: string): { opened(): string[] } {
+  const log = join(home, 'opened-urls.txt');
+  installBrowser(home, `printf '%s\\n' "$1" >> '${log}'`);
   return {
     opened: () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter((line) => line !== '') : []),
   };

@@ -1,6 +1,6 @@
 // Sign-in in the real application against the stand-in service: the browser flow through the
 // system's URL handler and the deep link of a second launch, the signed-in frame with the
-// account, sign-out, a restart while signed in, and a desktop where no browser opens the page.
+// account, sign-out, a restart while signed in, and desktops where no browser opens the page.
 import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { serviceUrl, startApp, type AppSession } from './harness';
@@ -9,6 +9,7 @@ import {
   click,
   dataDirsWithoutBrowsers,
   followSignIn,
+  installBrowser,
   pageText,
   reloadPage,
   waitFor,
@@ -89,12 +90,20 @@ describe('signing in through the browser', () => {
   });
 });
 
-describe('signing in when no browser opens the page', () => {
+// Either no handler for web addresses at all, or one that exits with an error: the screen
+// says so, with what the system or the handler said.
+describe.each([
+  { desktop: 'no browser is installed', body: null, reason: /\S/ },
+  { desktop: 'its browser fails to start', body: 'echo "Não há ecrã disponível" >&2; exit 3', reason: /Não há ecrã disponível/ },
+])('signing in on a desktop where $desktop', ({ body, reason }) => {
   let app: AppSession;
   const share = dataDirsWithoutBrowsers();
 
   beforeAll(async () => {
-    app = await startApp({ env: { XDG_DATA_DIRS: share } });
+    app = await startApp({
+      env: { XDG_DATA_DIRS: share },
+      prepare: (_dataDir, home) => void (body !== null && installBrowser(home, body)),
+    });
     await app.bridge('token_clear');
     await reloadPage(app);
   });
@@ -103,11 +112,11 @@ describe('signing in when no browser opens the page', () => {
     rmSync(share, { recursive: true, force: true });
   });
 
-  it('shows the failure and the system’s reason beside "Abrir novamente", and says so again on a second try', async () => {
+  it('shows the failure and the reason beside "Abrir novamente", and says so again on a second try', async () => {
     await click(app, 'button', 'Continuar com email');
     await waitFor(app, '[role="alert"]', 'Não foi possível abrir o browser. Tenta Abrir novamente.');
-    const reason = await app.browser.execute(() => document.querySelector('.vb-login-reason')?.textContent?.trim() ?? '');
-    expect(reason).not.toBe('');
+    const shown = await app.browser.execute(() => document.querySelector('.vb-login-reason')?.textContent?.trim() ?? '');
+    expect(shown).toMatch(reason);
     expect(await pageText(app)).toContain('Abrir novamente');
     await click(app, 'button', 'Abrir novamente');
     await waitFor(app, '[role="alert"]', 'Não foi possível abrir o browser. Recomeça o login.');

@@ -1,7 +1,25 @@
 // The window frame and the theme in the real application (WebKitGTK): the stored palette is on
-// the page when it loads, and the page's own caption buttons reach the native window.
+// the page when it loads, and the web view under it takes the chosen theme's colour; the page
+// fills the undecorated window, which moves, resizes and maximises from the page's caption row
+// and its own edges; the caption buttons reach it, and the global shortcut brings it back from
+// the taskbar.
+import { inflateSync } from 'node:zlib';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { geometry, mainWindowOf, xdotool, type Geometry } from './desktop-host';
 import { startApp, type AppSession } from './harness';
+
+// The colour of the top-left pixel of a PNG screenshot (8-bit RGB or RGBA): whatever the
+// first row's filter, its first pixel is stored as it is.
+function firstPixel(pngBase64: string): number[] {
+  const png = Buffer.from(pngBase64, 'base64');
+  const chunks: Buffer[] = [];
+  for (let at = 8; at < png.length; ) {
+    const length = png.readUInt32BE(at);
+    if (png.toString('latin1', at + 4, at + 8) === 'IDAT') chunks.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  return [...inflateSync(Buffer.concat(chunks)).subarray(1, 4)];
+}
 
 describe('the window frame', () => {
   let app: AppSession;
@@ -35,6 +53,35 @@ describe('the window frame', () => {
     expect(await app.browser.execute(() => localStorage.getItem('vebochat.desktop-theme'))).toBeNull();
   });
 
+  // What shows before the page paints (at start, or after a reload) is the web view's own
+  // background, seen here through a page made transparent.
+  it('gives the web view the background colour of the theme the page chose', async () => {
+    const { browser } = app;
+    await browser.execute(() => {
+      const probe = document.createElement('style');
+      probe.id = 'transparent-page';
+      probe.textContent = 'html, body, body * { background: transparent !important; visibility: hidden !important; }';
+      document.head.append(probe);
+    });
+    try {
+      for (const [theme, colour] of [
+        ['dark', [8, 13, 20]],
+        ['light', [252, 252, 251]],
+      ] as const) {
+        expect(await app.bridge('plugin:app|set_app_theme', { theme })).toEqual({ ok: null });
+        // The screenshot shows the last frame drawn, which may still be the one before.
+        let shown: number[] = [];
+        await browser
+          .waitUntil(async () => (shown = firstPixel(await browser.takeScreenshot())).join() === colour.join(), { timeout: 5_000 })
+          .catch(() => {});
+        expect(shown).toEqual(colour);
+      }
+    } finally {
+      await app.bridge('plugin:app|set_app_theme', { theme: null });
+      await browser.execute(() => document.getElementById('transparent-page')?.remove());
+    }
+  });
+
   it('draws its own chrome with caption buttons on Linux', async () => {
     const layout = await app.browser.execute(() => ({
       frame: document.querySelector('.vb-desktop-window')?.className,
@@ -55,6 +102,74 @@ describe('the window frame', () => {
     });
   });
 
+  it('gives the whole window to the page: its caption row is the first pixel row', async () => {
+    const window = geometry(mainWindowOf(app.env));
+    const page = await app.browser.execute(() => ({
+      size: [window.innerWidth * devicePixelRatio, window.innerHeight * devicePixelRatio],
+      chromeTop: document.querySelector('.vb-window-chrome')?.getBoundingClientRect().top,
+    }));
+    expect(page).toEqual({ size: [window.width, window.height], chromeTop: 0 });
+  });
+
+  it('resizes from its edge and corner, moves by the caption row and maximises on its double click', async () => {
+    const { browser } = app;
+    const id = mainWindowOf(app.env);
+    const settled = async (check: (now: Geometry) => boolean, what: string) => {
+      await browser.waitUntil(async () => check(geometry(id)), { timeout: 5_000, timeoutMsg: what });
+    };
+    // Presses at (x, y) inside the window and holds the button while the pointer goes to
+    // (x + dx, y + dy) and stirs there, until the window manager has done `what`: the page
+    // asks for a move through the bridge, which a busy machine may answer late.
+    const drag = async (x: number, y: number, dx: number, dy: number, what: string, done: (now: Geometry) => boolean) => {
+      const at = geometry(id);
+      const [toX, toY] = [at.x + x + dx, at.y + y + dy];
+      xdotool('mousemove', String(at.x + x), String(at.y + y), 'mousedown', '1');
+      try {
+        await browser.waitUntil(
+          async () => {
+            xdotool('mousemove', String(toX + 1), String(toY), 'mousemove', String(toX), String(toY));
+            return done(geometry(id));
+          },
+          { timeout: 10_000, interval: 200, timeoutMsg: what },
+        );
+      } finally {
+        xdotool('mouseup', '1');
+      }
+    };
+
+    // An empty point of the caption row (what it holds depends on the screen shown).
+    const caption = await browser.execute(() => {
+      const row = document.querySelector('.vb-window-chrome')?.getBoundingClientRect();
+      for (let x = (row?.left ?? 0) + 8; row && x < row.right; x += 8) {
+        const hit = document.elementFromPoint(x, row.top + row.height / 2);
+        if (hit?.closest('.vb-window-chrome') && !hit.closest('button, a, input, textarea, select, [role]')) {
+          return { x: Math.round(x), y: Math.round(row.top + row.height / 2) };
+        }
+      }
+      return null;
+    });
+    if (!caption) throw new Error('the caption row has no empty point');
+
+    // Away from the screen's edges, where the window manager would hold the window back, and
+    // above any window an earlier test left (where it first showed depends on those).
+    xdotool('windowactivate', '--sync', id, 'windowmove', id, '100', '100');
+    await settled((now) => now.x === 100 && now.y === 100, 'the window did not go to 100,100');
+    const start = geometry(id);
+    await drag(start.width - 2, start.height / 2, 80, 0, 'the right edge did not resize', (now) =>
+      now.width === start.width + 80 && now.height === start.height);
+    await drag(start.width + 78, start.height - 2, -80, 40, 'the corner did not resize', (now) =>
+      now.width === start.width && now.height === start.height + 40);
+    const before = geometry(id);
+    await drag(caption.x, caption.y, 60, 30, 'the caption row did not move the window', (now) =>
+      now.x === before.x + 60 && now.y === before.y + 30);
+
+    const moved = geometry(id);
+    xdotool('mousemove', String(moved.x + caption.x), String(moved.y + caption.y), 'click', '--repeat', '2', '--delay', '80', '1');
+    await settled((now) => now.width > moved.width && now.height > moved.height, 'a double click did not maximise');
+    expect(await app.bridge('plugin:window|toggle_maximize', { label: 'main' })).toEqual({ ok: null });
+    await settled((now) => now.width === moved.width, 'not restored');
+  });
+
   it('controls the native window from the caption buttons without a failure notice', async () => {
     const { browser } = app;
     const size = () => browser.execute(() => [window.innerWidth, window.innerHeight]);
@@ -64,7 +179,11 @@ describe('the window frame', () => {
     await browser.waitUntil(async () => (await size())[0] > before[0], { timeout: 5_000, timeoutMsg: 'not maximised' });
     await maximise.click();
     await browser.waitUntil(async () => (await size())[0] === before[0], { timeout: 5_000, timeoutMsg: 'not restored' });
-    await (await browser.$('button[aria-label="Minimizar janela"]')).click();
+    // Pressed from the page after this call returns: a click that the WebDriver simulates
+    // may wait for the window to answer once it is no longer on screen.
+    await browser.execute(() => {
+      setTimeout(() => document.querySelector<HTMLElement>('button[aria-label="Minimizar janela"]')?.click(), 50);
+    });
     await browser.waitUntil(() => browser.execute(() => document.visibilityState === 'hidden'), {
       timeout: 5_000,
       timeoutMsg: 'not minimised',
@@ -73,5 +192,18 @@ describe('the window frame', () => {
       false,
     );
     expect(await app.bridge('plugin:window|is_fullscreen', { label: 'main' })).toEqual({ ok: false });
+  });
+
+  it('brings a minimised window to the front on the first press of the global shortcut', async () => {
+    const { browser } = app;
+    const visibility = () => browser.execute(() => document.visibilityState);
+    // Answered once the window was asked to minimise, so no late request undoes the shortcut.
+    expect(await app.bridge('plugin:window|minimize', { label: 'main' })).toEqual({ ok: null });
+    await browser.waitUntil(async () => (await visibility()) === 'hidden', { timeout: 5_000, timeoutMsg: 'not minimised' });
+    xdotool('key', '--clearmodifiers', 'ctrl+shift+space');
+    await browser.waitUntil(async () => (await visibility()) === 'visible', {
+      timeout: 5_000,
+      timeoutMsg: 'the shortcut did not bring the window back',
+    });
   });
 });

@@ -63,7 +63,7 @@ export function buildDefines(settings: BuildSettings): Record<string, string> {
 export function contentSecurityPolicy(serviceOrigin: string): string {
   const directives: [string, string[]][] = [
     ['default-src', ["'self'"]],
-    ['connect-src', ["'self'", serviceOrigin]],
+    ['connect-src', ["'self'", 'blob:', serviceOrigin]],
     ['img-src', ["'self'", 'data:', 'blob:', serviceOrigin]],
     ['media-src', ["'self'", 'blob:', 'data:', serviceOrigin]],
     ['style-src', ["'self'", "'unsafe-inline'"]],

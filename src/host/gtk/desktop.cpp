@@ -6,8 +6,8 @@
 namespace vebo {
 
 DesktopActions desktop_actions(App& app) {
-    return DesktopActions{[&app] { show_main_window(app); }, [&app] { toggle_main_window(app); },
-                          [&app](int code) {
+    return DesktopActions{[&app] { show_main_window(app); }, [&app] { hide_main_window(app); }, main_window_on_screen,
+                          indicator_shown, [&app](int code) {
                               if (app.exit) app.exit(code);
                           }};
 }
@@ -17,6 +17,7 @@ Result<json> setup_desktop(App& app, PluginRegistry& registry, const Manifest& m
     watch_main_window(app);
     // The application runs on without the shortcut when it cannot be had.
     register_shortcut(app, handlers);
+    bind_quit_key(app, handlers);
     register_updater_plugins(app, registry, manifest);
     auto indicator = create_indicator(app, manifest, handlers);
     if (!indicator) return indicator;

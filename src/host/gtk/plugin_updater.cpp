@@ -89,6 +89,7 @@ void register_updater_plugins(App& app, PluginRegistry& registry, const Manifest
     config.current_version = manifest.version;
     config.target = default_target();
     config.install_dir = installed_folder();
+    config.identifier = manifest.identifier;
     app.manage(std::make_shared<UpdaterState>(std::move(config)));
     registry.add("updater", "check", check);
     registry.add("updater", "download_and_install", download_and_install_update);

@@ -7,7 +7,9 @@
 
 #include "host/gtk/plugin_support.hpp"
 #include "host/gtk/plugins.hpp"
+#include "host/gtk/window_theme.hpp"
 #include "host/gtk/windows.hpp"
+#include "host/theme_choice.hpp"
 
 namespace vebo {
 
@@ -98,20 +100,17 @@ bool is_fullscreen(GtkWindow* window) {
 }  // namespace
 
 void register_app_plugin(App&, PluginRegistry& registry) {
-    registry.add("app", "set_app_theme", [](App&, Call call) {
+    registry.add("app", "set_app_theme", [](App& app, Call call) {
         auto theme = string_arg(call, "theme", true);
         if (!theme) return answer(call, Err{theme.error()});
         if (*theme && **theme != "light" && **theme != "dark") {
             return answer(call, invalid_arg(call, "theme", "unknown variant `" + **theme + "`, expected `light` or `dark`"));
         }
-        GtkSettings* settings = gtk_settings_get_default();
-        if (!settings) return answer(call, Err{"no display settings"});
-        if (!*theme) {
-            // Back to the desktop's own choice.
-            gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
-        } else {
-            g_object_set(settings, "gtk-application-prefer-dark-theme", **theme == "dark" ? TRUE : FALSE, nullptr);
-        }
+        if (!gtk_settings_get_default()) return answer(call, Err{"no display settings"});
+        // Kept for the next start, which paints the window in it before the page loads.
+        if (auto dir = app.data_dir()) keep_theme_choice(*dir, *theme);
+        auto main = window_by_label("main");
+        apply_window_theme(main ? main->window : nullptr, main ? main->view : nullptr, *theme);
         answer(call, json(nullptr));
     });
 }

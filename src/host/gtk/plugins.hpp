@@ -4,7 +4,7 @@
 //   plugin:deep-link|get_current  {}                         → [uri, …] or null
 //   plugin:dialog|save            {options: {defaultPath?, title?}} → the chosen path or null
 //   plugin:fs|write_file          {path, data: {bytes: base64}, options?} → null
-//   plugin:app|set_app_theme      {theme: "light" | "dark" | null} → null
+//   plugin:app|set_app_theme      {theme: "light" | "dark" | null} → null (kept for the next start)
 //   plugin:window|minimize, toggle_maximize, close, start_dragging → null; is_fullscreen → bool
 //                                 (each acts on the calling window)
 //   plugin:event|listen, unlisten {event}                    → null

@@ -40,7 +40,7 @@ void answer(WebKitURISchemeRequest* request, gpointer user_data) {
     webkit_uri_scheme_response_set_content_type(response, asset->mime.c_str());
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
     // Setting the headers replaces the content type given above, so it is repeated here;
-    // the page loads its modules with `crossorigin`, which a local scheme answers as CORS.
+    // the page loads its modules with `crossorigin`, so its own origin is allowed by name.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", asset->mime.c_str());
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", kAppOrigin);
@@ -61,8 +61,8 @@ void register_app_scheme(WebKitWebContext* context, BundleTable bundle, std::str
                                            [](gpointer p) { delete static_cast<SchemeData*>(p); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+    // Not registered as local: WebKit refuses every Blob read in a page of a local scheme.
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
-    webkit_security_manager_register_uri_scheme_as_local(security, kAppScheme);
 }
 
 }  // namespace vebo

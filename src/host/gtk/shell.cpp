@@ -12,7 +12,10 @@
 #include "host/gtk/bridge.hpp"
 #include "host/gtk/media.hpp"
 #include "host/gtk/page_downloads.hpp"
+#include "host/gtk/page_process.hpp"
 #include "host/gtk/scheme.hpp"
+#include "host/gtk/window_frame.hpp"
+#include "host/gtk/window_theme.hpp"
 #include "host/gtk/windows.hpp"
 
 namespace vebo {
@@ -187,17 +190,17 @@ void create_main_window(Shell* shell) {
     gtk_window_set_title(GTK_WINDOW(window), cfg.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), cfg.width, cfg.height);
     gtk_window_set_resizable(GTK_WINDOW(window), cfg.resizable);
-    // A client-side window without a native title bar: the page draws its own caption.
-    GtkWidget* no_titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_widget_set_size_request(no_titlebar, -1, 0);
-    gtk_window_set_titlebar(GTK_WINDOW(window), no_titlebar);
     gtk_widget_set_size_request(GTK_WIDGET(view), cfg.min_width, cfg.min_height);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    // The page draws its own caption row.
+    frame_without_decorations(GTK_WINDOW(window), GTK_WIDGET(view));
+    apply_stored_window_theme(*shell->app, GTK_WINDOW(window), view);
 
     attach_page_downloads(view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
     g_signal_connect(view, "create", G_CALLBACK(on_create), shell);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), shell);
+    // The page keeps its state in storage, so loading it again restores it as a restart would.
+    reload_when_page_process_ends(view, start_url());
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), shell);
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), shell);
     g_signal_connect(window, "size-allocate", G_CALLBACK(on_size_allocate), shell);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "host/gtk/page_process.hpp"
 #include "host/gtk/windows.hpp"
 
 #if VEBO_TEST_HOOKS
@@ -169,6 +170,8 @@ Status build_task_window(App& app, const TaskWindowSpec& spec, TaskWindowHooks h
     g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), task);
     // Attached with the window itself, so no destruction can slip in unseen.
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroyed), task);
+    // A task cannot go on in a dead page: closing the window ends its session.
+    close_when_page_process_ends(view, GTK_WINDOW(window));
 
     register_window(spec.label, GTK_WINDOW(window), view);
     gtk_widget_show_all(window);

@@ -12,7 +12,9 @@
 
 #include "host/gtk/desktop.hpp"
 #include "host/gtk/plugins.hpp"
+#include "host/gtk/window_theme.hpp"
 #include "host/gtk/windows.hpp"
+#include "host/theme_choice.hpp"
 #include "host/scopes.hpp"
 #include "lib/desktop_events.hpp"
 #include "support/test_app.hpp"
@@ -202,21 +204,48 @@ TEST_F(Plugins, DeepLinksAreKeptAndAnnounced) {
     EXPECT_EQ(value(invoke("event", "listen", {{"event", kDeepLinkEvent}})), json(nullptr));
 }
 
-TEST_F(Plugins, ThemeFollowsTheChoiceAndReturnsToTheSystem) {
+TEST_F(Plugins, ThemeChoiceSetsGtkPaintsTheWindowAndIsKeptForTheNextStart) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    register_window("main", GTK_WINDOW(window), view);
     GtkSettings* settings = gtk_settings_get_default();
     auto prefers_dark = [&] {
         gboolean dark = FALSE;
         g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
         return dark == TRUE;
     };
+    auto background = [&] {
+        GdkRGBA rgba;
+        webkit_web_view_get_background_color(view, &rgba);
+        gchar* text = gdk_rgba_to_string(&rgba);
+        std::string out = text;
+        g_free(text);
+        return out;
+    };
+    const fs::path data = *app->data_dir();
     const bool system = prefers_dark();
+    ASSERT_FALSE(system) << "the test desktop's theme is light";
+
     ASSERT_TRUE(invoke("app", "set_app_theme", {{"theme", "dark"}}).ok());
     EXPECT_TRUE(prefers_dark());
+    EXPECT_EQ(background(), "rgb(8,13,20)");
+    EXPECT_EQ(read_theme_choice(data), "dark");
     ASSERT_TRUE(invoke("app", "set_app_theme", {{"theme", "light"}}).ok());
     EXPECT_FALSE(prefers_dark());
+    EXPECT_EQ(background(), "rgb(252,252,251)");
     ASSERT_TRUE(invoke("app", "set_app_theme", {{"theme", nullptr}}).ok());
     EXPECT_EQ(prefers_dark(), system);
+    EXPECT_EQ(read_theme_choice(data), std::nullopt);
     EXPECT_FALSE(invoke("app", "set_app_theme", {{"theme", "blue"}}).ok());
+
+    // The next start paints the window in the kept choice before any page has loaded.
+    ASSERT_TRUE(keep_theme_choice(data, "dark"));
+    apply_stored_window_theme(*app, GTK_WINDOW(window), view);
+    EXPECT_TRUE(prefers_dark());
+    EXPECT_EQ(background(), "rgb(8,13,20)");
+    apply_window_theme(nullptr, nullptr, std::nullopt);
+    gtk_widget_destroy(window);
 }
 
 TEST_F(Plugins, WindowCloseGoesThroughTheCloseRequestAndResizesAreAnnounced) {
@@ -264,9 +293,37 @@ TEST_F(Plugins, SetupBindsTheShortcutThatTogglesTheMainWindow) {
     ASSERT_EQ(std::system("xdotool key ctrl+shift+space"), 0);
     EXPECT_TRUE(pump_until(visible)) << "and shows it again";
 
+    auto iconified = [&] {
+        GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+        return native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    };
+    gtk_window_iconify(window);
+    ASSERT_TRUE(pump_until(iconified));
+    // The window manager's state changes come in a short burst: let it settle first.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    pump_until([&] { return std::chrono::steady_clock::now() > settled; });
+    ASSERT_TRUE(iconified());
+    ASSERT_EQ(std::system("xdotool key ctrl+shift+space"), 0);
+    ASSERT_TRUE(pump_until([&] { return !visible() || !iconified(); }));
+    EXPECT_TRUE(visible() && !iconified()) << "a minimised window comes to the front rather than hiding";
+
     EXPECT_TRUE(invoke("process", "restart").ok());
     EXPECT_EQ(restarts, 1);
     gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+// With no StatusNotifier watcher on the bus, the indicator falls back to the older system
+// tray: it shows when another X client holds the tray's selection.
+TEST_F(Plugins, IndicatorCountsAsShownOnlyWhereSomethingDrawsIt) {
+    EXPECT_FALSE(indicator_shown()) << "the test desktop has no panel and no tray";
+    Display* tray = XOpenDisplay(nullptr);
+    ASSERT_NE(tray, nullptr);
+    Window owner = XCreateSimpleWindow(tray, DefaultRootWindow(tray), 0, 0, 1, 1, 0, 0, 0);
+    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(tray));
+    XSetSelectionOwner(tray, XInternAtom(tray, selection.c_str(), False), owner, CurrentTime);
+    XSync(tray, False);
+    EXPECT_TRUE(indicator_shown());
+    XCloseDisplay(tray);
 }
 
 int x_errors = 0;

@@ -1,5 +1,6 @@
 // The updater against a feed and archives served by the test itself, signed with a key
 // pair the test makes with minisign.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +10,12 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <random>
+#include <thread>
 
 #include "host/gtk/desktop.hpp"
 #include "host/updater.hpp"
+#include "support/https_server.hpp"
 #include "support/test_app.hpp"
 #include "support/tiny_server.hpp"
 
@@ -50,6 +54,12 @@ std::string base64(const std::string& text) {
 
 int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
+const std::string kIdentifier = "com.vebochat.desktop";
+
+std::string installation_file(const std::string& identifier, const std::string& version) {
+    return json{{"identifier", identifier}, {"version", version}}.dump();
+}
+
 // A temporary workshop: a minisign key pair, archives, an installed folder and a feed.
 struct Workshop {
     fs::path dir = vebo::fresh_temp_dir("vebo-update-");
@@ -62,14 +72,17 @@ struct Workshop {
         pubkey = base64(slurp(dir / "key.pub"));
         spit(install / "vebochat", "old binary");
         spit(install / "old-only.txt", "old");
+        spit(install / kInstallationFile, installation_file(kIdentifier, "0.6.6"));
     }
     ~Workshop() { fs::remove_all(dir); }
 
-    // Packs `files` (path → contents) as a .tar.gz, "vebochat" executable; answers the
-    // archive's path.
-    fs::path pack(const std::string& name, const std::map<std::string, std::string>& files) {
+    // Packs `files` (path → contents) and an installation file declaring `version` (none
+    // without one) as a .tar.gz, "vebochat" executable; answers the archive's path.
+    fs::path pack(const std::string& name, const std::map<std::string, std::string>& files,
+                  const std::optional<std::string>& version = "0.7.0") {
         fs::path src = dir / ("src-" + name);
         for (const auto& [path, contents] : files) spit(src / path, contents);
+        if (version) spit(src / kInstallationFile, installation_file(kIdentifier, *version));
         if (fs::exists(src / "vebochat")) ::chmod((src / "vebochat").c_str(), 0755);
         fs::path archive = dir / (name + ".tar.gz");
         EXPECT_EQ(run("tar -czf " + archive.string() + " -C " + src.string() + " ."), 0);
@@ -82,21 +95,26 @@ struct Workshop {
                   0);
         return base64(slurp(sig));
     }
-    // Serves the archive and a feed that offers it as `version`.
-    Update offer(const fs::path& archive, const std::string& signature, const std::string& version = "0.7.0") {
+    // A feed that offers the archive at `url` as 0.7.0 of `size` bytes (none: unstated).
+    static json feed(const std::string& url, const std::string& signature, std::optional<std::uint64_t> size = std::nullopt) {
+        json entry = {{"url", url}, {"signature", signature}};
+        if (size) entry["size"] = *size;
+        return {{"version", "0.7.0"},
+                {"notes", "Notas"},
+                {"pub_date", "2025-05-01T12:00:00Z"},
+                {"platforms", {{default_target(), entry}}}};
+    }
+    // Serves the archive and its feed.
+    Update offer(const fs::path& archive, const std::string& signature, std::optional<std::uint64_t> size = std::nullopt) {
         server.put("/" + archive.filename().string(), {200, slurp(archive)});
-        json feed = {{"version", version},
-                     {"notes", "Notas"},
-                     {"pub_date", "2025-05-01T12:00:00Z"},
-                     {"platforms",
-                      {{default_target(), {{"url", server.url("/" + archive.filename().string())}, {"signature", signature}}}}}};
-        server.put("/descargas/desktop/latest.json", {200, feed.dump()});
+        server.put("/descargas/desktop/latest.json",
+                   {200, feed(server.url("/" + archive.filename().string()), signature, size).dump()});
         auto found = check_for_update(config(), {});
         EXPECT_TRUE(found.ok() && *found) << (found.ok() ? "nothing offered" : found.error());
         return found.ok() && *found ? **found : Update{};
     }
     UpdaterConfig config() const {
-        return {{server.url("/descargas/desktop/latest.json")}, pubkey, "0.6.6", default_target(), install};
+        return {{server.url("/descargas/desktop/latest.json")}, pubkey, "0.6.6", default_target(), install, kIdentifier};
     }
     // Names in the install folder's parent: the folder itself and any staging left over.
     std::vector<std::string> beside_install() const {
@@ -106,6 +124,7 @@ struct Workshop {
     }
     bool untouched() const {
         return slurp(install / "vebochat") == "old binary" && fs::exists(install / "old-only.txt") &&
+               slurp(install / kInstallationFile) == installation_file(kIdentifier, "0.6.6") &&
                beside_install() == std::vector<std::string>{"vebochat"};
     }
 };
@@ -134,6 +153,12 @@ TEST(UpdaterCheck, AsksTheFeedWithTheGivenHeadersAndAnswersOnlyNewerVersions) {
     ASSERT_TRUE(found.ok()) << found.error();
     EXPECT_FALSE(*found);
 
+    // Valid JSON, but no feed is that long: read no further than a generous cap.
+    w.server.put(feed_path, {200, std::string(2 << 20, ' ') + feed.dump()});
+    found = check_for_update(w.config(), request);
+    ASSERT_FALSE(found.ok());
+    EXPECT_NE(found.error().find("is larger than 1048576 bytes"), std::string::npos) << found.error();
+
     w.server.put(feed_path, {500, "oops"});
     found = check_for_update(w.config(), request);
     ASSERT_FALSE(found.ok());
@@ -155,6 +180,7 @@ TEST(UpdaterInstall, GoodSignatureSwapsTheNewFolderInWithProgress) {
     EXPECT_EQ(slurp(w.install / "vebochat"), "new binary");
     EXPECT_EQ(slurp(w.install / "lib" / "data.bin").size(), 200000u);
     EXPECT_FALSE(fs::exists(w.install / "old-only.txt"));
+    EXPECT_TRUE(check_installation(w.install, kIdentifier, "0.7.0").ok()) << "the next update finds its installation";
     EXPECT_NE(fs::status(w.install / "vebochat").permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_EQ(w.beside_install(), std::vector<std::string>{"vebochat"}) << "no staging folder is left behind";
 
@@ -169,7 +195,7 @@ TEST(UpdaterInstall, GoodSignatureSwapsTheNewFolderInWithProgress) {
     EXPECT_EQ(received, fs::file_size(archive));
 }
 
-TEST(UpdaterInstall, BadSignaturesAndUnsafeArchivesChangeNothing) {
+TEST(UpdaterInstall, RefusedUpdatesChangeNothing) {
     Workshop w;
     NEED_MINISIGN(w);
     auto good = w.pack("good", {{"vebochat", "new binary"}});
@@ -194,11 +220,25 @@ TEST(UpdaterInstall, BadSignaturesAndUnsafeArchivesChangeNothing) {
     auto unsafe = w.dir / "unsafe.tar.gz";
     ASSERT_EQ(run("cd " + (w.dir / "up" / "inner").string() + " && tar -czPf " + unsafe.string() + " ../evil.txt"), 0);
 
+    // Signed releases that are not what the feed announces.
+    auto older = w.pack("older", {{"vebochat", "older binary"}}, "0.6.5");
+    auto anonymous = w.pack("anonymous", {{"vebochat", "new binary"}}, std::nullopt);
+    const auto good_size = fs::file_size(good);
+    // Large enough to arrive in several pieces, so a length the server leaves unsaid stays unknown.
+    std::string noise(200000, '\0');
+    std::mt19937 random(7);
+    for (auto& c : noise) c = static_cast<char>(random());
+    auto big = w.pack("big", {{"vebochat", "new binary"}, {"noise.bin", noise}});
+    const std::string big_sig = w.sign(big);
+
     struct Row {
         const char* name;
         fs::path archive;
         std::string signature;
         const char* mentions;
+        std::optional<std::uint64_t> stated_size = std::nullopt;
+        std::uint64_t cap = UpdaterConfig{}.max_download_bytes;
+        bool length_sent = true;  // the server announces the archive's length
     };
     const std::vector<Row> rows = {
         {"tampered archive", tampered, good_sig, "signature"},
@@ -206,10 +246,20 @@ TEST(UpdaterInstall, BadSignaturesAndUnsafeArchivesChangeNothing) {
         {"signed by another key", w.dir / "foreign.tar.gz", other.sign(foreign), "signature"},
         {"not a signature", good, base64("hello"), "signature"},
         {"entry outside the folder", unsafe, w.sign(unsafe), "unsafe"},
+        {"older release offered as 0.7.0", older, w.sign(older), "declares version \"0.6.5\", not \"0.7.0\""},
+        {"no installation file", anonymous, w.sign(anonymous), "holds no vebochat-install.json"},
+        {"larger than the feed states", good, good_sig, "larger than the 100 bytes the update feed announced", 100},
+        {"one byte over the feed's size", good, good_sig, "larger than", good_size - 1},
+        {"larger than the cap, size unstated", good, good_sig, "larger than 100 bytes, the most", std::nullopt, 100},
+        {"larger than the feed states, length unsent", big, big_sig, "larger than", 100000, UpdaterConfig{}.max_download_bytes, false},
+        {"larger than the cap, length unsent", big, big_sig, "larger than", std::nullopt, 100000, false},
     };
     for (const auto& row : rows) {
-        Update update = w.offer(row.archive, row.signature);
-        auto installed = download_and_install(w.config(), update, {});
+        Update update = w.offer(row.archive, row.signature, row.stated_size);
+        if (!row.length_sent) w.server.put("/" + row.archive.filename().string(), {200, slurp(row.archive), {}, false});
+        UpdaterConfig config = w.config();
+        config.max_download_bytes = row.cap;
+        auto installed = download_and_install(config, update, {});
         ASSERT_FALSE(installed.ok()) << row.name;
         EXPECT_NE(installed.error().find(row.mentions), std::string::npos) << row.name << ": " << installed.error();
         EXPECT_TRUE(w.untouched()) << row.name;
@@ -228,19 +278,161 @@ TEST(UpdaterInstall, LegacySignatureFormatIsAccepted) {
     EXPECT_EQ(slurp(w.install / "vebochat"), "legacy-signed");
 }
 
+// An executable found in a shared folder (/usr/bin) must never have that folder replaced:
+// only a folder whose installation file names this application is.
+TEST(UpdaterInstall, ReplacesNoFolderButTheApplicationsOwn) {
+    Workshop w;
+    NEED_MINISIGN(w);
+    auto archive = w.pack("good", {{"vebochat", "new binary"}});
+    Update update = w.offer(archive, w.sign(archive));
+    const fs::path shared = w.dir / "usr" / "bin";
+    spit(shared / "vebochat", "old binary");
+    spit(shared / "ls", "another program");
+    spit(w.dir / "other" / "app" / kInstallationFile, installation_file("org.other.app", "0.6.6"));
+    spit(w.dir / "other" / "app" / "app", "another application");
+    struct Row {
+        const char* name;
+        fs::path folder;
+        const char* mentions;
+    };
+    for (const auto& row : {Row{"a shared folder", shared, "holds no vebochat-install.json"},
+                            Row{"another application's folder", w.dir / "other" / "app", "another application"}}) {
+        const auto before = w.dir / "before";
+        fs::remove_all(before);
+        fs::copy(row.folder.parent_path(), before, fs::copy_options::recursive);
+        UpdaterConfig config = w.config();
+        config.install_dir = row.folder;
+        auto installed = download_and_install(config, update, {});
+        ASSERT_FALSE(installed.ok()) << row.name;
+        EXPECT_NE(installed.error().find("not this application's installation"), std::string::npos) << installed.error();
+        EXPECT_NE(installed.error().find(row.mentions), std::string::npos) << row.name << ": " << installed.error();
+        EXPECT_EQ(run("diff -r " + before.string() + " " + row.folder.parent_path().string()), 0)
+            << row.name << ": nothing is made or moved beside or in the folder";
+    }
+    EXPECT_TRUE(w.server.request_head("/good.tar.gz").empty()) << "nothing was downloaded";
+}
+
+#if VEBO_TEST_HOOKS
+// An HTTPS server on loopback, on a thread and main context of its own, whose certificate
+// the updater trusts in test builds; it answers each path with the page put there.
+class TlsServer {
+public:
+    explicit TlsServer(const fs::path& dir) {
+        if (make_certificate(dir, {"IP:127.0.0.1"}).empty()) return;
+        ::setenv("VEBO_TEST_CA_FILE", (dir / "cert.pem").c_str(), 1);
+        std::promise<int> started;
+        auto port = started.get_future();
+        thread_ = std::thread([this, dir, &started] {
+            g_main_context_push_thread_default(context_);
+            auto https = listen_https(dir, answer, this);
+            started.set_value(https ? https->port : 0);
+            if (https) {
+                g_main_loop_run(loop_);
+                g_object_unref(https->server);
+            }
+            g_main_context_pop_thread_default(context_);
+        });
+        port_ = port.get();
+    }
+    ~TlsServer() {
+        if (thread_.joinable()) {
+            g_main_context_invoke(context_, +[](gpointer loop) {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            }, loop_);
+            thread_.join();
+        }
+        ::unsetenv("VEBO_TEST_CA_FILE");
+        g_main_loop_unref(loop_);
+        g_main_context_unref(context_);
+    }
+
+    bool listening() const { return port_ != 0; }
+    std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+    void put(const std::string& path, TinyServer::Page page) {
+        std::lock_guard lock(mu_);
+        pages_.insert_or_assign(path, std::move(page));
+    }
+
+private:
+    static void answer(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer self) {
+        auto* server = static_cast<TlsServer*>(self);
+        TinyServer::Page page{404, "not found"};
+        {
+            std::lock_guard lock(server->mu_);
+            if (auto it = server->pages_.find(path); it != server->pages_.end()) page = it->second;
+        }
+        soup_server_message_set_status(msg, page.status, nullptr);
+        for (const auto& [name, value] : page.headers) {
+            soup_message_headers_replace(soup_server_message_get_response_headers(msg), name.c_str(), value.c_str());
+        }
+        soup_server_message_set_response(msg, "application/octet-stream", SOUP_MEMORY_COPY, page.body.data(),
+                                         page.body.size());
+    }
+
+    GMainContext* context_ = g_main_context_new();
+    GMainLoop* loop_ = g_main_loop_new(context_, FALSE);
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex mu_;
+    std::map<std::string, TinyServer::Page> pages_;
+};
+
+// Once on https, the updater never follows a redirect down to plain http, for the feed or
+// for the archive; a redirect that stays on https is followed.
+TEST(UpdaterCheck, NeverFollowsARedirectFromHttpsDownToHttp) {
+    Workshop w;
+    NEED_MINISIGN(w);
+    TlsServer tls(w.dir);
+    ASSERT_TRUE(tls.listening());
+    auto archive = w.pack("good", {{"vebochat", "new binary"}});
+    const std::string signature = w.sign(archive);
+    w.server.put("/good.tar.gz", {200, slurp(archive)});
+    const std::string feed = Workshop::feed(tls.url("/archive-to-http"), signature).dump();
+    w.server.put("/plain.json", {200, feed});
+    tls.put("/feed.json", {200, feed});
+    tls.put("/to-https", {302, "", {{"Location", tls.url("/feed.json")}}});
+    tls.put("/to-http", {302, "", {{"Location", w.server.url("/plain.json")}}});
+    tls.put("/archive-to-http", {302, "", {{"Location", w.server.url("/good.tar.gz")}}});
+
+    UpdaterConfig config = w.config();
+    config.endpoints = {tls.url("/to-https")};
+    auto followed = check_for_update(config, {});
+    ASSERT_TRUE(followed.ok()) << followed.error();
+    ASSERT_TRUE(followed->has_value());
+
+    config.endpoints = {tls.url("/to-http")};
+    auto refused = check_for_update(config, {});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().find("a redirect away from https was refused"), std::string::npos) << refused.error();
+
+    auto installed = download_and_install(config, **followed, {});
+    ASSERT_FALSE(installed.ok());
+    EXPECT_NE(installed.error().find("a redirect away from https was refused"), std::string::npos) << installed.error();
+    EXPECT_TRUE(w.untouched());
+    EXPECT_TRUE(w.server.request_head("/plain.json").empty()) << "plain http was never asked";
+    EXPECT_TRUE(w.server.request_head("/good.tar.gz").empty()) << "plain http was never asked";
+}
+#endif
+
 TEST(UpdaterInstall, UnwritableInstallFolderFailsBeforeDownloading) {
     Workshop w;
     NEED_MINISIGN(w);
     auto archive = w.pack("good", {{"vebochat", "new binary"}});
     Update update = w.offer(archive, w.sign(archive));
     UpdaterConfig config = w.config();
+    int folder = -1;
     if (::geteuid() == 0) {
-        config.install_dir = "/proc/self/fdinfo";  // root writes anywhere but here
+        // Root writes anywhere but in procfs: the folder is reached through its descriptor
+        // there, so nothing can be made beside it.
+        folder = ::open(w.install.c_str(), O_RDONLY | O_DIRECTORY);
+        config.install_dir = "/proc/self/fd/" + std::to_string(folder);
     } else {
         ::chmod(w.install.parent_path().c_str(), 0555);
     }
     auto installed = download_and_install(config, update, {});
     ::chmod(w.install.parent_path().c_str(), 0755);
+    if (folder >= 0) ::close(folder);
     ASSERT_FALSE(installed.ok());
     EXPECT_NE(installed.error().find("not writable"), std::string::npos) << installed.error();
     EXPECT_TRUE(w.server.request_head("/good.tar.gz").empty()) << "nothing was downloaded";

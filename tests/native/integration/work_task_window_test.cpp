@@ -12,6 +12,7 @@
 #include "host/gtk/task_window.hpp"
 #include "host/gtk/windows.hpp"
 #include "support/call.hpp"
+#include "support/https_server.hpp"
 #include "support/test_app.hpp"
 #include "vebowork/bridge.hpp"
 #include "vebowork/work_state.hpp"
@@ -111,18 +112,6 @@ TEST(TaskWorld, ThePageCannotReachOrDisturbThePageScript) {
 
 #if VEBO_TEST_HOOKS
 
-// A throwaway certificate for the test host names.
-std::filesystem::path make_certificate(const std::filesystem::path& dir, const std::vector<std::string>& hosts) {
-    std::string san;
-    for (const auto& h : hosts) san += (san.empty() ? "DNS:" : ",DNS:") + h;
-    const auto cert = dir / "cert.pem";
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=" + hosts[0] +
-                                " -addext subjectAltName=" + san + " -keyout " + (dir / "key.pem").string() +
-                                " -out " + cert.string() + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return cert;
-}
-
 void serve_fixture(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer) {
     std::ifstream file(kSite / std::filesystem::path(path).filename(), std::ios::binary);
     if (!file) {
@@ -154,21 +143,13 @@ struct TestSite {
         const std::vector<std::string> hosts = {"shop.vebo-test.example", "pay.vebo-test.example",
                                                 "evil.vebo-test.example"};
         site.dir = vebo::fresh_temp_dir("vebo-site-");
-        auto cert_path = make_certificate(site.dir, hosts);
-        GTlsCertificate* cert =
-            g_tls_certificate_new_from_files(cert_path.c_str(), (site.dir / "key.pem").c_str(), nullptr);
-        if (!cert) return site;
-        site.server = soup_server_new("tls-certificate", cert, nullptr);
-        g_object_unref(cert);
-        soup_server_add_handler(site.server, nullptr, serve_fixture, nullptr, nullptr);
-        if (!soup_server_listen_local(site.server, 0,
-                                      SoupServerListenOptions(SOUP_SERVER_LISTEN_HTTPS | SOUP_SERVER_LISTEN_IPV4_ONLY),
-                                      nullptr)) {
-            return site;
-        }
-        GSList* uris = soup_server_get_uris(site.server);
-        const int port = g_uri_get_port(static_cast<GUri*>(uris->data));
-        g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+        std::vector<std::string> names;
+        for (const auto& h : hosts) names.push_back("DNS:" + h);
+        auto cert_path = make_certificate(site.dir, names);
+        auto https = listen_https(site.dir, serve_fixture, nullptr);
+        if (!https) return site;
+        site.server = https->server;
+        const int port = https->port;
         std::string list;
         for (const auto& h : hosts) list += (list.empty() ? "" : ",") + h;
         setenv("VEBO_TEST_SITE_HOSTS", list.c_str(), 1);
@@ -311,14 +292,25 @@ TEST_F(TaskBrowser, ATaskStaysOnItsSitesAndActsOnlyWhenApproved) {
     EXPECT_EQ(observe(id).error, "Sessão terminada.");
 }
 
-TEST_F(TaskBrowser, ClosingTheWindowEndsTheSession) {
-    auto started = command("work_start", {{"url", "https://shop.vebo-test.example/pagar.html"}, {"sites", json::array()}});
-    ASSERT_TRUE(started.ok) << started.error;
-    const std::string id = started.value.get<std::string>();
-    ASSERT_TRUE(observe(id).ok);
-    gtk_window_close(window_by_label(id)->window);
-    ASSERT_TRUE(spin_until([&] { return !window_by_label(id); }));
-    EXPECT_EQ(observe(id).error, "Sessão terminada.");
+TEST_F(TaskBrowser, ClosingTheWindowOrLosingItsPageEndsTheSession) {
+    struct Row {
+        const char* name;
+        void (*end)(WindowEntry);
+    };
+    const Row rows[] = {
+        {"window closed", [](WindowEntry e) { gtk_window_close(e.window); }},
+        {"page process lost", [](WindowEntry e) { webkit_web_view_terminate_web_process(e.view); }},
+    };
+    for (const auto& row : rows) {
+        auto started =
+            command("work_start", {{"url", "https://shop.vebo-test.example/pagar.html"}, {"sites", json::array()}});
+        ASSERT_TRUE(started.ok) << row.name << ": " << started.error;
+        const std::string id = started.value.get<std::string>();
+        ASSERT_TRUE(observe(id).ok) << row.name;
+        row.end(*window_by_label(id));
+        ASSERT_TRUE(spin_until([&] { return !window_by_label(id); })) << row.name;
+        EXPECT_EQ(observe(id).error, "Sessão terminada.") << row.name;
+    }
     auto again = command("work_start", {{"url", "https://shop.vebo-test.example/pagar.html"}, {"sites", json::array()}});
     EXPECT_TRUE(again.ok) << again.error;
 }

@@ -21,11 +21,12 @@ class TinyServer {
 public:
     struct Page {
         using Headers = std::vector<std::pair<std::string, std::string>>;
-        Page(int status = 200, std::string body = {}, Headers headers = {})
-            : status(status), body(std::move(body)), headers(std::move(headers)) {}
+        Page(int status = 200, std::string body = {}, Headers headers = {}, bool sized = true)
+            : status(status), body(std::move(body)), headers(std::move(headers)), sized(sized) {}
         int status;
         std::string body;
         Headers headers;  // sent before the body
+        bool sized;       // with a Content-Length; without, the body ends where the connection does
     };
 
     TinyServer() {
@@ -79,8 +80,9 @@ private:
                 heads_[path] = head;
                 if (auto it = pages_.find(path); it != pages_.end()) page = it->second;
             }
-            std::string reply = "HTTP/1.1 " + std::to_string(page.status) + " X\r\nContent-Length: " +
-                                std::to_string(page.body.size()) + "\r\nConnection: close\r\n";
+            std::string reply = "HTTP/1.1 " + std::to_string(page.status) + " X\r\n";
+            if (page.sized) reply += "Content-Length: " + std::to_string(page.body.size()) + "\r\n";
+            reply += "Connection: close\r\n";
             for (const auto& [name, value] : page.headers) reply += name + ": " + value + "\r\n";
             reply += "\r\n" + page.body;
             for (std::size_t sent = 0; sent < reply.size();) {

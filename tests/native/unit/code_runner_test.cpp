@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "code/runner.hpp"
@@ -84,8 +85,10 @@ TEST(Runner, KeepsTheLastBytesOfEachStream) {
 TEST(Runner, TimeLimitKillsTheWholeGroup) {
     Runner r;
     auto start = std::chrono::steady_clock::now();
-    json o = r.sh("echo before; sleep 30 & echo $!; sleep 30", nullptr, 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    // A limit long enough for the shell to name its child even on a busy machine, and far
+    // below the 30 s the group would otherwise run.
+    json o = r.sh("echo before; sleep 30 & echo $!; sleep 30", nullptr, 3000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
     EXPECT_EQ(o["code"], -1);
     EXPECT_EQ(o["timedOut"], true);
     EXPECT_EQ(o["cancelled"], false);
@@ -148,10 +151,14 @@ TEST(Runner, ManyRunsAtOnceEachGetTheirOwnAnswer) {
 TEST(Runner, AProcessHoldingTheOutputOpenDoesNotHoldTheReply) {
     Runner r;
     auto start = std::chrono::steady_clock::now();
-    json o = r.sh("echo hi; setsid sleep 4 &");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3500ms);
-    EXPECT_EQ(o["stdout"], "hi\n");
+    // The holder outlives the reply by far, so a reply that waited for it cannot pass for a
+    // slow one.
+    json o = r.sh("echo hi; setsid sleep 60 & echo $!");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     EXPECT_EQ(o["code"], 0);
+    const std::string out = o["stdout"];
+    ASSERT_EQ(out.substr(0, 3), "hi\n");
+    ::kill(std::stoi(out.substr(3)), SIGKILL);
 }
 
 TEST(Runner, UnapprovedFolderRegistersNothing) {

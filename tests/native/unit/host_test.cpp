@@ -112,11 +112,11 @@ TEST(Manifest, PoliciesAreBuiltExactly) {
     auto m = build_context();
     ASSERT_TRUE(m) << m.error();
     const std::string s = m->service_origin;
-    EXPECT_EQ(m->csp, "default-src 'self'; connect-src 'self' " + s + "; img-src 'self' data: blob: " + s +
+    EXPECT_EQ(m->csp, "default-src 'self'; connect-src 'self' blob: " + s + "; img-src 'self' data: blob: " + s +
                           "; media-src 'self' blob: data: " + s +
                           "; style-src 'self' 'unsafe-inline'; script-src 'self' 'wasm-unsafe-eval' blob:; "
                           "worker-src 'self' blob:; font-src 'self' data:");
-    EXPECT_EQ(m->dev_csp, "default-src 'self'; connect-src 'self' http://localhost:3100 ws://localhost:3100 " + s +
+    EXPECT_EQ(m->dev_csp, "default-src 'self'; connect-src 'self' blob: http://localhost:3100 ws://localhost:3100 " + s +
                               "; img-src 'self' data: blob: http://localhost:3100 " + s +
                               "; media-src 'self' blob: data: http://localhost:3100 " + s +
                               "; style-src 'self' 'unsafe-inline'; script-src 'self' 'wasm-unsafe-eval' blob:; "

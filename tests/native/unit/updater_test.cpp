@@ -1,9 +1,12 @@
-// Reading the update feed: version order and the choice of this platform's entry.
+// Reading the update feed: version order and the choice of this platform's entry; what an
+// installation folder declares.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 #include "host/updater.hpp"
+#include "support/test_app.hpp"
 
 using namespace vebo;
 
@@ -56,6 +59,13 @@ TEST(UpdaterFeed, PicksTheLinuxEntryOfANewerVersion) {
     EXPECT_EQ(u.date, "2025-05-01T12:00:00Z");
     EXPECT_EQ(u.url, "https://x/linux.tar.gz");
     EXPECT_EQ(u.signature, "c2ln");
+    EXPECT_FALSE(u.size.has_value());
+
+    json sized = feed("0.7.0");
+    sized["platforms"]["linux-x86_64"]["size"] = 98765432;
+    auto s = pick_update(sized, config());
+    ASSERT_TRUE(s.ok()) << s.error();
+    EXPECT_EQ((*s)->size, std::optional<std::uint64_t>(98765432));
 }
 
 TEST(UpdaterFeed, NothingNewerAnswersNone) {
@@ -80,14 +90,60 @@ TEST(UpdaterFeed, MalformedFeedsFail) {
         json feed;
         const char* mentions;
     };
-    for (const auto& row : std::vector<Row>{{no_entry, "linux-x86_64"},
-                                            {no_signature, "signature"},
-                                            {bad_version, "latest"},
-                                            {json::array(), "object"}}) {
+    std::vector<Row> rows = {{no_entry, "linux-x86_64"},
+                             {no_signature, "signature"},
+                             {bad_version, "latest"},
+                             {json::array(), "object"}};
+    for (const json& size : {json(0), json(-5), json(1.5), json("100"), json(nullptr)}) {
+        json bad_size = feed("0.7.0");
+        bad_size["platforms"]["linux-x86_64"]["size"] = size;
+        rows.push_back({bad_size, "size"});
+    }
+    for (const auto& row : rows) {
         auto r = pick_update(row.feed, config());
         ASSERT_FALSE(r.ok()) << row.feed.dump();
         EXPECT_NE(r.error().find(row.mentions), std::string::npos) << r.error();
     }
+}
+
+// The installation file names the application and its version; anything else, or nothing,
+// is not an installation of it.
+TEST(UpdaterInstallation, OnlyAFolderThatDeclaresThisApplicationIsOne) {
+    const auto dir = fresh_temp_dir("vebo-installation-");
+    struct Row {
+        const char* name;
+        std::optional<std::string> file;  // the installation file's text; none: no file
+        std::optional<std::string> version;
+        const char* mentions;  // empty: accepted
+    };
+    const std::string ours = R"({ "identifier": "com.vebochat.desktop", "version": "0.7.0" })";
+    const std::vector<Row> rows = {
+        {"ours", ours, std::nullopt, ""},
+        {"ours, of that version", ours, "0.7.0", ""},
+        {"ours, of that version with a v", ours, "v0.7.0", ""},
+        {"no file", std::nullopt, std::nullopt, "holds no vebochat-install.json"},
+        {"another application", R"({ "identifier": "org.other.app", "version": "0.7.0" })", std::nullopt, "another application"},
+        {"no identifier", R"({ "version": "0.7.0" })", std::nullopt, "another application"},
+        {"not JSON", "identifier=com.vebochat.desktop", std::nullopt, "not an installation file"},
+        {"too large", ours + std::string(70000, ' '), std::nullopt, "not an installation file"},
+        {"an older version", R"({ "identifier": "com.vebochat.desktop", "version": "0.6.5" })", "0.7.0", "declares version \"0.6.5\""},
+        {"no version", R"({ "identifier": "com.vebochat.desktop" })", "0.7.0", "declares version \"\""},
+    };
+    for (const auto& row : rows) {
+        const auto folder = dir / row.name;
+        std::filesystem::create_directories(folder);
+        if (row.file) std::ofstream(folder / kInstallationFile) << *row.file;
+        auto checked = check_installation(folder, "com.vebochat.desktop", row.version);
+        if (!*row.mentions) {
+            EXPECT_TRUE(checked.ok()) << row.name << ": " << checked.error();
+        } else {
+            ASSERT_FALSE(checked.ok()) << row.name;
+            EXPECT_NE(checked.error().find(row.mentions), std::string::npos) << row.name << ": " << checked.error();
+        }
+    }
+    std::filesystem::create_directories(dir / "folder as file" / kInstallationFile);
+    EXPECT_FALSE(check_installation(dir / "folder as file", "com.vebochat.desktop").ok());
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+// What a window does when the web process behind its page ends (a crash, the memory
+// limit): WebKit leaves the view blank and deaf, so each window takes it up itself.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace vebo {
+
+// Loads `uri` again in `view` after its web process ended, once per loss: a page that
+// loses its process again before it has finished loading is left as it is, so a page
+// that cannot load does not restart for ever. Each loss is reported on standard error.
+void reload_when_page_process_ends(WebKitWebView* view, const std::string& uri);
+
+// Closes `window` (as its close button does) after the web process of `view` ended.
+void close_when_page_process_ends(WebKitWebView* view, GtkWindow* window);
+
+}  // namespace vebo
