@@ -5,4 +5,5 @@
 // the application's version from config/manifest.json.
 declare const __VEBO_SERVICE_ORIGIN__: string;
 declare const __VEBO_WEB_SEARCH_ORIGIN__: string;
+declare const __VEBO_WORK_EXAMPLE_SHOP__: string;
 declare const __VEBO_VERSION__: string;

@@ -10,6 +10,8 @@ export interface BuildSettings {
   identifier: string;
   // The search engine whose result pages open for a recommendation without a page of its own.
   webSearchOrigin: string;
+  // The online shop whose address the cloud agent's start-site hint gives as an example.
+  workExampleShop: string;
   version: string;
 }
 
@@ -32,7 +34,7 @@ export function readVersion(manifest: string = manifestFile, npmPackage: string 
 }
 
 export function readBuildSettings(file: string = settingsFile): BuildSettings {
-  const { serviceOrigin, identifier, webSearchOrigin } = readJson(file);
+  const { serviceOrigin, identifier, webSearchOrigin, workExampleShop } = readJson(file);
   if (typeof serviceOrigin !== 'string' || !/^https?:\/\/[^/]+$/.test(serviceOrigin)) {
     throw new Error(`${file}: serviceOrigin must be an origin without a path, got ${String(serviceOrigin)}`);
   }
@@ -42,7 +44,10 @@ export function readBuildSettings(file: string = settingsFile): BuildSettings {
   if (typeof webSearchOrigin !== 'string' || !/^https:\/\/[^/]+$/.test(webSearchOrigin)) {
     throw new Error(`${file}: webSearchOrigin must be an https origin without a path, got ${String(webSearchOrigin)}`);
   }
-  return { serviceOrigin, identifier, webSearchOrigin, version: readVersion() };
+  if (typeof workExampleShop !== 'string' || !/^https:\/\/\S+$/.test(workExampleShop)) {
+    throw new Error(`${file}: workExampleShop must be an https address, got ${String(workExampleShop)}`);
+  }
+  return { serviceOrigin, identifier, webSearchOrigin, workExampleShop, version: readVersion() };
 }
 
 // What the build puts into the front end's code in place of these names (declared in web/env.d.ts).
@@ -50,6 +55,7 @@ export function buildDefines(settings: BuildSettings): Record<string, string> {
   return {
     __VEBO_SERVICE_ORIGIN__: JSON.stringify(settings.serviceOrigin),
     __VEBO_WEB_SEARCH_ORIGIN__: JSON.stringify(settings.webSearchOrigin),
+    __VEBO_WORK_EXAMPLE_SHOP__: JSON.stringify(settings.workExampleShop),
     __VEBO_VERSION__: JSON.stringify(settings.version),
   };
 }
