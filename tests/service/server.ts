@@ -13,6 +13,7 @@ import { fileRoutes } from './files.ts';
 import { updateRoutes } from './updates.ts';
 import { codeTurnRoutes } from './code-turn.ts';
 import { workRoutes } from './work.ts';
+import { workTaskRoutes } from './work-tasks.ts';
 import { scheduleRoutes } from './schedules.ts';
 import { interfaceRoutes } from './interface.ts';
 import { controlRoutes, heldFor, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
@@ -28,6 +29,7 @@ const ROUTES: Route[] = [
   ...updateRoutes,
   ...codeTurnRoutes,
   ...workRoutes,
+  ...workTaskRoutes,
   ...scheduleRoutes,
   ...interfaceRoutes,
   ...controlRoutes,
