@@ -1,5 +1,4 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { TEST_EMAIL } from './signin.ts';
 import { freshStore, startHarness, type Harness } from './support.ts';
 
 let h: Harness;
