@@ -244,7 +244,7 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
         </div>
       )}
       {view.takeoverNeeded && view.takeoverRequest && <TakeoverCard request={view.takeoverRequest} canTake={!!live} onTake={takeOver} />}
-      {pending && <PendingActionCard action={pending} secondsLeft={secondsLeft} busy={busy} onDecide={(decision) => decide(decision)} />}
+      {pending && <PendingActionCard action={pending} screenshot={task.screenshot} secondsLeft={secondsLeft} busy={busy} onDecide={(decision) => decide(decision)} />}
       {view.openQuestion && canSend && session && (
         <QuestionCard question={view.openQuestion} busy={busy} onAnswer={(text) => void sendMessage(text, view.openQuestion!.id)} />
       )}

@@ -47,11 +47,13 @@ export function StepFeed({ lines, onRetry, announce }: { lines: StepLine[]; onRe
 // The action waiting for a decision, said plainly, with its deadline.
 export function PendingActionCard({
   action,
+  screenshot,
   secondsLeft,
   busy,
   onDecide,
 }: {
   action: CloudPendingAction;
+  screenshot: string | null;
   secondsLeft: number | null;
   busy: boolean;
   onDecide(decision: 'approve' | 'deny'): void;
@@ -66,6 +68,7 @@ export function PendingActionCard({
         {`O agente quer ${action.action || 'agir'}`}
         {what && <strong>{` ${what}`}</strong>}
       </p>
+      {screenshot && <img className="vb-work-confirm-shot" src={`data:image/jpeg;base64,${screenshot}`} alt="Captura do browser VeboWork" />}
       {action.value && <p className="vb-work-confirm-detail">{action.value}</p>}
       {action.detail && <p className="vb-work-confirm-detail">{action.detail}</p>}
       {secondsLeft !== null && (
