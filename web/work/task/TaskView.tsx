@@ -8,6 +8,7 @@ import { chatStore } from '../../chat/chat-store';
 import type { ChatMessage } from '../../app/message-types';
 import { newRequestId } from '../client/request-id';
 import { workGroupsOf, type Decision, type WorkGroup } from '../client/work-group';
+import { safeResultLinks } from '../result-links';
 import { composerWorkStore, useComposerWork } from '../chat/composer-work-store';
 import { ScheduleForm } from '../schedules/ScheduleForm';
 import { PendingActionCard, PlanList, QuestionCard, SourceList, StepFeed, TakeoverCard, TaskFiles } from './task-cards';
@@ -250,7 +251,7 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
       )}
       {view.resultText ? (
         <div className="vb-work-result">
-          <MarkdownView text={numberSources(view.resultText)} />
+          <MarkdownView text={numberSources(safeResultLinks(view.resultText))} />
         </div>
       ) : (
         view.active &&
