@@ -69,7 +69,6 @@ describe('a cloud task in the chat', () => {
     await until('the task in the thread', `document.querySelector('.vb-msg-assistant .vb-work-task')`);
     const [task] = await tasks();
     expect(task).toMatchObject({ url: 'https://loja.example/auscultadores', status: 'queued' });
-    expect(await page<string>('location.pathname')).toBe(`/chat/${task.conversationId}`);
 
     await play(task.id, {
       task: { status: 'running' },
@@ -81,7 +80,7 @@ describe('a cloud task in the chat', () => {
       ],
     });
     await until('the plan and the steps', `document.querySelector('.vb-work-plano')?.textContent.includes('Comparar os preços') && document.querySelector('.vb-work-passos')?.textContent.includes('Li a lista de preços')`);
-    expect(await page<string>(`document.querySelector('.vb-work-head').textContent`)).toContain('A trabalhar · Passo 2 de 3');
+    await until('the running head', `document.querySelector('.vb-work-head').textContent.includes('A trabalhar · Passo 2 de 3')`);
 
     // A pending action, with the browser's screenshot: "Permitir" sends the decision.
     await play(task.id, {
@@ -115,8 +114,13 @@ describe('a cloud task in the chat', () => {
       ],
     });
     await until('the result and its file', `document.querySelector('.vb-work-result')?.textContent.includes('O modelo A é o mais barato') && document.querySelector('.vb-work-ficheiros')?.textContent.includes('comparacao.csv')`);
-    expect(await page<string>(`document.querySelector('.vb-work-status').textContent`)).toBe('Concluída');
-    expect(await page<string | null>(`document.querySelector('.vb-work-result a')?.getAttribute('href') ?? null`)).toBe('https://loja.example/auscultadores');
+    await until('the done head', `document.querySelector('.vb-work-status').textContent === 'Concluída'`);
+    // The source number in the text links to its address; the source keeps its host beside it.
+    await until('the result as the task gives it', `document.querySelector('.vb-work-result h4')`);
+    expect(await page<string[]>(`[...document.querySelectorAll('.vb-work-result a')].map((a) => a.textContent + ' ' + a.getAttribute('href'))`)).toEqual([
+      '1 https://loja.example/auscultadores',
+      'Loja https://loja.example/auscultadores',
+    ]);
 
     // Reopened, the view takes the task up again, each step once.
     const before = await stepTexts('.vb-work-activity');

@@ -233,6 +233,7 @@ function streamEvents(ctx: Ctx): void {
   const listener = (event: SessionEvent) => writeEvent(res, event);
   listeners.get(session.id)!.add(listener);
   const keepAlive = setInterval(() => res.write(': ligado\n\n'), 15_000);
+  keepAlive.unref();
   req.on('close', () => {
     clearInterval(keepAlive);
     listeners.get(session.id)?.delete(listener);

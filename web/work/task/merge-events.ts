@@ -6,6 +6,8 @@ import { normaliseWorkEvents, type WorkEvent } from '../client/task-records';
 
 export const keptEvents = 400;
 export const keptOutput = 4_000;
+// Only the running call's output is shown; a few recent ones are kept, not every call of a long task.
+const keptCalls = 16;
 
 export interface TaskEvents {
   events: WorkEvent[];
@@ -52,7 +54,10 @@ export function mergeEvents(state: TaskEvents, incoming: unknown[], taskId: stri
     if (event.tipo === 'ficheiro') filesVersion = state.filesVersion + 1;
     if (event.tipo === 'ferramenta' && event.fase === 'progresso' && event.saida) {
       const call = event.chamada ?? '';
-      liveOutput = { ...liveOutput, [call]: ((liveOutput[call] ?? '') + event.saida).slice(-keptOutput) };
+      const text = ((liveOutput[call] ?? '') + event.saida).slice(-keptOutput);
+      const { [call]: _previous, ...others } = liveOutput;
+      const calls = Object.keys(others);
+      liveOutput = Object.fromEntries([...calls.slice(Math.max(0, calls.length - keptCalls + 1)).map((key) => [key, others[key]]), [call, text]]);
     }
     if (event.tipo === 'plano') plan = event.itens ?? [];
     const at = Date.parse(event.em);

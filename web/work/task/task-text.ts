@@ -77,7 +77,9 @@ export function elapsedText(ms: number, withSeconds: boolean): string {
 const sourcesHeading = /^#{1,4}\s*Fontes\b.*$/m;
 const numberedSource = /^\s*(\d{1,2})[.)]\s*.*?\[[^\]]*\]\((https?:\/\/[^)\s]+)\)/gm;
 
-// "[n]" marks above a "Fontes" heading become links to the numbered sources listed under it.
+// "[n]" marks above a "Fontes" heading become links to the numbered sources listed under it. The
+// link is labelled with the number alone: the renderer reads brackets inside a link's text as a
+// citation mark or as mathematics.
 export function numberSources(result: string): string {
   const heading = sourcesHeading.exec(result);
   if (!heading) return result;
@@ -88,7 +90,7 @@ export function numberSources(result: string): string {
   if (addresses.size === 0) return result;
   const linked = above.replace(/\[(\d{1,2})\](?![(:])/g, (whole, n: string) => {
     const address = addresses.get(n);
-    return address ? `[[${n}]](${address})` : whole;
+    return address ? `[${n}](${address})` : whole;
   });
   return linked + below;
 }
