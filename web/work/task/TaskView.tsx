@@ -7,6 +7,7 @@ import { MarkdownView } from '../../render/MarkdownView';
 import { chatStore } from '../../chat/chat-store';
 import type { ChatMessage } from '../../app/message-types';
 import { newRequestId } from '../client/request-id';
+import type { WorkTask } from '../client/task-records';
 import { workGroupsOf, type Decision, type WorkGroup } from '../client/work-group';
 import { safeResultLinks } from '../result-links';
 import { composerWorkStore, useComposerWork } from '../chat/composer-work-store';
@@ -330,13 +331,34 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
           onCancelar={() => setRepeatOpen(false)}
         />
       )}
-      {view.active && (
-        <details className="vb-work-cloud-note">
-          <summary>Podes sair: a tarefa continua na cloud</summary>
-          <p>Podes sair: a tarefa continua na cloud e avisamos-te no fim.</p>
-        </details>
-      )}
+      <CloudNote task={task} active={view.active} />
     </div>
+  );
+}
+
+// Where the task's content came from and who read its pages.
+function CloudNote({ task, active }: { task: WorkTask; active: boolean }) {
+  const summary = task.resultLabel
+    ? 'Conteúdo obtido das páginas — confirma os dados antes de os usar'
+    : task.processor
+      ? `As páginas são processadas por ${task.processor.model}`
+      : active
+        ? 'Podes sair: a tarefa continua na cloud'
+        : '';
+  if (!summary) return null;
+  const processor = task.processor;
+  return (
+    <details className="vb-work-cloud-note">
+      <summary>{summary}</summary>
+      {task.resultLabel && <p>{task.resultLabel}</p>}
+      {active && <p>Podes sair: a tarefa continua na cloud e avisamos-te no fim.</p>}
+      {processor && (
+        <p>
+          {`As páginas desta tarefa são enviadas a ${processor.model} (${processor.base})`}
+          {processor.providers.length > 0 && ` · fornecedores: ${processor.providers.join(', ')}`}
+        </p>
+      )}
+    </details>
   );
 }
 
