@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { freshStore, startHarness, type Harness } from './support.ts';
+import { freshStore, json, startHarness, type Harness } from './support.ts';
 
 let h: Harness;
 beforeAll(async () => {
@@ -8,14 +8,7 @@ beforeAll(async () => {
 afterAll(() => h.service.close());
 beforeEach(() => freshStore(h));
 
-const json = async <T = Record<string, unknown>>(response: Response | Promise<Response>): Promise<T> => (await (await response).json()) as T;
-
-function send(method: string, path: string, body?: unknown) {
-  return h.api(path, {
-    method,
-    ...(body === undefined ? {} : { headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) }),
-  });
-}
+const send = (method: string, path: string, body?: unknown) => h.send(method, path, body);
 
 interface Created {
   task: { id: string; status: string };

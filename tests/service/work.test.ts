@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { TEST_EMAIL } from './signin.ts';
-import { freshStore, newToken, startHarness, type Harness } from './support.ts';
+import { freshStore, json, newToken, startHarness, type Harness } from './support.ts';
 
 let h: Harness;
 beforeAll(async () => {
@@ -9,14 +9,7 @@ beforeAll(async () => {
 afterAll(() => h.service.close());
 beforeEach(() => freshStore(h));
 
-const json = async <T = Record<string, unknown>>(response: Response | Promise<Response>): Promise<T> => (await (await response).json()) as T;
-
-function send(method: string, path: string, body?: unknown) {
-  return h.api(path, {
-    method,
-    ...(body === undefined ? {} : { headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) }),
-  });
-}
+const send = (method: string, path: string, body?: unknown) => h.send(method, path, body);
 
 const schedule = {
   titulo: 'Resumo da manhã',

@@ -60,11 +60,18 @@ interface ConnectorChoiceProps {
   onChange(selection: ConnectorSelection): void;
 }
 
-function ConnectorLogo({ connector, size, className }: { connector: WorkConnector; size: number; className?: string }) {
-  return connector.logo ? (
-    <img src={connector.logo} alt="" width={size} height={size} className={className} />
-  ) : (
-    <Plug size={size} aria-hidden />
+// A connector's logo (or the plug), its label and, after a failed test, a warning.
+function ConnectorFace({ connector, size, plus = false }: { connector: WorkConnector; size: number; plus?: boolean }) {
+  return (
+    <>
+      {connector.logo ? (
+        <img src={connector.logo} alt="" width={size} height={size} className={plus ? 'vb-plus-logo' : undefined} />
+      ) : (
+        <Plug size={size} aria-hidden />
+      )}
+      {connectorLabel(connector)}
+      {connector.erro && <TriangleAlert size={size - 2} className={plus ? 'vb-plus-warn' : undefined} aria-label="com erro" />}
+    </>
   );
 }
 
@@ -98,9 +105,7 @@ export function ConnectorChips({
             title={errorTitle(connector) ?? `${on ? 'A tarefa pode usar ' : 'A tarefa não usa '}${label}`}
             onClick={() => onChange(toggleConnector(conectores, selecionados, connector.id))}
           >
-            <ConnectorLogo connector={connector} size={14} />
-            {label}
-            {connector.erro && <TriangleAlert size={12} aria-label="com erro" />}
+            <ConnectorFace connector={connector} size={14} />
           </button>
         );
       })}
@@ -126,9 +131,7 @@ export function ConnectorPlusGroup({ conectores, selecionados, onChange }: Conne
             title={errorTitle(connector)}
             onClick={() => onChange(toggleConnector(conectores, selecionados, connector.id))}
           >
-            <ConnectorLogo connector={connector} size={16} className="vb-plus-logo" />
-            {connectorLabel(connector)}
-            {connector.erro && <TriangleAlert size={14} className="vb-plus-warn" aria-label="com erro" />}
+            <ConnectorFace connector={connector} size={16} plus />
             {on && <Check size={14} aria-hidden />}
           </button>
         );
