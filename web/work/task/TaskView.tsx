@@ -9,7 +9,7 @@ import type { ChatMessage } from '../../app/message-types';
 import { newRequestId } from '../client/request-id';
 import type { WorkTask } from '../client/task-records';
 import { workGroupsOf, type Decision, type WorkGroup } from '../client/work-group';
-import { safeResultLinks } from '../result-links';
+import { safeResultLinks } from '../local/safe-result-links';
 import { composerWorkStore, useComposerWork } from '../chat/composer-work-store';
 import { ScheduleForm } from '../schedules/ScheduleForm';
 import { PendingActionCard, PlanList, QuestionCard, SourceList, StepFeed, TakeoverCard, TaskFiles } from './task-cards';
