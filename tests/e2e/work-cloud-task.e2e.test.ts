@@ -129,6 +129,7 @@ describe('a cloud task in the chat', () => {
     await waitForComposer(app);
     await click('the conversation in the sidebar', '.vb-conversation-title', 'Compara os preços');
     await until('the task view again', `document.querySelector('.vb-work-result')?.textContent.includes('O modelo A é o mais barato')`);
+    await until('the steps read again', `document.querySelectorAll('.vb-work-activity .vb-work-passos li').length >= ${before.length}`);
     expect(await stepTexts('.vb-work-activity')).toEqual(before);
   });
 });
