@@ -6,4 +6,5 @@
 declare const __VEBO_SERVICE_ORIGIN__: string;
 declare const __VEBO_WEB_SEARCH_ORIGIN__: string;
 declare const __VEBO_SUPPORT_EMAIL__: string;
+declare const __VEBO_WORK_EXAMPLE_SHOP__: string;
 declare const __VEBO_VERSION__: string;

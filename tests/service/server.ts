@@ -13,6 +13,7 @@ import { fileRoutes } from './files.ts';
 import { updateRoutes } from './updates.ts';
 import { codeTurnRoutes } from './code-turn.ts';
 import { workRoutes } from './work.ts';
+import { workTaskRoutes } from './work-tasks.ts';
 import { scheduleRoutes } from './schedules.ts';
 import { interfaceRoutes } from './interface.ts';
 import { voiceRoutes } from './voice.ts';
@@ -36,6 +37,7 @@ const ROUTES: Route[] = [
   ...updateRoutes,
   ...codeTurnRoutes,
   ...workRoutes,
+  ...workTaskRoutes,
   ...scheduleRoutes,
   ...interfaceRoutes,
   ...voiceRoutes,

@@ -7,6 +7,8 @@ export interface Harness {
   token: string;
   api(path: string, init?: RequestInit): Promise<Response>;
   post(path: string, body: unknown): Promise<Response>;
+  // A request with a JSON body when one is given.
+  send(method: string, path: string, body?: unknown): Promise<Response>;
   control(path: string, body?: unknown): Promise<Response>;
 }
 
@@ -19,13 +21,21 @@ export async function startHarness(options: StartOptions = {}): Promise<Harness>
     token: '',
     api: (path, init = {}) =>
       fetch(`${service.url}${path}`, { ...init, headers: { authorization: `Bearer ${harness.token}`, ...init.headers } }),
-    post: (path, body) =>
-      harness.api(path, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) }),
+    post: (path, body) => harness.send('POST', path, body),
+    send: (method, path, body) =>
+      harness.api(path, {
+        method,
+        ...(body === undefined ? {} : { headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) }),
+      }),
     control,
   };
   harness.token = await newToken(harness);
   return harness;
 }
+
+// The JSON body of a reply.
+export const json = async <T = Record<string, unknown>>(response: Response | Promise<Response>): Promise<T> =>
+  (await (await response).json()) as T;
 
 // A credential of a signed-in account (the test account unless told otherwise).
 export async function newToken(h: Harness, account: { email?: string; name?: string } = {}): Promise<string> {

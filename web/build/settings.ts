@@ -12,6 +12,8 @@ export interface BuildSettings {
   webSearchOrigin: string;
   // Where "Enviar uma sugestão" writes to.
   supportEmail: string;
+  // The online shop whose address the cloud agent's start-site hint gives as an example.
+  workExampleShop: string;
   version: string;
 }
 
@@ -34,7 +36,7 @@ export function readVersion(manifest: string = manifestFile, npmPackage: string 
 }
 
 export function readBuildSettings(file: string = settingsFile): BuildSettings {
-  const { serviceOrigin, identifier, webSearchOrigin, supportEmail } = readJson(file);
+  const { serviceOrigin, identifier, webSearchOrigin, supportEmail, workExampleShop } = readJson(file);
   if (typeof serviceOrigin !== 'string' || !/^https?:\/\/[^/]+$/.test(serviceOrigin)) {
     throw new Error(`${file}: serviceOrigin must be an origin without a path, got ${String(serviceOrigin)}`);
   }
@@ -47,7 +49,10 @@ export function readBuildSettings(file: string = settingsFile): BuildSettings {
   if (typeof supportEmail !== 'string' || !/^[^\s@]+@[^\s@]+$/.test(supportEmail)) {
     throw new Error(`${file}: supportEmail must be an e-mail address, got ${String(supportEmail)}`);
   }
-  return { serviceOrigin, identifier, webSearchOrigin, supportEmail, version: readVersion() };
+  if (typeof workExampleShop !== 'string' || !/^https:\/\/\S+$/.test(workExampleShop)) {
+    throw new Error(`${file}: workExampleShop must be an https address, got ${String(workExampleShop)}`);
+  }
+  return { serviceOrigin, identifier, webSearchOrigin, supportEmail, workExampleShop, version: readVersion() };
 }
 
 // What the build puts into the front end's code in place of these names (declared in web/env.d.ts).
@@ -56,6 +61,7 @@ export function buildDefines(settings: BuildSettings): Record<string, string> {
     __VEBO_SERVICE_ORIGIN__: JSON.stringify(settings.serviceOrigin),
     __VEBO_WEB_SEARCH_ORIGIN__: JSON.stringify(settings.webSearchOrigin),
     __VEBO_SUPPORT_EMAIL__: JSON.stringify(settings.supportEmail),
+    __VEBO_WORK_EXAMPLE_SHOP__: JSON.stringify(settings.workExampleShop),
     __VEBO_VERSION__: JSON.stringify(settings.version),
   };
 }

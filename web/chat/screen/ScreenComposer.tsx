@@ -83,7 +83,7 @@ export function ScreenComposer(props: ScreenComposerProps) {
             }
           />
           {mode === 'work' && work.flags.sessions && (
-            <ApprovalModePicker aprovacao={work.flags.approvalMode} onAprovacao={work.changeApprovalMode} />
+            <ApprovalModePicker aprovacao={work.session?.modo ?? work.flags.approvalMode} onAprovacao={work.changeApprovalMode} />
           )}
         </>
       }

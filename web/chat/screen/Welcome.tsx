@@ -104,7 +104,7 @@ export function Welcome({ welcomeRef, mode, greeting, composer, onPickSuggestion
       {mode === 'work' && (
         <>
           <TaskTemplateChips comImagens={imageModelAvailable} />
-          <details className="vb-aviso-work">
+          <details className="vb-aviso-work vb-work-disclosure">
             <summary>Corre na cloud, com confirmações antes de agir</summary>
             <p>
               {work.flags.semSite ? 'Pesquisa, documentos, ficheiros e um browser na cloud.' : 'Um browser na cloud.'}{' '}

@@ -4,6 +4,9 @@
 
 export type ApprovalMode = 'manual' | 'automatico';
 
+// Task statuses in which the task still works or waits inside its run; the others end its polling.
+export const activeTaskStatuses: readonly string[] = ['queued', 'running', 'approval', 'question'];
+
 // Session states in which the agent is still working or waits inside its run.
 export const workingStates = ['queued', 'running', 'approval', 'a_espera'] as const;
 
@@ -116,3 +119,40 @@ export function normaliseWorkSession(value: unknown): WorkSessionSummary | null 
   if (typeof esperaAte === 'string') session.esperaAte = esperaAte;
   return session;
 }
+
+// The starting requests the chat's composer offers in Work mode, in this order.
+export const taskTemplates = [
+  {
+    id: 'pesquisar',
+    titulo: 'Pesquisar e comparar',
+    pedido: 'Pesquisa e compara [produtos ou serviços] e faz uma tabela com preços, prós e contras, com as fontes.',
+  },
+  {
+    id: 'formulario',
+    titulo: 'Preencher um formulário',
+    pedido: 'Preenche o formulário em [https://…] com estes dados: [dados]. Pára antes de enviar para eu confirmar.',
+  },
+  {
+    id: 'apresentacao',
+    titulo: 'Criar uma apresentação',
+    pedido: 'Cria uma apresentação de 8 diapositivos sobre [tema], com imagens e notas curtas.',
+  },
+  {
+    id: 'monitorizar',
+    titulo: 'Monitorizar um site',
+    pedido: 'Todos os dias às 9h, vê [https://…] e avisa-me se [o que mudar].',
+  },
+  {
+    id: 'relatorio',
+    titulo: 'Relatório de um ficheiro',
+    pedido: 'Analisa o ficheiro que anexei e cria um relatório Word com as conclusões principais e uma tabela resumo.',
+  },
+  { id: 'imagens', titulo: 'Criar imagens', pedido: 'Cria 4 imagens para [uso] no estilo [estilo].' },
+] as const;
+
+export type TaskTemplateId = (typeof taskTemplates)[number]['id'];
+
+// The reply to a new task that names no site to start from; the example shop is a build setting.
+export const startSiteHint =
+  `Diz-me em que site começar — por exemplo: «Compara os preços destes auscultadores em ${__VEBO_WORK_EXAMPLE_SHOP__}». ` +
+  'Por agora trabalho num browser e preciso de um site inicial; nas mensagens seguintes desta conversa já não é preciso repeti-lo.';

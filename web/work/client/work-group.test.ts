@@ -33,6 +33,18 @@ describe('the work groups of the service client', () => {
     ['the saved sessions', (c) => c.workSessions.list(), 'GET', '/api/work/saved-sessions', undefined, true],
     ['a saved session switched off', (c) => c.workSessions.update('s1', false), 'PATCH', '/api/work/saved-sessions/s1', { enabled: false }, false],
     ['a saved session deleted', (c) => c.workSessions.remove('s1'), 'DELETE', '/api/work/saved-sessions/s1', undefined, false],
+    ['a new task, marked as from the chat', (c) => c.work.create({ goal: 'Vê', url: '', sites: [], brand: 'lirvo', requestId: 'r1' }), 'POST', '/api/work/tasks', { goal: 'Vê', url: '', sites: [], brand: 'lirvo', requestId: 'r1', chat: true }, false],
+    ['a task', (c) => c.work.read('t/1'), 'GET', '/api/work/tasks/t%2F1', undefined, true],
+    ['an approval for always', (c) => c.work.decide('t1', 'approve', 'k1', { sempre: true }), 'POST', '/api/work/tasks/t1', { action: 'approve', ticket: 'k1', sempre: true }, false],
+    ['a stop without a ticket', (c) => c.work.decide('t1', 'stop', undefined, { sempre: false }), 'POST', '/api/work/tasks/t1', { action: 'stop' }, false],
+    ['a session from the start', (c) => c.work.session('s1'), 'GET', '/api/work/sessions/s1?after=0', undefined, true],
+    ['a session after an event', (c) => c.work.session('s1', 12), 'GET', '/api/work/sessions/s1?after=12', undefined, true],
+    ['a message', (c) => c.work.message('s1', { texto: 'Sim', requestId: 'r2', perguntaId: 'p1' }), 'POST', '/api/work/sessions/s1/mensagens', { texto: 'Sim', requestId: 'r2', perguntaId: 'p1' }, false],
+    ['a continue', (c) => c.work.continue('s1', 'r3'), 'POST', '/api/work/sessions/s1/continuar', { requestId: 'r3' }, false],
+    ['an approval mode', (c) => c.work.setMode('s1', 'automatico'), 'PATCH', '/api/work/sessions/s1', { modoAprovacao: 'automatico' }, false],
+    ['the connectors of a session', (c) => c.work.setConectores('s1', null), 'PATCH', '/api/work/sessions/s1', { conectores: null }, false],
+    ['the page processor', (c) => c.work.processor('ruvel'), 'GET', '/api/work/processor?brand=ruvel', undefined, true],
+    ['a live command', (c) => c.workLive.command('t1', { tipo: 'assumir' }), 'POST', '/api/work/tasks/t1/ao-vivo', { tipo: 'assumir' }, false],
   ];
   it.each(calls)('sends %s', async (_name, call, method, path, sent, noStore) => {
     const { service, transport, request } = client();
@@ -59,9 +71,28 @@ describe('the work groups of the service client', () => {
     });
   });
 
+  it('answers null for a task, session or processor the service does not have, and rejects other failures', async () => {
+    const { service, transport } = client();
+    service.on('GET', /^\/api\/work\/(tasks|sessions)\/gone|processor/, () => jsonResponse({ error: 'Não existe.' }, { status: 404 }));
+    service.on('GET', /replay$/, () => jsonResponse({ error: 'Não existe.' }, { status: 404 }));
+    expect(await Promise.all([transport.work.read('gone'), transport.work.session('gone'), transport.work.processor('lirvo')])).toEqual([null, null, null]);
+    expect(await transport.workLive.keyframes('t1')).toEqual([]);
+    service.on('GET', '/api/work/tasks/t2', () => jsonResponse({ error: 'Avaria.' }, { status: 500 }));
+    await expect(transport.work.read('t2')).rejects.toEqual(new ErroDoServidor('Avaria.', 500));
+  });
+
   it('refuses a file address outside the work files without asking', async () => {
     const { service, transport } = client();
-    for (const url of ['/api/work/files/f1?x=1', '/api/work/files/f1#a', 'http://127.0.0.1:3100/api/work/files/f1', '/api/work/files/']) {
+    for (const url of [
+      '/api/work/files/f1?x=1',
+      '/api/work/files/f1#a',
+      'http://127.0.0.1:3100/api/work/files/f1',
+      '/api/work/files/',
+      '/api/work/files/../../conversations/c1',
+      '/api/work/files/a/%2e%2e/b',
+      '/api/work/files/a%2Fb',
+      '/api/work/files/a\\..\\b',
+    ]) {
       await expect(transport.work.fileBlob(url)).rejects.toThrow('Ficheiro inválido.');
     }
     expect(service.requests).toHaveLength(0);

@@ -1,0 +1,83 @@
+// One cloud task view fed by an in-page work client: `window.startStream(count, perSecond)` sends
+// that many session events (0 per second: as fast as the view takes them) and
+// `window.streamEnded()` tells when the last one is on screen.
+import { createRoot } from 'react-dom/client';
+import '../../web/styles/index.css';
+import type { ApiTransport } from '../../web/app/api-transport';
+import { TransportProvider } from '../../web/app/providers';
+import type { WorkEvent } from '../../web/work/client/task-records';
+import { TaskView } from '../../web/work/task/TaskView';
+
+declare global {
+  interface Window {
+    startStream(count: number, perSecond: number): void;
+    streamEnded(): boolean;
+  }
+}
+
+const wait = (ms: number) => new Promise((done) => setTimeout(done, ms));
+let plan: { count: number; perSecond: number } | null = null;
+let seq = 1;
+let runs = 0;
+
+// A realistic mix: steps, tool calls with live output, plan updates and the odd file.
+function eventAt(n: number): WorkEvent {
+  const em = new Date(Date.UTC(2026, 2, 2, 10) + n * 100).toISOString();
+  switch (n % 5) {
+    case 0:
+      return { seq: n, tipo: 'passo', em, texto: `Passo ${n}: abri a página e li os preços` };
+    case 1:
+      return { seq: n, tipo: 'ferramenta', em, fase: 'inicio', chamada: `c${n}`, rotulo: `A ler a página ${n}` };
+    case 2:
+      return { seq: n, tipo: 'ferramenta', em, fase: 'progresso', chamada: `c${n - 1}`, saida: `linha de saída ${n}\n` };
+    case 3:
+      return { seq: n, tipo: 'ferramenta', em, fase: 'fim', chamada: `c${n - 2}`, rotulo: `Li a página ${n}` };
+    default:
+      return n % 50 === 4
+        ? { seq: n, tipo: 'plano', em, itens: [{ content: 'Abrir', status: 'completed' }, { content: `Comparar ${n}`, status: 'in_progress' }] }
+        : { seq: n, tipo: 'passo', em, texto: `Nota ${n}` };
+  }
+}
+
+async function* events(): AsyncGenerator<WorkEvent> {
+  for (;;) {
+    while (!plan) await wait(20);
+    const { count, perSecond } = plan;
+    plan = null;
+    const start = performance.now();
+    for (let i = 0; i < count; i++) {
+      if (perSecond > 0) {
+        const due = start + (i * 1000) / perSecond;
+        const now = performance.now();
+        if (due > now) await wait(due - now);
+      } else if (i % 50 === 0) {
+        // Let the page render between bursts, as a stream's network reads would.
+        await wait(0);
+      }
+      yield eventAt(seq++);
+    }
+    // A last step that says the run is over once it shows.
+    yield { seq: seq++, tipo: 'passo', em: new Date().toISOString(), texto: `Fim ${runs}` };
+  }
+}
+
+const work = {
+  read: async () => ({ id: 't1', status: 'running', sessionId: 's1', goal: 'Compara preços', url: 'https://loja.example' }),
+  session: async () => ({ sessao: { id: 's1', tarefa: 't1', estado: 'running', conversationId: 'c1' }, eventos: [] }),
+  events: () => events(),
+};
+const transport = { work, conversations: { get: async () => ({ messages: [] }) } } as unknown as ApiTransport;
+
+window.startStream = (count, perSecond) => {
+  runs++;
+  plan = { count, perSecond };
+};
+window.streamEnded = () => (document.querySelector('.vb-work-passos')?.textContent ?? '').includes(`Fim ${runs}`);
+
+createRoot(document.getElementById('root')!).render(
+  <TransportProvider transport={transport}>
+    <div className="vb-thread" style={{ padding: 24 }}>
+      <TaskView id="t1" fallback="A começar" aoVivo={false} />
+    </div>
+  </TransportProvider>,
+);

@@ -1,0 +1,41 @@
+// The event streams of the work service: a session's events and a task's live messages, read from
+// a streamed reply body. Data that is not JSON, or not the kind of value the stream carries, is
+// skipped without ending the stream; the reader is released however the iteration ends.
+import type { ApiTransport } from '../../app/api-transport';
+import { toServerError } from '../../app/server-error';
+import { readChatEventsFrom } from '../../app/sse';
+import { isRecord } from './records';
+import { isWorkEvent, type WorkEvent } from './task-records';
+
+async function* readValues<T>(body: ReadableStream<Uint8Array>, keep: (value: unknown) => value is T): AsyncGenerator<T> {
+  for await (const value of readChatEventsFrom(body.getReader())) if (keep(value)) yield value;
+}
+
+export function readWorkEvents(body: ReadableStream<Uint8Array>): AsyncGenerator<WorkEvent> {
+  return readValues(body, isWorkEvent);
+}
+
+// A live message is any JSON object that names its kind in `t`.
+export type LiveMessage = { t: unknown; [key: string]: unknown };
+const isLiveMessage = (value: unknown): value is LiveMessage => isRecord(value) && 't' in value;
+
+async function streamBody(transport: ApiTransport, path: string, init: RequestInit): Promise<ReadableStream<Uint8Array>> {
+  const response = await transport.request(path, { cache: 'no-store', ...init });
+  if (!response.ok || !response.body) throw await toServerError(response);
+  return response.body;
+}
+
+export async function* workEvents(
+  transport: ApiTransport,
+  id: string,
+  after: number,
+  signal?: AbortSignal,
+): AsyncGenerator<WorkEvent> {
+  const path = `/api/work/sessions/${encodeURIComponent(id)}/events?after=${after}`;
+  yield* readWorkEvents(await streamBody(transport, path, { headers: { accept: 'text/event-stream' }, signal }));
+}
+
+export async function* liveEvents(transport: ApiTransport, taskId: string, signal?: AbortSignal): AsyncGenerator<LiveMessage> {
+  const body = await streamBody(transport, `/api/work/tasks/${encodeURIComponent(taskId)}/ao-vivo`, { signal });
+  yield* readValues(body, isLiveMessage);
+}
