@@ -191,7 +191,8 @@ export function CodeWorkspace(props: CodeWorkspaceProps) {
 
   // Follows the thread's end while the user has not scrolled away from it.
   useEffect(() => {
-    if (following) scroller.current?.scrollTo({ top: scroller.current.scrollHeight });
+    const box = scroller.current;
+    if (following && box) box.scrollTop = box.scrollHeight;
   }, [thread.items, approvals.pending, following]);
 
   const sendDraft = () => {
@@ -350,7 +351,7 @@ export function CodeWorkspace(props: CodeWorkspaceProps) {
                 className="vb-code-to-end"
                 onClick={() => {
                   setFollowing(true);
-                  scroller.current?.scrollTo({ top: scroller.current.scrollHeight, behavior: 'smooth' });
+                  scroller.current?.scrollTo?.({ top: scroller.current.scrollHeight, behavior: 'smooth' });
                 }}
               >
                 <ArrowDown size={13} aria-hidden="true" /> Ir para o fim
