@@ -103,6 +103,8 @@ export function CodeWorkspace(props: CodeWorkspaceProps) {
   const [localWorkOpen, setLocalWorkOpen] = useState(false);
   const [recents, setRecents] = useState<RecentFolder[]>(readRecentFolders);
   const [following, setFollowing] = useState(true);
+  const followingRef = useRef(following);
+  followingRef.current = following;
   const scroller = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLTextAreaElement>(null);
   const now = useNow(60_000);
@@ -190,10 +192,11 @@ export function CodeWorkspace(props: CodeWorkspaceProps) {
   useEffect(() => () => stopRef.current(), []);
 
   // Follows the thread's end while the user has not scrolled away from it.
-  useEffect(() => {
+  const toEnd = useCallback(() => {
     const box = scroller.current;
-    if (following && box) box.scrollTop = box.scrollHeight;
-  }, [thread.items, approvals.pending, following]);
+    if (followingRef.current && box) box.scrollTop = box.scrollHeight;
+  }, []);
+  useEffect(toEnd, [thread.items, approvals.pending, following, toEnd]);
 
   const sendDraft = () => {
     const text = draft.trim();
@@ -335,7 +338,7 @@ export function CodeWorkspace(props: CodeWorkspaceProps) {
                   }}
                 />
               ) : (
-                <Thread items={thread.items} busy={busy} onUndo={(id) => void undo(id)} agentStops={runner.agentStops} />
+                <Thread items={thread.items} busy={busy} onUndo={(id) => void undo(id)} agentStops={runner.agentStops} onGrown={toEnd} />
               )}
               {approvals.pending ? (
                 <CodeApprovalCard question={approvals.pending} reviewOpen={reviewOpen} onReview={() => setReviewOpen(true)} onAnswer={answer} />

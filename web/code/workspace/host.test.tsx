@@ -88,7 +88,7 @@ describe('the account sessions', () => {
 });
 
 describe('CodeWorkspaceHost', () => {
-  it('opens a phone request's session hidden and refuses it when its workspace does not report within 25 s', async () => {
+  it('opens the session of a phone request hidden and refuses it when its workspace does not report within 25 s', async () => {
     vi.useFakeTimers();
     const bridge = installFakeBridge();
     bridge

@@ -1,5 +1,5 @@
 import { CircleStop, TriangleAlert } from 'lucide-react';
-import { memo } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { MarkdownView } from '../../../render/MarkdownView';
 import type { ThreadItem } from '../thread-items';
 import { AgentCard, ChangeRow, PlanCard } from './Cards';
@@ -28,6 +28,28 @@ export interface ThreadProps {
   busy: boolean;
   onUndo(id: string): void;
   agentStops: ReadonlyMap<string, () => void>;
+  // Told after older entries were added above the ones shown.
+  onGrown?: () => void;
+}
+
+const firstSlice = 40;
+const nextSlice = 60;
+
+// A long saved thread is shown from its end, older entries joining a slice at a time, so that
+// opening it never holds the page for long.
+function useShownCount(total: number, onGrown?: () => void): number {
+  const [shown, setShown] = useState(() => Math.min(total, firstSlice));
+  const grown = useRef(onGrown);
+  grown.current = onGrown;
+  useEffect(() => {
+    if (shown >= total) return;
+    const timer = setTimeout(() => setShown((count) => Math.min(total, count + nextSlice)), 0);
+    return () => clearTimeout(timer);
+  }, [shown, total]);
+  useLayoutEffect(() => {
+    if (shown > firstSlice) grown.current?.();
+  }, [shown]);
+  return Math.max(shown, Math.min(total, firstSlice));
 }
 
 const ItemView = memo(function ItemView({ item, busy, onUndo, stop }: { item: ThreadItem; busy: boolean; onUndo(id: string): void; stop?: () => void }) {
@@ -63,10 +85,12 @@ const ItemView = memo(function ItemView({ item, busy, onUndo, stop }: { item: Th
   }
 });
 
-export function Thread({ items, busy, onUndo, agentStops }: ThreadProps) {
+export function Thread({ items, busy, onUndo, agentStops, onGrown }: ThreadProps) {
+  const entries = groupThread(items);
+  const shown = useShownCount(entries.length, onGrown);
   return (
     <div className="vb-code-thread" role="log">
-      {groupThread(items).map((entry) =>
+      {entries.slice(entries.length - shown).map((entry) =>
         entry.kind === 'steps' ? (
           <StepGroup key={entry.at} steps={entry.steps} />
         ) : (
