@@ -32,8 +32,8 @@ export interface ThreadProps {
   onGrown?: () => void;
 }
 
-const firstSlice = 40;
-const nextSlice = 60;
+const firstSlice = 30;
+const nextSlice = 25;
 
 // A long saved thread is shown from its end, older entries joining a slice at a time, so that
 // opening it never holds the page for long.
