@@ -2,11 +2,8 @@
 // the next message, a calculator follows its slider, a chart draws its bars, a checklist keeps
 // its ticks across a restart, recommendations fill from the service, a malformed block shows
 // its note, and a block whose fence is still open stays hidden while the reply streams.
-import { cpSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { control, createTestUser, endInstance, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { control, createTestUser, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
 import { idle, lastReply, threadPage } from './thread';
 
 interface LoggedRequest {
@@ -135,14 +132,7 @@ describe('generative blocks', () => {
     });
     await until(`${lastReply}.querySelector('.vb-ui-quiz-conta').textContent === '2 de 3'`, 'the tick did not take');
 
-    // Quit first, so the web view's storage is written out, then start again on the same data.
-    const saved = mkdtempSync(join(tmpdir(), 'vebo-blocos-'));
-    await app.browser.deleteSession().catch(() => {});
-    await endInstance(app.env);
-    cpSync(app.dataDir, saved, { recursive: true });
-    await app.close();
-    app = await startApp({ prepare: (dataDir) => cpSync(saved, dataDir, { recursive: true }) });
-    rmSync(saved, { recursive: true, force: true });
+    app = await restartApp(app);
     await waitForComposer(app);
     await until(`document.querySelector('.vb-conversation')`, 'the conversation list did not show');
     await app.browser.execute((name: string) => {

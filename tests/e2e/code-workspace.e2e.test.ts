@@ -3,11 +3,11 @@
 // runs in the folder once the phone approves it; refusing the next step tells the agent; after a
 // restart the session opens again from the sidebar with its thread.
 import { spawnSync } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { control, createTestUser, endInstance, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { control, createTestUser, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
 
@@ -45,7 +45,10 @@ describe('the code workspace', () => {
   beforeAll(async () => {
     project = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-e2e-workspace-')));
     writeFileSync(join(project, 'README.md'), 'olá mundo\n');
-    spawnSync('git', ['init', '-q', '-b', 'trabalho'], { cwd: project });
+    const git = (...args: string[]) => spawnSync('git', ['-c', 'user.name=Teste', '-c', 'user.email=teste@vebochat.test', ...args], { cwd: project });
+    git('init', '-q', '-b', 'trabalho');
+    git('add', 'README.md');
+    git('commit', '-q', '-m', 'início');
     app = await startApp({
       prepare: (dataDir) => {
         mkdirSync(dataDir, { recursive: true, mode: 0o700 });
@@ -107,15 +110,9 @@ describe('the code workspace', () => {
   }, 150_000);
 
   it('opens the session again from the sidebar after a restart', async () => {
-    // Give the autosave its turn, then quit so the storage is written out.
+    // Give the autosave its turn before the app quits.
     await new Promise((r) => setTimeout(r, 1200));
-    const saved = mkdtempSync(join(tmpdir(), 'vebo-code2-'));
-    await app.browser.deleteSession().catch(() => {});
-    await endInstance(app.env);
-    cpSync(app.dataDir, saved, { recursive: true });
-    await app.close();
-    app = await startApp({ prepare: (dataDir) => cpSync(saved, dataDir, { recursive: true }) });
-    rmSync(saved, { recursive: true, force: true });
+    app = await restartApp(app);
     await waitForComposer(app);
     await click('button[aria-label="Code"]');
     await click(`${shown} .vb-code-session`, 'muda a saudação do README');

@@ -3,7 +3,7 @@
 // (tests/with-desktop.sh), so the whole run stays off the user's desktop.
 import { deepStrictEqual } from 'node:assert';
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -161,6 +161,23 @@ export async function startApp(options: { prepare?: (dataDir: string, home: stri
     },
   };
   return session;
+}
+
+/**
+ * Quits the app, so that the web view writes its storage out, and starts it again on a copy of the
+ * same application data (the credential stays in the session keyring).
+ */
+export async function restartApp(app: AppSession): Promise<AppSession> {
+  const saved = mkdtempSync(join(tmpdir(), 'vebo-e2e-data-'));
+  await app.browser.deleteSession().catch(() => {});
+  await endInstance(app.env);
+  cpSync(app.dataDir, saved, { recursive: true });
+  await app.close();
+  try {
+    return await startApp({ prepare: (dataDir) => cpSync(saved, dataDir, { recursive: true }) });
+  } finally {
+    rmSync(saved, { recursive: true, force: true });
+  }
 }
 
 /** The stand-in service the app talks to during the run. */
