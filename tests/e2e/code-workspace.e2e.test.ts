@@ -1,7 +1,8 @@
 // The code workspace in the real app: a request in a pre-approved project folder reads a file and
 // proposes an edit; approving writes it and the diff shows it; undo restores it; a command step
-// runs in the folder once the phone approves it; refusing the next step tells the agent; after a
-// restart the session opens again from the sidebar with its thread.
+// runs in the folder once the phone approves it; refusing the next step tells the agent; the phone
+// opens a session on this computer; after a restart the session opens again from the sidebar with
+// its thread, and its history goes to the service.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -13,15 +14,19 @@ const shown = '.vb-code-workspace-slot:not([hidden])';
 
 interface RemoteSession {
   id: string;
-  config: { clientSessionId?: string; archived?: boolean };
+  config: { clientSessionId?: string; archived?: boolean; history?: { role: string; text: string }[] };
   snapshot: { status?: string; pending?: { id: string; summary: string } | null };
   deleted: boolean;
 }
 
-async function remoteSessions(): Promise<RemoteSession[]> {
-  const response = await fetch(`${serviceUrl}/__test/code-sessions`);
-  return ((await response.json()) as { sessions: RemoteSession[] }).sessions;
+interface RemoteComputer {
+  requests: { id: string; result: { sessionId?: string; error?: string } | null }[];
 }
+
+async function remote(): Promise<{ sessions: RemoteSession[]; computers: RemoteComputer[] }> {
+  return (await fetch(`${serviceUrl}/__test/code-sessions`)).json() as Promise<{ sessions: RemoteSession[]; computers: RemoteComputer[] }>;
+}
+const remoteSessions = async () => (await remote()).sessions;
 
 describe('the code workspace', () => {
   let app: AppSession;
@@ -109,7 +114,19 @@ describe('the code workspace', () => {
     expect(readFileSync(join(project, 'README.md'), 'utf8')).toBe('olá mundo\n');
   }, 150_000);
 
-  it('opens the session again from the sidebar after a restart', async () => {
+  it('opens a session that the phone asks for, and answers with its remote session', async () => {
+    const request = (await control('/__test/code-computers/open', { projectId: project })) as { id: string; clientSessionId: string };
+    await app.browser.waitUntil(
+      async () => (await remote()).computers.some((c) => c.requests.some((r) => r.id === request.id && r.result !== null)),
+      { timeout: 40_000, timeoutMsg: 'the open request was not answered' },
+    );
+    const { sessions, computers } = await remote();
+    const result = computers.flatMap((c) => c.requests).find((r) => r.id === request.id)!.result!;
+    const opened = sessions.find((s) => s.config.clientSessionId === request.clientSessionId && !s.config.archived);
+    expect(result).toEqual({ sessionId: opened?.id });
+  }, 60_000);
+
+  it('opens the session again from the sidebar after a restart, and uploads its history', async () => {
     // Give the autosave its turn before the app quits.
     await new Promise((r) => setTimeout(r, 1200));
     app = await restartApp(app);
@@ -119,5 +136,10 @@ describe('the code workspace', () => {
     await until(`document.querySelector('${shown} .vb-code-user')?.textContent === 'muda a saudação do README'`, 'the thread was not restored');
     await until(`document.querySelector('${shown} .vb-code-change')?.textContent.includes('Desfeita')`, 'the undone change was not restored');
     await until(`document.querySelector('${shown} .vb-code-thread')?.textContent.includes('A pessoa recusou este pedido')`, 'the answer was not restored');
+    await app.browser.waitUntil(
+      async () =>
+        (await remoteSessions()).some((s) => s.config.archived && s.config.history?.some((m) => m.role === 'user' && m.text === 'muda a saudação do README')),
+      { timeout: 20_000, timeoutMsg: 'the history was not uploaded' },
+    );
   }, 120_000);
 });

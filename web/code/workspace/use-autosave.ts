@@ -1,5 +1,5 @@
 // Saves a session's record every 500 ms, when the page goes away and when the workspace closes,
-// only when the thread changed since the last save.
+// only when the thread changed since the last save. A refusal is told once, until a save succeeds.
 import { useEffect, useRef } from 'react';
 import { saveSession } from './saved-session';
 import type { WorkspaceThread } from './use-thread';
@@ -12,12 +12,15 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
   useEffect(() => {
     if (key === null) return;
     let saved = latest.current.thread.itemsRef.current;
+    let refused = false;
     const save = () => {
       const { itemsRef, messages } = latest.current.thread;
       const items = itemsRef.current;
       if (items === saved || items.length === 0) return;
       saved = items;
-      if (!saveSession(key, items, messages.current)) latest.current.onRefused();
+      const stored = saveSession(key, items, messages.current);
+      if (!stored && !refused) latest.current.onRefused();
+      refused = !stored;
     };
     const timer = setInterval(save, autosaveMs);
     window.addEventListener('pagehide', save);

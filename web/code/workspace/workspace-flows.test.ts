@@ -1,10 +1,12 @@
+import { renderHook } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { ApprovalRequest } from '../../agent/types';
 import type { MirrorCommand } from '../mirror/session-mirror';
 import { readSavedSession, recordLimit, saveSession } from './saved-session';
 import { nextChangeId, type ThreadItem } from './thread-items';
+import { useAutosave } from './use-autosave';
 import { runCommands, type RemoteCommandHandlers } from './use-remote-commands';
-import { addAppNote, addUserTask } from './use-thread';
+import { addAppNote, addUserTask, type WorkspaceThread } from './use-thread';
 
 describe('a batch of phone commands', () => {
   const edit: ApprovalRequest = { kind: 'edit', summary: 'Editar a.txt', patch: { caminho: 'a.txt', antes: 'a\n', depois: 'b\n' } };
@@ -69,6 +71,32 @@ describe('saving a session', () => {
     expect(saveSession(key, items, [])).toBe(false);
     expect(sizes).toEqual([4, 2, 0]);
     setItem.mockRestore();
+  });
+});
+
+describe('autosave', () => {
+  it('writes only a changed thread, and tells a refusal once until a save succeeds', () => {
+    vi.useFakeTimers();
+    const itemsRef = { current: [{ kind: 'user', text: 'a' }] as ThreadItem[] };
+    const thread = { itemsRef, messages: { current: [] } } as unknown as WorkspaceThread;
+    const onRefused = vi.fn();
+    const setItem = vi.spyOn(Storage.prototype, 'setItem');
+    const { unmount } = renderHook(() => useAutosave('vebocode.sessao.a/s1', thread, onRefused));
+    vi.advanceTimersByTime(1500);
+    expect(setItem).not.toHaveBeenCalled();
+    itemsRef.current = [...itemsRef.current, { kind: 'assistant', text: 'b' }];
+    vi.advanceTimersByTime(1500);
+    expect(setItem).toHaveBeenCalledTimes(1);
+
+    setItem.mockImplementation(() => {
+      throw new DOMException('cheio', 'QuotaExceededError');
+    });
+    for (let k = 0; k < 3; k++) {
+      itemsRef.current = [...itemsRef.current, { kind: 'nota', text: `${k}` }];
+      vi.advanceTimersByTime(500);
+    }
+    expect(onRefused).toHaveBeenCalledTimes(1);
+    unmount();
   });
 });
 
