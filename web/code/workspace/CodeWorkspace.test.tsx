@@ -110,16 +110,22 @@ describe('CodeWorkspace', () => {
     ]);
   });
 
-  it('stopping refuses the waiting question and notes the stop', async () => {
-    setUp();
-    const model = scriptedModel([{ calls: [call('bash', { command: 'rm -rf build' })] }, { text: 'nunca' }]);
-    render(workspace(model, fakeMirror()).element);
-    send('limpa');
-    await approval();
+  it('stopping refuses the waiting question and the ones behind it, and notes the stop', async () => {
+    const project = setUp();
+    const fetches = [call('fetch_url', { url: 'https://um.example/a' }), call('fetch_url', { url: 'https://dois.example/b' })];
+    const model = scriptedModel([{ calls: fetches }, { text: 'nunca' }]);
+    const mirror = fakeMirror();
+    render(workspace(model, mirror).element);
+    send('vai buscar');
+    expect(within(await approval()).getByText('Ir buscar este URL?')).toBeTruthy();
+    expect(mirror.pushes.filter((p) => p.status === 'awaiting-approval')).toHaveLength(1);
     fireEvent.click(screen.getByRole('button', { name: 'Parar tarefa' }));
     await screen.findByText('Paraste a tarefa.');
     await idle();
     expect(model.requests).toHaveLength(1);
+    expect(project.bridge.callsTo('code_fetch_url')).toEqual([]);
+    expect(mirror.pushes.filter((p) => p.status === 'awaiting-approval')).toHaveLength(1);
+    expect(mirror.pushes.at(-1)).toEqual({ status: 'done', pending: null });
   });
 
   it('keeps the draft when another workspace works in the folder, and sends once it ends', async () => {

@@ -79,6 +79,9 @@ export function CodeWorkspaceHost(props: CodeWorkspaceHostProps) {
   const waiters = useRef(new Map<string, Waiter>());
   const uploaded = useRef(new Set<string>());
   const running = useRef(true);
+  // The loop lives as long as the credential; a new sign-out callback does not restart it.
+  const unauthorized = useRef(onUnauthorized);
+  unauthorized.current = onUnauthorized;
 
   const changeList = useCallback(
     (change: (list: SessionEntry[]) => SessionEntry[]) => {
@@ -165,7 +168,7 @@ export function CodeWorkspaceHost(props: CodeWorkspaceHostProps) {
       registration = new ComputerRegistration({
         baseUrl: serverUrl,
         token,
-        onUnauthorized,
+        onUnauthorized: () => unauthorized.current(),
         identity: { name: info.name, platform: info.platform, clientId: computerClientId(account) },
       });
       void pass();
@@ -181,7 +184,7 @@ export function CodeWorkspaceHost(props: CodeWorkspaceHostProps) {
       }
       pending.clear();
     };
-  }, [account, serverUrl, token, onUnauthorized, openRemote]);
+  }, [account, serverUrl, token, openRemote]);
 
   // Past conversations go to the service once per start, and again after each change of the list.
   useEffect(() => {
