@@ -1,5 +1,5 @@
 import { Check, ChevronRight, Loader2, X } from 'lucide-react';
-import { useState } from 'react';
+import { memo, useState } from 'react';
 
 export interface Step {
   label: string;
@@ -38,7 +38,12 @@ export function StepRow({ step }: { step: Step }) {
   );
 }
 
-export function StepGroup({ steps }: { steps: readonly Step[] }) {
+// The thread regroups its steps whenever it changes; a group whose steps read the same is kept.
+function sameSteps(a: { steps: readonly Step[] }, b: { steps: readonly Step[] }): boolean {
+  return a.steps.length === b.steps.length && a.steps.every((step, k) => step.label === b.steps[k].label && step.ok === b.steps[k].ok);
+}
+
+export const StepGroup = memo(function StepGroup({ steps }: { steps: readonly Step[] }) {
   const [open, setOpen] = useState(false);
   const failed = steps.filter((step) => step.ok === false).length;
   const list = (
@@ -71,4 +76,4 @@ export function StepGroup({ steps }: { steps: readonly Step[] }) {
       {open ? list : null}
     </div>
   );
-}
+}, sameSteps);

@@ -1,5 +1,5 @@
 import { CircleStop, TriangleAlert } from 'lucide-react';
-import { memo, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { MarkdownView } from '../../../render/MarkdownView';
 import type { ThreadItem } from '../thread-items';
 import { AgentCard, ChangeRow, PlanCard } from './Cards';
@@ -86,7 +86,8 @@ const ItemView = memo(function ItemView({ item, busy, onUndo, stop }: { item: Th
 });
 
 export function Thread({ items, busy, onUndo, agentStops, onGrown }: ThreadProps) {
-  const entries = groupThread(items);
+  // Grouped once per thread, so that a growing slice renders only the entries it adds.
+  const entries = useMemo(() => groupThread(items), [items]);
   const shown = useShownCount(entries.length, onGrown);
   return (
     <div className="vb-code-thread" role="log">
