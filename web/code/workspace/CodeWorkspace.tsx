@@ -236,6 +236,11 @@ export function CodeWorkspace(props: CodeWorkspaceProps) {
     }
   };
 
+  // Stable, so that the thread's rows do not render again with every change of the screen.
+  const undoRef = useRef(undo);
+  undoRef.current = undo;
+  const onUndo = useCallback((id: string) => void undoRef.current(id), []);
+
   const answer = (approved: boolean, always = false) => {
     const question = approvals.pendingRef.current;
     if (question) approvals.answer(question.id, approved, always);
@@ -338,7 +343,7 @@ export function CodeWorkspace(props: CodeWorkspaceProps) {
                   }}
                 />
               ) : (
-                <Thread items={thread.items} busy={busy} onUndo={(id) => void undo(id)} agentStops={runner.agentStops} onGrown={toEnd} />
+                <Thread items={thread.items} busy={busy} onUndo={onUndo} agentStops={runner.agentStops} onGrown={toEnd} />
               )}
               {approvals.pending ? (
                 <CodeApprovalCard question={approvals.pending} reviewOpen={reviewOpen} onReview={() => setReviewOpen(true)} onAnswer={answer} />
@@ -389,7 +394,7 @@ export function CodeWorkspace(props: CodeWorkspaceProps) {
               branch={branch}
               phoneOnline={mirror.online}
               onSelect={setSelectedChange}
-              onUndo={(id) => void undo(id)}
+              onUndo={onUndo}
               onAnswer={answer}
               onClose={() => setReviewOpen(false)}
             />

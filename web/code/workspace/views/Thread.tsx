@@ -32,8 +32,8 @@ export interface ThreadProps {
   onGrown?: () => void;
 }
 
-const firstSlice = 30;
-const nextSlice = 25;
+const firstSlice = 16;
+const nextSlice = 16;
 
 // A long saved thread is shown from its end, older entries joining a slice at a time, so that
 // opening it never holds the page for long.
@@ -85,7 +85,7 @@ const ItemView = memo(function ItemView({ item, busy, onUndo, stop }: { item: Th
   }
 });
 
-export function Thread({ items, busy, onUndo, agentStops, onGrown }: ThreadProps) {
+export const Thread = memo(function Thread({ items, busy, onUndo, agentStops, onGrown }: ThreadProps) {
   // Grouped once per thread, so that a growing slice renders only the entries it adds.
   const entries = useMemo(() => groupThread(items), [items]);
   const shown = useShownCount(entries.length, onGrown);
@@ -106,4 +106,4 @@ export function Thread({ items, busy, onUndo, agentStops, onGrown }: ThreadProps
       )}
     </div>
   );
-}
+});
