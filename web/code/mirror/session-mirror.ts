@@ -2,8 +2,7 @@
 // Every change is queued as an update and delivered in order; a session the service forgot is
 // made again and seeded with the last known state; the phone's commands are fetched, and the
 // ones carried out are acknowledged and remembered across restarts so none runs twice.
-import { bearerRequest } from '../../app/bearer-request';
-import { timeoutSignal } from '../../app/timeout-signal';
+import { jsonServiceRequest, type JsonRequest } from '../service-json';
 
 export interface MirrorEvent {
   role: 'user' | 'assistant' | 'tool' | 'system';
@@ -67,7 +66,6 @@ export interface SessionMirrorOptions {
 }
 
 const sessionsPath = '/api/code/sessions';
-const requestTimeoutMs = 8000;
 const historyKept = 50;
 const queueLimit = 100;
 const eventTextLimit = 20_000;
@@ -110,9 +108,11 @@ export class SessionMirror implements Mirror {
   private readonly processed: Set<string>;
   private lastContact = 0;
   private readonly options: SessionMirrorOptions;
+  private readonly send: JsonRequest;
 
   constructor(options: SessionMirrorOptions) {
-    this.options = { ...options, baseUrl: options.baseUrl.replace(/\/$/, '') };
+    this.options = options;
+    this.send = jsonServiceRequest(options);
     let loaded: string[] = [];
     try {
       loaded = options.receipts?.load() ?? [];
@@ -208,10 +208,7 @@ export class SessionMirror implements Mirror {
   }
 
   private async request(method: string, suffix: string, body?: unknown): Promise<Response> {
-    const init: RequestInit = { method, headers: { 'content-type': 'application/json' }, signal: timeoutSignal(requestTimeoutMs) };
-    if (body !== undefined) init.body = JSON.stringify(body);
-    const { token, onUnauthorized, fetchFn } = this.options;
-    const response = await bearerRequest(`${this.options.baseUrl}${sessionsPath}${suffix}`, { token, onUnauthorized }, init, { fetchFn });
+    const response = await this.send(method, `${sessionsPath}${suffix}`, body);
     if (response.ok) this.lastContact = this.now();
     return response;
   }

@@ -1,7 +1,6 @@
 // This computer's registration with the service, so that the phone can ask it to open a coding
 // session: one pass every 4 s sends the computer and its projects and answers the open requests.
-import { bearerRequest } from '../../app/bearer-request';
-import { timeoutSignal } from '../../app/timeout-signal';
+import { jsonServiceRequest, type JsonRequest } from '../service-json';
 
 export interface ComputerIdentity {
   name: string;
@@ -35,7 +34,6 @@ export interface RegistrationOptions {
 export const registrationFailedText = 'Não foi possível ligar este computador.';
 export const projectGoneText = 'O projeto deixou de estar disponível neste computador.';
 const completedLimit = 500;
-const requestTimeoutMs = 8000;
 
 const messageOf = (error: unknown, fallback: string) => (error instanceof Error ? error.message : fallback);
 
@@ -52,17 +50,19 @@ export class ComputerRegistration {
   error: string | null = null;
   busy = false;
   readonly completed = new Map<string, OpenResult>();
-  private readonly options: RegistrationOptions;
+  private readonly identity: ComputerIdentity;
+  private readonly request: JsonRequest;
 
   constructor(options: RegistrationOptions) {
-    this.options = { ...options, baseUrl: options.baseUrl.replace(/\/$/, '') };
+    this.identity = options.identity;
+    this.request = jsonServiceRequest(options);
   }
 
   async poll(projects: readonly ProjectEntry[], open: (request: OpenRequest, computerId: string) => Promise<string>): Promise<void> {
     if (this.busy) return;
     this.busy = true;
     try {
-      const answer = (await this.send('POST', '/api/code/computers', { ...this.options.identity, projects })) as { id?: unknown; requests?: unknown };
+      const answer = (await this.send('POST', '/api/code/computers', { ...this.identity, projects })) as { id?: unknown; requests?: unknown };
       if (answer?.id === undefined || answer.id === null) throw new Error(registrationFailedText);
       const computerId = String(answer.id);
       this.id = computerId;
@@ -96,13 +96,7 @@ export class ComputerRegistration {
   }
 
   private async send(method: string, path: string, body: unknown): Promise<unknown> {
-    const { token, onUnauthorized, fetchFn } = this.options;
-    const response = await bearerRequest(
-      `${this.options.baseUrl}${path}`,
-      { token, onUnauthorized },
-      { method, headers: { 'content-type': 'application/json' }, body: JSON.stringify(body), signal: timeoutSignal(requestTimeoutMs) },
-      { fetchFn },
-    );
+    const response = await this.request(method, path, body);
     const answer = (await response.json().catch(() => null)) as { error?: unknown } | null;
     if (!response.ok) throw new Error(typeof answer?.error === 'string' ? answer.error : registrationFailedText);
     return answer;

@@ -1,7 +1,6 @@
 // Sends the past conversations of this computer's sessions to the service as archived sessions,
 // so that the phone's history shows them.
-import { bearerRequest } from '../../app/bearer-request';
-import { timeoutSignal } from '../../app/timeout-signal';
+import { jsonServiceRequest } from '../service-json';
 import { readSavedSession, sessionKey } from './saved-session';
 import type { SessionEntry } from './views/ProjectSidebar';
 
@@ -25,7 +24,7 @@ export function sessionHistory(account: string, sessionId: string): { role: stri
 
 // Uploads every entry not yet in `uploaded`, in list order; the first failure stops the pass.
 export async function uploadHistory(entries: readonly SessionEntry[], uploaded: Set<string>, options: HistoryUploadOptions, stopped: () => boolean): Promise<void> {
-  const baseUrl = options.baseUrl.replace(/\/$/, '');
+  const request = jsonServiceRequest(options);
   for (const entry of entries) {
     if (stopped()) return;
     if (uploaded.has(entry.id)) continue;
@@ -38,12 +37,7 @@ export async function uploadHistory(entries: readonly SessionEntry[], uploaded: 
       archived: true,
       history: sessionHistory(options.account, entry.id),
     };
-    const response = await bearerRequest(
-      `${baseUrl}/api/code/sessions`,
-      { token: options.token, onUnauthorized: options.onUnauthorized },
-      { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body), signal: timeoutSignal(8000) },
-      { fetchFn: options.fetchFn },
-    );
+    const response = await request('POST', '/api/code/sessions', body);
     if (!response.ok) throw new Error(historyRefusedText);
     uploaded.add(entry.id);
   }
