@@ -91,6 +91,7 @@ export function useWorkspaceMirror(settings: MirrorSettings): WorkspaceMirror {
     () => () => {
       void mirrorRef.current?.end();
       mirrorRef.current = null;
+      starting.current = null;
     },
     [],
   );
