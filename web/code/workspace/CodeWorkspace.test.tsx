@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import type { ModelClientOptions } from '../../agent/model-client';
 import type { TurnModel } from '../../agent/types';
@@ -10,6 +10,9 @@ import { refusalText } from '../tools/results';
 import { CodeWorkspace, busyFolderText, type CodeWorkspaceProps } from './CodeWorkspace';
 import { saveSession, sessionKey } from './saved-session';
 import type { SessionEntry } from './views/ProjectSidebar';
+
+// Whole agent requests run in these tests; a machine under load needs more than the defaults.
+configure({ asyncUtilTimeout: 8000 });
 
 interface FakeMirror extends Mirror {
   pushes: MirrorUpdate[];
@@ -77,11 +80,11 @@ function send(text: string, root: HTMLElement = document.body) {
   fireEvent.change(composer(root), { target: { value: text } });
   fireEvent.keyDown(composer(root), { key: 'Enter' });
 }
-const approval = (timeout = 1000) => screen.findByRole('region', { name: 'A aguardar a tua aprovação' }, { timeout });
+const approval = () => screen.findByRole('region', { name: 'A aguardar a tua aprovação' });
 const answer = async (label: string) => fireEvent.click(within(await approval()).getByRole('button', { name: label }));
 const idle = () => screen.findByRole('button', { name: 'Enviar tarefa' });
 
-describe('CodeWorkspace', () => {
+describe('CodeWorkspace', { timeout: 40_000 }, () => {
   it('asks one question at a time in order, and "Sempre nesta sessão" allows the edits after it', async () => {
     const project = setUp();
     const model: ScriptedModel = scriptedModel([
@@ -193,22 +196,22 @@ describe('CodeWorkspace', () => {
       { id: 'k1', kind: 'model', model: 'zelto' },
       { id: 'k2', kind: 'message', text: 'constrói' },
     ]);
-    await waitFor(() => expect(mirror.acknowledged).toEqual(['k1']), { timeout: 3000 });
+    await waitFor(() => expect(mirror.acknowledged).toEqual(['k1']));
     mirror.batches.push([{ id: 'k2', kind: 'message', text: 'constrói' }]);
-    const question = await approval(4000);
+    const question = await approval();
     expect(models[0].brand).toBe('zelto');
     const pending = mirror.pushes.findLast((p) => p.status === 'awaiting-approval')!.pending!;
     mirror.batches.push([
       { id: 'k3', kind: 'approve', approvalId: 'ap_outro' },
       { id: 'k4', kind: 'approve', approvalId: pending.id },
     ]);
-    await screen.findByText('construído', {}, { timeout: 4000 });
+    await screen.findByText('construído');
     expect(question.isConnected).toBe(false);
     expect(mirror.acknowledged).toEqual(['k1', 'k2', 'k3', 'k4']);
-  }, 10_000);
+  });
 });
 
-describe('refusals reach the model', () => {
+describe('refusals reach the model', { timeout: 40_000 }, () => {
   it('tells the agent when the user refuses', async () => {
     setUp();
     const model = scriptedModel([{ calls: [call('bash', { command: 'npm publish' })] }, { text: 'percebido' }]);

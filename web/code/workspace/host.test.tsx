@@ -87,7 +87,7 @@ describe('the account sessions', () => {
   });
 });
 
-describe('CodeWorkspaceHost', () => {
+describe('CodeWorkspaceHost', { timeout: 30_000 }, () => {
   it('opens the session of a phone request hidden and refuses it when its workspace does not report within 25 s', async () => {
     vi.useFakeTimers();
     const bridge = installFakeBridge();
