@@ -1,12 +1,12 @@
 // The screen of one coding session: its folder, the agent's thread, the approvals, the changes
 // with their undo, and the session's mirror that the phone follows.
 import { ArrowDown, FolderOpen, Globe, SquarePen } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { ModelClientOptions } from '../../agent/model-client';
 import { ModelClient } from '../../agent/model-client';
 import type { TurnModel } from '../../agent/types';
 import { AppRail } from '../../app/frame/AppRail';
-import { ToolbarPortal } from '../../app/frame/chrome-slots';
+import { portalsActive, ToolbarPortal } from '../../app/frame/chrome-slots';
 import type { AppShell, AppUser } from '../../app/frame/shell';
 import { toast } from '../../app/ui/toast';
 import type { Mirror, SessionMirrorOptions } from '../mirror/session-mirror';
@@ -108,6 +108,9 @@ export function CodeWorkspace(props: CodeWorkspaceProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLTextAreaElement>(null);
   const now = useNow(60_000);
+  // Only the workspace in front draws the rail: hidden ones keep their work, not a second
+  // account menu and navigation in the page.
+  const shown = useContext(portalsActive);
 
   const mirror = useWorkspaceMirror({
     folder,
@@ -276,30 +279,32 @@ export function CodeWorkspace(props: CodeWorkspaceProps) {
 
   return (
     <div className="vb-app-frame vb-code-frame">
-      <AppRail shell={props.shell} actions={frameActions}>
-        <ProjectSidebar
-          recents={recents}
-          sessions={props.sessions}
-          now={now}
-          activeSessionId={session?.id ?? null}
-          busy={busy}
-          onOpenFolder={(path) => openFolder(path)}
-          onNewSession={(path) => props.onOpenProject(path, true)}
-          onShowSession={props.onSelectSession}
-          onForgetFolder={(path) => {
-            setRecents(removeRecentFolder(path));
-            if (!isFolderBusy(path)) void forgetProject(path);
-          }}
-        />
-        {registration ? (
-          <p
-            className="vb-code-registration"
-            title={registration.error ? `${registration.error} A tentar ligar novamente…` : 'Mantém a app aberta para criar sessões pelo telemóvel.'}
-          >
-            {registration.online ? 'Telemóvel ligado' : registration.error ? 'Telemóvel indisponível' : 'A ligar ao telemóvel…'}
-          </p>
-        ) : null}
-      </AppRail>
+      {shown ? (
+        <AppRail shell={props.shell} actions={frameActions}>
+          <ProjectSidebar
+            recents={recents}
+            sessions={props.sessions}
+            now={now}
+            activeSessionId={session?.id ?? null}
+            busy={busy}
+            onOpenFolder={(path) => openFolder(path)}
+            onNewSession={(path) => props.onOpenProject(path, true)}
+            onShowSession={props.onSelectSession}
+            onForgetFolder={(path) => {
+              setRecents(removeRecentFolder(path));
+              if (!isFolderBusy(path)) void forgetProject(path);
+            }}
+          />
+          {registration ? (
+            <p
+              className="vb-code-registration"
+              title={registration.error ? `${registration.error} A tentar ligar novamente…` : 'Mantém a app aberta para criar sessões pelo telemóvel.'}
+            >
+              {registration.online ? 'Telemóvel ligado' : registration.error ? 'Telemóvel indisponível' : 'A ligar ao telemóvel…'}
+            </p>
+          ) : null}
+        </AppRail>
+      ) : null}
       <main className="vb-app-main vb-code-main">
         <ToolbarPortal>
           <WorkspaceToolbar
