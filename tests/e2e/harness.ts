@@ -254,18 +254,20 @@ export async function startApp(options: StartOptions = {}): Promise<AppSession> 
 }
 
 /**
- * Quits the app (so the web view's storage is written out) and starts it again on a copy of the
- * same application data, as a restart by the user would.
+ * Quits the app, so that the web view writes its storage out, and starts it again on a copy of the
+ * same application data (the credential stays in the session keyring).
  */
 export async function restartApp(app: AppSession): Promise<AppSession> {
-  const saved = mkdtempSync(join(tmpdir(), 'vebo-restart-'));
+  const saved = mkdtempSync(join(tmpdir(), 'vebo-e2e-data-'));
   await app.browser.deleteSession().catch(() => {});
   await endInstance(app.env);
   cpSync(app.dataDir, saved, { recursive: true });
   await app.close();
-  const next = await startApp({ prepare: (dataDir) => cpSync(saved, dataDir, { recursive: true }) });
-  rmSync(saved, { recursive: true, force: true });
-  return next;
+  try {
+    return await startApp({ prepare: (dataDir) => cpSync(saved, dataDir, { recursive: true }) });
+  } finally {
+    rmSync(saved, { recursive: true, force: true });
+  }
 }
 
 /** The stand-in service the app talks to during the run. */

@@ -80,4 +80,17 @@ describe('/api/code/turn', () => {
     expect((await turn([user('outra')])).text).toMatch(/^Olá!/);
     expect((await h.control('code-turns', { turns: 'x' })).status).toBe(400);
   });
+
+  it('plays a scripted behaviour step by step, each tool result bringing the next', async () => {
+    const request = user('muda a saudação do README');
+    const step = async (assistants: number) => {
+      const history: unknown[] = [request];
+      for (let k = 0; k < assistants; k++) history.push({ role: 'assistant', content: '' }, { role: 'tool', tool_call_id: `c${k}`, content: `resultado ${k}` });
+      return turn(history);
+    };
+    expect((await step(0)).calls.map((c) => c.name)).toEqual(['update_plan', 'read_file', 'task']);
+    expect((await step(1)).calls).toMatchObject([{ name: 'edit_file', args: { path: 'README.md', old_string: 'olá mundo', new_string: 'olá Vebo' } }]);
+    expect((await step(3)).calls).toMatchObject([{ name: 'bash', args: { command: 'rm -f registo.txt' } }]);
+    expect((await step(4)).text).toBe('Terminei. Resultados:\n- resultado 3');
+  });
 });

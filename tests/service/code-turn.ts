@@ -5,12 +5,14 @@
 //   "/erro <message>"                      an error chunk (code "modelo_falhou") after a few words
 //   "/ocupado <n>"                         the first n requests with this message get 429 "plan_concurrency"
 //   "/estado <text>"                       a vebo_status notice, then the plain answer
+//   the words of a scripted behaviour      that behaviour's turn (code-agent-script.ts)
 //   anything else                          "Olá! Sou o Vebo Code de testes." and the request quoted back
 // After tool results (the last message is a tool message) the model ends with a text that quotes them.
 import type { ServerResponse } from 'node:http';
 import { HttpError, sendEmpty, sendJson, type Json, type JsonObject } from './http.ts';
 import { jsonBody, type Controls, type Ctx, type Route } from './context.ts';
 import { localWorkTurn } from './local-work-turn.ts';
+import { scenarioTurn } from './code-agent-script.ts';
 
 interface ScriptedCall {
   name: string;
@@ -123,7 +125,8 @@ function turn(ctx: Ctx): void {
   const body = jsonBody(ctx);
   if (typeof body.brand !== 'string' || !Array.isArray(body.messages)) throw new HttpError(400, 'Pedido de turno inválido.');
   const state = stateOf(ctx.svc.controls);
-  const script = state.queued.shift() ?? scriptFor(body.messages as WireMessage[], state);
+  const messages = body.messages as WireMessage[];
+  const script = state.queued.shift() ?? scenarioTurn(messages) ?? scriptFor(messages, state);
   if (script.refuse) {
     const refuse = script.refuse;
     const error = { message: 'Já tens um turno a correr.', code: refuse.code ?? 'plan_concurrency' };

@@ -12,6 +12,7 @@ import { chatRoutes, cancelGenerations } from './chat.ts';
 import { fileRoutes } from './files.ts';
 import { updateRoutes } from './updates.ts';
 import { codeTurnRoutes } from './code-turn.ts';
+import { codeSessionRoutes } from './code-sessions.ts';
 import { workRoutes } from './work.ts';
 import { workTaskRoutes } from './work-tasks.ts';
 import { scheduleRoutes } from './schedules.ts';
@@ -36,6 +37,7 @@ const ROUTES: Route[] = [
   ...fileRoutes,
   ...updateRoutes,
   ...codeTurnRoutes,
+  ...codeSessionRoutes,
   ...workRoutes,
   ...workTaskRoutes,
   ...scheduleRoutes,

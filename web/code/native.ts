@@ -22,6 +22,11 @@ export interface FetchedPage {
   text: string;
 }
 
+export interface ComputerInfo {
+  name: string;
+  platform: string;
+}
+
 export const codeNative = {
   pickProject: (suggested: string | null) => invoke<string | null>('code_pick_project', { suggested }),
   projectApproved: (root: string) => invoke<boolean>('code_project_approved', { root }),
@@ -36,4 +41,6 @@ export const codeNative = {
   browserSend: (id: string, message: string) => invoke<null>('code_browser_send', { id, message }),
   browserClose: (id: string) => invoke<null>('code_browser_close', { id }),
   fetchUrl: (url: string) => invoke<FetchedPage>('code_fetch_url', { url }),
+  environment: () => invoke<boolean>('code_environment', {}),
+  computerInfo: () => invoke<ComputerInfo>('code_computer_info', {}),
 };

@@ -1,27 +1,28 @@
-// The coding workspace's starting model brand and reasoning effort, kept on this computer.
-export interface CodeStartPreferences {
-  brand: 'ruvel' | 'lirvo' | 'zelto';
-  effort: 'low' | 'medium' | 'high' | 'max';
+// This computer's starting model and reasoning level for a new coding workspace. The settings
+// dialog writes them; a workspace reads them once, when it is created.
+export type CodeBrand = 'ruvel' | 'lirvo' | 'zelto';
+export type CodeEffort = 'low' | 'medium' | 'high' | 'max';
+
+export interface CodePreferences {
+  brand: CodeBrand;
+  effort: CodeEffort;
 }
 
 export const codePreferencesKey = 'vebochat.code-preferences';
 
-const fallback: CodeStartPreferences = { brand: 'ruvel', effort: 'medium' };
-
-export function readCodePreferences(): CodeStartPreferences {
+export function readCodePreferences(): CodePreferences {
   try {
-    const stored: unknown = JSON.parse(localStorage.getItem(codePreferencesKey) ?? 'null');
-    const record = (stored && typeof stored === 'object' ? stored : {}) as Record<string, unknown>;
-    return {
-      brand: record.brand === 'zelto' || record.brand === 'lirvo' ? record.brand : 'ruvel',
-      effort: record.effort === 'low' || record.effort === 'high' || record.effort === 'max' ? record.effort : 'medium',
-    };
+    const stored = JSON.parse(localStorage.getItem(codePreferencesKey) ?? '{}') as unknown;
+    const record = stored && typeof stored === 'object' && !Array.isArray(stored) ? (stored as Record<string, unknown>) : {};
+    const brand: CodeBrand = record.brand === 'zelto' || record.brand === 'lirvo' ? record.brand : 'ruvel';
+    const effort: CodeEffort = record.effort === 'low' || record.effort === 'high' || record.effort === 'max' ? record.effort : 'medium';
+    return { brand, effort };
   } catch {
-    return { ...fallback };
+    return { brand: 'ruvel', effort: 'medium' };
   }
 }
 
-export function saveCodePreferences(preferences: CodeStartPreferences): boolean {
+export function saveCodePreferences(preferences: CodePreferences): boolean {
   try {
     localStorage.setItem(codePreferencesKey, JSON.stringify({ brand: preferences.brand, effort: preferences.effort }));
     return true;

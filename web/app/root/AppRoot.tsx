@@ -2,6 +2,7 @@ import { useEffect, useRef } from 'react';
 import { ChatScreen, type ChatMode } from '../../chat/screen/ChatScreen';
 import { CodeWorkspaceHost } from '../../code/workspace/CodeWorkspaceHost';
 import { ApprovalCard } from '../../work/local/ApprovalCard';
+import { LocalWorkPanel } from '../../work/local/LocalWorkPanel';
 import { LocalWorkProvider } from '../../work/local/LocalWorkProvider';
 import { resolveSettingsSection } from '../account/settings-model';
 import { interceptOutsideLinks, openOnWeb } from '../desktop/open-url';
@@ -147,6 +148,7 @@ export function AppRoot() {
               user={user}
               shell={shell}
               onUnauthorized={signOutLocal}
+              renderLocalWork={(close) => <LocalWorkPanel shell={shell} embedded onClose={close} />}
             />
           </PlatformProvider>
         </div>

@@ -1,0 +1,59 @@
+// Opening a saved coding session of 2,000 thread items in the code workspace, and autosaving a
+// session of 2,000,000 characters, in Debian's Chromium. Each beside its floor in the same run: the
+// workspace opened on an empty session, and one bare localStorage write of as many characters.
+// Run: npm run bench:code-workspace   (VEBO_BENCH_DETAIL=1 names what the longest task did)
+import type { Page } from 'playwright-core';
+import { traceMainThread, withBenchPage, type TraceEvent } from './bench-page.ts';
+
+const openTargetMs = 50;
+const saveTargetMs = 16;
+const runs = 5;
+
+const settle = (page: Page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+const runTasks = (events: TraceEvent[]) => events.filter((e) => e.name === 'RunTask');
+const longestTask = (events: TraceEvent[]) => runTasks(events).reduce((most, e) => Math.max(most, (e.dur ?? 0) / 1000), 0);
+
+function detail(events: TraceEvent[]): void {
+  const top = runTasks(events).sort((a, b) => (b.dur ?? 0) - (a.dur ?? 0))[0];
+  const sums = new Map<string, number>();
+  for (const e of events) if (e.ts >= top.ts && e.ts <= top.ts + (top.dur ?? 0)) sums.set(e.name, (sums.get(e.name) ?? 0) + (e.dur ?? 0) / 1000);
+  console.log([...sums].sort((a, b) => b[1] - a[1]).slice(0, 8).map(([n, d]) => `${n} ${d.toFixed(1)}`).join(' | '));
+}
+
+await withBenchPage('code-workspace-page.tsx', '.bench-ready', async (browser, page) => {
+  const longest: number[] = [];
+  const empty: number[] = [];
+  for (let run = 0; run < runs; run++) {
+    await page.reload();
+    await page.waitForSelector('.bench-ready');
+    const floor = await traceMainThread(browser, page, async () => {
+      await page.evaluate(() => window.openSession('vazia'));
+      await page.waitForSelector('.vb-code-home');
+      await settle(page);
+    });
+    empty.push(longestTask(floor));
+
+    await page.reload();
+    await page.waitForSelector('.bench-ready');
+    await page.evaluate(() => window.seedSession());
+    const events = await traceMainThread(browser, page, async () => {
+      await page.evaluate(() => window.openSession());
+      await page.waitForFunction(() => document.querySelectorAll('.vb-code-user').length >= 480, undefined, { timeout: 60_000 });
+      await settle(page);
+    });
+    longest.push(longestTask(events));
+    if (process.env.VEBO_BENCH_DETAIL) detail(events);
+  }
+  const saves: { first: number; next: number; bare: number; length: number }[] = [];
+  for (let run = 0; run < runs; run++) saves.push(await page.evaluate(() => window.measureSaves()));
+
+  const range = (values: number[]) => `${Math.min(...values).toFixed(1)}–${Math.max(...values).toFixed(1)} ms`;
+  console.log(`code workspace (Chromium, 1100 × 760), ${runs} runs`);
+  console.log(`opening a saved session of 2,000 items: longest main-thread task ${range(longest)} (target ${openTargetMs} ms)`);
+  console.log(`  the same workspace on an empty session: ${range(empty)}`);
+  console.log(
+    `saving a session of ${saves[0].length} characters: first save ${range(saves.map((s) => s.first))}, ` +
+      `a save after one new item ${range(saves.map((s) => s.next))} (target ${saveTargetMs} ms)`,
+  );
+  console.log(`  one bare localStorage.setItem of as many characters: ${range(saves.map((s) => s.bare))}`);
+});

@@ -1,0 +1,145 @@
+// The code workspace in the real app: a request in a pre-approved project folder reads a file and
+// proposes an edit; approving writes it and the diff shows it; undo restores it; a command step
+// runs in the folder once the phone approves it; refusing the next step tells the agent; the phone
+// opens a session on this computer; after a restart the session opens again from the sidebar with
+// its thread, and its history goes to the service.
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { control, createTestUser, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+
+const shown = '.vb-code-workspace-slot:not([hidden])';
+
+interface RemoteSession {
+  id: string;
+  config: { clientSessionId?: string; archived?: boolean; history?: { role: string; text: string }[] };
+  snapshot: { status?: string; pending?: { id: string; summary: string } | null };
+  deleted: boolean;
+}
+
+interface RemoteComputer {
+  requests: { id: string; result: { sessionId?: string; error?: string } | null }[];
+}
+
+async function remote(): Promise<{ sessions: RemoteSession[]; computers: RemoteComputer[] }> {
+  return (await fetch(`${serviceUrl}/__test/code-sessions`)).json() as Promise<{ sessions: RemoteSession[]; computers: RemoteComputer[] }>;
+}
+const remoteSessions = async () => (await remote()).sessions;
+
+describe('the code workspace', () => {
+  let app: AppSession;
+  let project: string;
+
+  const until = (check: string, timeoutMsg: string, timeout = 30_000) =>
+    app.browser.waitUntil(async () => (await app.browser.execute(`return !!(${check})`)) === true, { timeout, timeoutMsg, interval: 100 });
+  const click = async (selector: string, text?: string) => {
+    await until(
+      `[...document.querySelectorAll(${JSON.stringify(selector)})].some((e) => ${JSON.stringify(text ?? '')} === '' || e.textContent.includes(${JSON.stringify(text ?? '')}))`,
+      `nothing to click: ${selector} ${text ?? ''}`,
+    );
+    await app.browser.execute(
+      (s: string, t: string) => [...document.querySelectorAll<HTMLElement>(s)].find((e) => t === '' || e.textContent?.includes(t))?.click(),
+      selector,
+      text ?? '',
+    );
+  };
+  const approvalSummary = `document.querySelector('${shown} .vb-code-approval-summary')?.textContent`;
+
+  beforeAll(async () => {
+    project = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-e2e-workspace-')));
+    writeFileSync(join(project, 'README.md'), 'olá mundo\n');
+    const git = (...args: string[]) => spawnSync('git', ['-c', 'user.name=Teste', '-c', 'user.email=teste@vebochat.test', ...args], { cwd: project });
+    git('init', '-q', '-b', 'trabalho');
+    git('add', 'README.md');
+    git('commit', '-q', '-m', 'início');
+    app = await startApp({
+      prepare: (dataDir) => {
+        mkdirSync(dataDir, { recursive: true, mode: 0o700 });
+        writeFileSync(join(dataDir, 'code-roots.json'), JSON.stringify([project], null, 2), { mode: 0o600 });
+      },
+    });
+    const token = await createTestUser('codigo@vebochat.test', 'Rita Código');
+    await app.browser.execute((path: string) => localStorage.setItem('vebocode.recents', JSON.stringify([{ path, name: 'loja', at: Date.now() }])), project);
+    await signIn(app, token);
+  }, 120_000);
+
+  afterAll(async () => {
+    await app?.close();
+    if (project) rmSync(project, { recursive: true, force: true });
+  });
+
+  it('runs a request with approvals from the screen and the phone, shows the diff and undoes the edit', async () => {
+    await click('button[aria-label="Code"]');
+    await until(`document.querySelector('${shown} .vb-code-home h1')?.textContent === 'O que vamos construir, Rita?'`, 'the blank workspace did not show');
+    await click(`${shown} .vb-code-project-button`, 'loja');
+    await until(`document.querySelector('${shown} .vb-code-folder-button')?.textContent.includes('${project.split('/').at(-1)}')`, 'the session did not open');
+    await until(`document.querySelector('.vb-code-branch')?.textContent.includes('trabalho')`, 'the branch was not shown');
+
+    const input = await app.browser.$(`${shown} .vb-code-composer-input`);
+    await input.setValue('muda a saudação do README');
+    await app.browser.keys('Enter');
+
+    // The plan, the read and the subagent, then the edit waits for an answer.
+    await until(`${approvalSummary} === 'Editar README.md'`, 'the edit was not proposed');
+    await until(`document.querySelector('${shown} .vb-code-plan')?.textContent.includes('Ler o README')`, 'the plan was not shown');
+    await until(`document.querySelector('${shown} .vb-code-agent')?.textContent.includes('resumir o README')`, 'the subagent was not shown');
+    await until(`document.querySelector('${shown} .vb-code-review')?.textContent.includes('Por aprovar')`, 'the review panel did not open');
+    await click(`${shown} .vb-code-approval .vb-code-button`, 'Aprovar');
+    await app.browser.waitUntil(async () => readFileSync(join(project, 'README.md'), 'utf8') === 'olá Vebo\n', { timeoutMsg: 'the edit was not written' });
+
+    // The command waits; the phone approves it through the service.
+    await until(`${approvalSummary} === 'echo feito > registo.txt'`, 'the command was not proposed');
+    await app.browser.waitUntil(async () => (await remoteSessions()).some((s) => !s.deleted && s.snapshot.pending?.summary === 'echo feito > registo.txt'), {
+      timeout: 20_000,
+      timeoutMsg: 'the phone did not see the approval',
+    });
+    await control('/__test/code-sessions/command', { kind: 'approve', approvalId: 'pending' });
+    await app.browser.waitUntil(async () => existsSync(join(project, 'registo.txt')), { timeout: 20_000, timeoutMsg: 'the phone approval was not applied' });
+    expect(readFileSync(join(project, 'registo.txt'), 'utf8')).toBe('feito\n');
+
+    // Refusing the next step tells the agent, whose answer quotes the refusal.
+    await until(`${approvalSummary} === 'rm -f registo.txt'`, 'the second command was not proposed');
+    await click(`${shown} .vb-code-approval .vb-code-button`, 'Recusar');
+    await until(`document.querySelector('${shown} .vb-code-thread')?.textContent.includes('A pessoa recusou este pedido')`, 'the agent was not told');
+    expect(existsSync(join(project, 'registo.txt'))).toBe(true);
+
+    // The change's diff, then its undo.
+    await click(`${shown} .vb-code-change-toggle`);
+    await until(`document.querySelector('${shown} .vb-code-change .vb-code-diff-line.is-adicionada')?.textContent.includes('olá Vebo')`, 'the diff was not shown');
+    await until(`document.querySelector('${shown} .vb-code-change .vb-code-diff-line.is-removida')?.textContent.includes('olá mundo')`, 'the diff lacks the old line');
+    await click(`${shown} .vb-code-change .vb-code-link`, 'Desfazer');
+    await until(`document.querySelector('${shown} .vb-code-change')?.textContent.includes('Desfeita')`, 'the change was not marked undone');
+    expect(readFileSync(join(project, 'README.md'), 'utf8')).toBe('olá mundo\n');
+  }, 150_000);
+
+  it('opens a session that the phone asks for, and answers with its remote session', async () => {
+    const request = (await control('/__test/code-computers/open', { projectId: project })) as { id: string; clientSessionId: string };
+    await app.browser.waitUntil(
+      async () => (await remote()).computers.some((c) => c.requests.some((r) => r.id === request.id && r.result !== null)),
+      { timeout: 40_000, timeoutMsg: 'the open request was not answered' },
+    );
+    const { sessions, computers } = await remote();
+    const result = computers.flatMap((c) => c.requests).find((r) => r.id === request.id)!.result!;
+    const opened = sessions.find((s) => s.config.clientSessionId === request.clientSessionId && !s.config.archived);
+    expect(result).toEqual({ sessionId: opened?.id });
+  }, 60_000);
+
+  it('opens the session again from the sidebar after a restart, and uploads its history', async () => {
+    // Give the autosave its turn before the app quits.
+    await new Promise((r) => setTimeout(r, 1200));
+    app = await restartApp(app);
+    await waitForComposer(app);
+    await click('button[aria-label="Code"]');
+    await click(`${shown} .vb-code-session`, 'muda a saudação do README');
+    await until(`document.querySelector('${shown} .vb-code-user')?.textContent === 'muda a saudação do README'`, 'the thread was not restored');
+    await until(`document.querySelector('${shown} .vb-code-change')?.textContent.includes('Desfeita')`, 'the undone change was not restored');
+    await until(`document.querySelector('${shown} .vb-code-thread')?.textContent.includes('A pessoa recusou este pedido')`, 'the answer was not restored');
+    await app.browser.waitUntil(
+      async () =>
+        (await remoteSessions()).some((s) => s.config.archived && s.config.history?.some((m) => m.role === 'user' && m.text === 'muda a saudação do README')),
+      { timeout: 20_000, timeoutMsg: 'the history was not uploaded' },
+    );
+  }, 120_000);
+});

@@ -1,0 +1,27 @@
+// The items of a workspace's thread, saved as they are (the field names are the saved record's).
+import type { Todo } from '../../agent/plan';
+import type { SubagentProgress } from '../subagents/run-subagent';
+
+export type ThreadItem =
+  | { kind: 'user'; text: string }
+  | { kind: 'assistant'; text: string }
+  | { kind: 'tool'; label: string; ok?: boolean }
+  | { kind: 'plan'; todos: Todo[] }
+  | { kind: 'mudanca'; id: string; caminho: string; antes: string; depois: string; revertida: boolean }
+  | { kind: 'agent'; agent: SubagentProgress }
+  | { kind: 'nota'; text: string }
+  | { kind: 'error'; text: string };
+
+export type ChangeItem = Extract<ThreadItem, { kind: 'mudanca' }>;
+export type AgentItem = Extract<ThreadItem, { kind: 'agent' }>;
+
+// The next change id: one above every number among the ids already in the thread.
+export function nextChangeId(items: readonly ThreadItem[]): string {
+  let highest = 0;
+  for (const item of items) {
+    if (item.kind !== 'mudanca') continue;
+    const n = Number(/^mud_(\d+)$/.exec(item.id)?.[1]);
+    if (Number.isFinite(n) && n > highest) highest = n;
+  }
+  return `mud_${highest + 1}`;
+}

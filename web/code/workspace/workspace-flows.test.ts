@@ -1,0 +1,120 @@
+import { renderHook } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import type { ApprovalRequest } from '../../agent/types';
+import type { MirrorCommand } from '../mirror/session-mirror';
+import { readSavedSession, recordLimit, saveSession } from './saved-session';
+import { nextChangeId, type ThreadItem } from './thread-items';
+import { useAutosave } from './use-autosave';
+import { runCommands, type RemoteCommandHandlers } from './use-remote-commands';
+import { addAppNote, addUserTask, type WorkspaceThread } from './use-thread';
+
+describe('a batch of phone commands', () => {
+  const edit: ApprovalRequest = { kind: 'edit', summary: 'Editar a.txt', patch: { caminho: 'a.txt', antes: 'a\n', depois: 'b\n' } };
+  const huge: ApprovalRequest = { kind: 'write', summary: 'Escrever b.txt', patch: { caminho: 'b.txt', antes: '', depois: 'linha\n'.repeat(2000) } };
+
+  function handlers(overrides: Partial<RemoteCommandHandlers> = {}) {
+    const calls: string[] = [];
+    const log = (name: string) => (...args: unknown[]) => void calls.push(`${name} ${args.join(' ')}`.trim());
+    const all: RemoteCommandHandlers = {
+      mirror: () => null,
+      polled: () => {},
+      canSendNow: () => true,
+      pending: () => ({ id: 'ap_1', request: edit }),
+      answer: log('answer'),
+      stop: log('stop'),
+      setBrand: log('brand'),
+      setEffort: log('effort'),
+      send: log('send'),
+      ...overrides,
+    };
+    return { all, calls };
+  }
+
+  it.each<[string, MirrorCommand[], Partial<RemoteCommandHandlers>, string[], string[]]>([
+    ['a message waits behind a model change', [{ id: '1', kind: 'model', model: 'lirvo' }, { id: '2', kind: 'message', text: 'x' }], {}, ['brand lirvo'], ['1']],
+    ['a message waits while a task runs', [{ id: '1', kind: 'message', text: 'x' }, { id: '2', kind: 'stop' }], { canSendNow: () => false }, ['stop'], ['2']],
+    ['an approval of another question does nothing', [{ id: '1', kind: 'approve', approvalId: 'ap_0' }], {}, [], ['1']],
+    ['a denial answers the waiting question', [{ id: '1', kind: 'deny', approvalId: 'ap_1' }], {}, ['answer ap_1 false'], ['1']],
+    ['an approval that needs the computer waits for it', [{ id: '1', kind: 'approve', approvalId: 'ap_1' }], { pending: () => ({ id: 'ap_1', request: huge }) }, [], ['1']],
+    ['unknown brands and levels are ignored', [{ id: '1', kind: 'model', model: 'gpt' }, { id: '2', kind: 'effort', effort: 'high' }, { id: '3', kind: 'effort', effort: 'turbo' }], {}, ['effort high'], ['1', '2', '3']],
+    ['a message is sent', [{ id: '1', kind: 'message', text: 'olá' }], {}, ['send olá'], ['1']],
+  ])('%s', (_, commands, overrides, effects, handled) => {
+    const { all, calls } = handlers(overrides);
+    expect(runCommands(commands, all)).toEqual(handled);
+    expect(calls).toEqual(effects);
+  });
+});
+
+describe('saving a session', () => {
+  const key = 'vebocode.sessao.a/s1';
+  const big = (k: number): ThreadItem => ({ kind: 'assistant', text: `${k}`.padEnd(100_000, '.') });
+
+  it('drops the oldest half of the items when the record is too long, and keeps the conversation whole', () => {
+    const items = Array.from({ length: 30 }, (_, k) => big(k));
+    const messages = [{ role: 'user' as const, content: 'x'.repeat(50_000) }];
+    expect(saveSession(key, items, messages, 5)).toBe(true);
+    const text = localStorage.getItem(key)!;
+    expect(text.length).toBeLessThanOrEqual(recordLimit);
+    const saved = readSavedSession(key)!;
+    expect(saved.items).toEqual(items.slice(15));
+    expect(saved.messages).toEqual(messages);
+    expect(saved.at).toBe(5);
+  });
+
+  it('drops half, then all items when storage refuses, and answers false when even that fails', () => {
+    const items = Array.from({ length: 4 }, (_, k): ThreadItem => ({ kind: 'user', text: `${k}` }));
+    const sizes: number[] = [];
+    const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementation((_, value: string) => {
+      sizes.push((JSON.parse(value) as { items: unknown[] }).items.length);
+      throw new DOMException('cheio', 'QuotaExceededError');
+    });
+    expect(saveSession(key, items, [])).toBe(false);
+    expect(sizes).toEqual([4, 2, 0]);
+    setItem.mockRestore();
+  });
+});
+
+describe('autosave', () => {
+  it('writes only a changed thread, and tells a refusal once until a save succeeds', () => {
+    vi.useFakeTimers();
+    const itemsRef = { current: [{ kind: 'user', text: 'a' }] as ThreadItem[] };
+    const thread = { itemsRef, messages: { current: [] } } as unknown as WorkspaceThread;
+    const onRefused = vi.fn();
+    const setItem = vi.spyOn(Storage.prototype, 'setItem');
+    const { unmount } = renderHook(() => useAutosave('vebocode.sessao.a/s1', thread, onRefused));
+    vi.advanceTimersByTime(1500);
+    expect(setItem).not.toHaveBeenCalled();
+    itemsRef.current = [...itemsRef.current, { kind: 'assistant', text: 'b' }];
+    vi.advanceTimersByTime(1500);
+    expect(setItem).toHaveBeenCalledTimes(1);
+
+    setItem.mockImplementation(() => {
+      throw new DOMException('cheio', 'QuotaExceededError');
+    });
+    for (let k = 0; k < 3; k++) {
+      itemsRef.current = [...itemsRef.current, { kind: 'nota', text: `${k}` }];
+      vi.advanceTimersByTime(500);
+    }
+    expect(onRefused).toHaveBeenCalledTimes(1);
+    unmount();
+  });
+});
+
+describe('the conversation', () => {
+  it('merges app notes and puts the next task after them', () => {
+    const messages: { role: 'user' | 'assistant'; content: string }[] = [{ role: 'assistant', content: 'feito' }];
+    addAppNote(messages, 'a pessoa desfez a tua alteração a a.txt.');
+    addAppNote(messages, 'a pessoa desfez a tua alteração a b.txt.');
+    addUserTask(messages, 'continua');
+    expect(messages.at(-1)!.content).toBe(
+      '[Nota da app: desde a tua última resposta, a pessoa desfez a tua alteração a a.txt. E a pessoa desfez a tua alteração a b.txt.]\n\ncontinua',
+    );
+    expect(messages).toHaveLength(2);
+  });
+
+  it('numbers a change one above every change id already in the thread', () => {
+    const change = (id: string): ThreadItem => ({ kind: 'mudanca', id, caminho: 'a', antes: '', depois: 'x', revertida: false });
+    expect(nextChangeId([])).toBe('mud_1');
+    expect(nextChangeId([change('mud_9'), change('mud_2'), change('outro')])).toBe('mud_10');
+  });
+});
