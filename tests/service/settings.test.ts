@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { TEST_EMAIL } from './signin.ts';
-import { chat, freshStore, type Harness, json, sendTo, startHarness, textPart } from './support.ts';
+import { chat, freshStore, type Harness, json, startHarness, textPart } from './support.ts';
 
 let h: Harness;
 beforeAll(async () => {
@@ -9,7 +9,7 @@ beforeAll(async () => {
 afterAll(() => h.service.close());
 beforeEach(() => freshStore(h));
 
-const send = (method: string, path: string, body?: unknown) => sendTo(h, method, path, body);
+const send = (method: string, path: string, body?: unknown) => h.send(method, path, body);
 
 describe('account settings', () => {
   it('change only known fields, refuse a wrong style, and keep memories of six characters or more', async () => {

@@ -105,14 +105,3 @@ export async function chat(h: Harness, body: Record<string, unknown>) {
 export function textPart(text: string) {
   return [{ type: 'text', text }];
 }
-
-export const json = async <T = Record<string, unknown>>(response: Response | Promise<Response>): Promise<T> =>
-  (await (await response).json()) as T;
-
-// A request with a JSON body, when there is one.
-export function sendTo(h: Harness, method: string, path: string, body?: unknown): Promise<Response> {
-  return h.api(path, {
-    method,
-    ...(body === undefined ? {} : { headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) }),
-  });
-}

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { TEST_EMAIL } from './signin.ts';
-import { freshStore, type Harness, json, newToken, sendTo, startHarness } from './support.ts';
+import { freshStore, type Harness, json, newToken, startHarness } from './support.ts';
 
 let h: Harness;
 beforeAll(async () => {
@@ -9,7 +9,7 @@ beforeAll(async () => {
 afterAll(() => h.service.close());
 beforeEach(() => freshStore(h));
 
-const send = (method: string, path: string, body?: unknown) => sendTo(h, method, path, body);
+const send = (method: string, path: string, body?: unknown) => h.send(method, path, body);
 
 const schedule = {
   titulo: 'Resumo da manhã',
