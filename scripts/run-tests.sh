@@ -27,7 +27,12 @@ suite "front-end tests" npm test --silent
 vitest_suite "stand-in service tests" tests/service/vitest.config.ts
 vitest_suite "page script tests" tests/page-script/vitest.config.ts
 # The end-to-end run owns the stand-in service's port 3100, so runs from several checkouts take turns.
-vitest_suite "end-to-end tests" tests/e2e/vitest.config.ts flock /tmp/vebochat-e2e.lock tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat"
+# The window-frame tests drag the real window with the pointer: they get a desktop of their own, with no
+# window, keyring entry or pointer state left behind by the tests before them.
+e2e=(flock /tmp/vebochat-e2e.lock tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat")
+frame=tests/e2e/window-frame.e2e.test.ts
+suite "end-to-end tests" "${e2e[@]}" npx vitest run --config tests/e2e/vitest.config.ts --exclude "$frame"
+suite "end-to-end window-frame tests" "${e2e[@]}" npx vitest run --config tests/e2e/vitest.config.ts "$frame"
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}"
