@@ -1,12 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { chat, freshStore, newToken, readEvents, startHarness, textOf, textPart, type Harness } from './support.ts';
+import { describe, expect, it } from 'vitest';
+import { chat, newToken, readEvents, textOf, textPart, serviceForTests } from './support.ts';
 
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness();
-});
-afterAll(() => h.service.close());
-beforeEach(() => freshStore(h));
+const h = serviceForTests();
 
 async function conversation(id: string) {
   return (await (await h.api(`/api/conversations/${id}`)).json()) as {

@@ -1,12 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { freshStore, newToken, startHarness, type Harness } from './support.ts';
+import { describe, expect, it } from 'vitest';
+import { newToken, serviceForTests } from './support.ts';
 
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness();
-});
-afterAll(() => h.service.close());
-beforeEach(() => freshStore(h));
+const h = serviceForTests();
 
 const json = async (response: Response) => (await response.json()) as Record<string, unknown>;
 const send = (method: string, path: string, body?: unknown) =>

@@ -1,12 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { freshStore, startHarness, type Harness } from './support.ts';
+import { describe, expect, it } from 'vitest';
+import { serviceForTests } from './support.ts';
 
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness();
-});
-afterAll(() => h.service.close());
-beforeEach(() => freshStore(h));
+const h = serviceForTests();
 
 interface Chunk {
   choices?: { delta: { content?: string; tool_calls?: { index: number; id?: string; function: { name?: string; arguments?: string } }[] } }[];

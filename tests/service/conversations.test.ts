@@ -1,12 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { chat, freshStore, newToken, startHarness, textPart, type Harness } from './support.ts';
+import { describe, expect, it } from 'vitest';
+import { chat, newToken, textPart, serviceForTests } from './support.ts';
 
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness({ fixedNow: Date.parse('2026-03-01T10:00:00Z') });
-});
-afterAll(() => h.service.close());
-beforeEach(() => freshStore(h));
+const h = serviceForTests({ fixedNow: Date.parse('2026-03-01T10:00:00Z') });
 
 interface Summary {
   id: string;

@@ -1,6 +1,6 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { localWorkTurn } from './local-work-turn.ts';
-import { freshStore, startHarness, type Harness } from './support.ts';
+import { serviceForTests } from './support.ts';
 
 const system = { role: 'system', content: 'És o VeboWork, assistente de tarefas no browser.' };
 const goal = (text: string) => ({ role: 'user', content: `Objetivo: ${text}\nSite inicial: https://a.example/\nSites autorizados: ` });
@@ -42,12 +42,7 @@ describe('the local VeboWork model', () => {
 });
 
 describe('/api/code/turn for a task run', () => {
-  let h: Harness;
-  beforeAll(async () => {
-    h = await startHarness();
-  });
-  afterAll(() => h.service.close());
-  beforeEach(() => freshStore(h));
+  const h = serviceForTests();
 
   it('streams the task model’s call', async () => {
     const response = await h.post('/api/code/turn', { brand: 'ruvel', messages: [system, goal('clica em «x»')], stream: true });

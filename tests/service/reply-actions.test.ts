@@ -1,12 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { chat, freshStore, newToken, startHarness, textPart, type Harness } from './support.ts';
+import { describe, expect, it } from 'vitest';
+import { chat, newToken, textPart, serviceForTests } from './support.ts';
 
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness();
-});
-afterAll(() => h.service.close());
-beforeEach(() => freshStore(h));
+const h = serviceForTests();
 
 async function conversationWithReply(prompt = 'olá') {
   const reply = await chat(h, { content: textPart(prompt) });

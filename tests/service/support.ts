@@ -1,5 +1,6 @@
 // Helpers for the service's tests: a server on a random port, requests with a
 // credential, and a reader that turns a chat reply into its JSON events.
+import { afterAll, beforeAll, beforeEach } from 'vitest';
 import { startService, type RunningService, type StartOptions } from './server.ts';
 
 export interface Harness {
@@ -31,6 +32,21 @@ export async function startHarness(options: StartOptions = {}): Promise<Harness>
   };
   harness.token = await newToken(harness);
   return harness;
+}
+
+// One service for the calling test file (or describe block), its store emptied before each
+// test. The harness it returns stands for the running one once the file's tests start.
+export function serviceForTests(options: StartOptions = {}): Harness {
+  let running: Harness | undefined;
+  beforeAll(async () => {
+    running = await startHarness(options);
+  });
+  afterAll(() => running?.service.close());
+  beforeEach(() => freshStore(running!));
+  return new Proxy({} as Harness, {
+    get: (_, key) => Reflect.get(running!, key),
+    set: (_, key, value) => Reflect.set(running!, key, value),
+  });
 }
 
 // The JSON body of a reply.

@@ -1,13 +1,8 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { TEST_EMAIL } from './signin.ts';
-import { freshStore, type Harness, json, newToken, startHarness } from './support.ts';
+import { json, newToken, serviceForTests } from './support.ts';
 
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness({ fixedNow: Date.parse('2026-03-02T10:00:00Z') });
-});
-afterAll(() => h.service.close());
-beforeEach(() => freshStore(h));
+const h = serviceForTests({ fixedNow: Date.parse('2026-03-02T10:00:00Z') });
 
 const send = (method: string, path: string, body?: unknown) => h.send(method, path, body);
 

@@ -1,10 +1,11 @@
 // The header's "Opções da conversa": sharing, export, archive, moving to a group and deleting.
 // Deleting takes two clicks; only a close from outside (a press elsewhere or Escape) disarms it.
-import { Archive, ChevronRight, Download, Ellipsis, Folder, Link, Trash2 } from 'lucide-react';
+import { Archive, Download, Ellipsis, Folder, Link, Trash2 } from 'lucide-react';
 import { Fragment, useCallback, useRef, useState, type ReactNode } from 'react';
 import type { ConversationGroup } from '../../app/api-types';
 import { usePlatform } from '../../app/providers';
 import { ExitPresence } from '../../app/ui/ExitPresence';
+import { MenuItemButton } from '../../app/ui/MenuItemButton';
 import { useMenuKeys } from '../../app/ui/use-menu-keys';
 import { useOutsideClose } from '../../app/ui/use-outside-close';
 import { ShareDialog } from './ShareDialog';
@@ -52,19 +53,7 @@ export function ConversationOptionsMenu(props: ConversationOptionsMenuProps) {
   useMenuKeys(menuOpen, menu, { items: '[role="menuitem"]', close: closeAll, trigger: button });
 
   const item = (label: string, icon: ReactNode, act: () => void, extra: { expanded?: boolean; danger?: boolean } = {}) => (
-    <button
-      type="button"
-      role="menuitem"
-      className={`vb-menu-item${extra.danger ? ' vb-menu-danger' : ''}`}
-      aria-expanded={extra.expanded}
-      onClick={act}
-    >
-      <span className="vb-menu-icon" aria-hidden="true">
-        {icon}
-      </span>
-      {label}
-      {extra.expanded !== undefined && <ChevronRight size={13} className="vb-export-chevron" aria-hidden />}
-    </button>
+    <MenuItemButton label={label} icon={icon} onClick={act} danger={extra.danger} expanded={extra.expanded} />
   );
 
   return (

@@ -1,6 +1,7 @@
 // The "Mais ações" menu of a reply: what it is, and what can be done with it.
 import { BookOpen, Ellipsis, FileDown, Flag, Globe, PanelRight } from 'lucide-react';
 import { Fragment, useCallback, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { MenuItemButton } from '../../app/ui/MenuItemButton';
 import { useMenuKeys } from '../../app/ui/use-menu-keys';
 import { useOutsideClose } from '../../app/ui/use-outside-close';
 import { ReaderView } from './ReaderView';
@@ -87,20 +88,15 @@ export function ResponseMenu({ info, texto, onCanvas, onExportar, onVerificar, o
   }, [open]);
 
   const item = (label: string, icon: ReactNode, act: () => void, danger = false) => (
-    <button
-      type="button"
-      role="menuitem"
-      className={`vb-menu-item${danger ? ' vb-menu-danger' : ''}`}
+    <MenuItemButton
+      label={label}
+      icon={icon}
+      danger={danger}
       onClick={() => {
         setOpen(false);
         act();
       }}
-    >
-      <span className="vb-menu-icon" aria-hidden="true">
-        {icon}
-      </span>
-      {label}
-    </button>
+    />
   );
 
   return (
