@@ -1,6 +1,8 @@
 // A task file in a dialog: an image as it is; a document on its page images or its PDF rendering.
-// The PDF arrives as bytes the page retypes as application/pdf and shows in a frame with no
-// permissions, so whatever the service sent can never run next to the application.
+// The PDF rendering's bytes are retyped as application/pdf, so the frame only ever holds the
+// engine's PDF viewer, whatever the service sent; the frame is sandboxed but for the scripts and
+// the origin that viewer needs to read the bytes, so it opens no window, sends no form and never
+// navigates the application.
 import { Download, LoaderCircle, X } from 'lucide-react';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { FileTypeIcon } from '../../../chat/thread/FileTypeIcon';
@@ -55,7 +57,7 @@ function PreviewBody({ api, ficheiro, onClose, onDownload }: FilePreviewProps) {
         api={api}
         path={previa.pdf}
         as="application/pdf"
-        render={(url) => <iframe className="vb-previa-pdf" title={`Pré-visualização de ${nome}`} sandbox="" referrerPolicy="no-referrer" src={url} />}
+        render={(url) => <iframe className="vb-previa-pdf" title={`Pré-visualização de ${nome}`} sandbox="allow-scripts allow-same-origin" referrerPolicy="no-referrer" src={url} />}
       />
     );
   } else if (pages.length > 0) {

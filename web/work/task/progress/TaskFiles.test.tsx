@@ -108,7 +108,7 @@ describe('TaskFiles', () => {
 describe('FilePreview', () => {
   beforeEach(() => vi.useFakeTimers());
 
-  it('opens a document on its first page, pages through it and shows its PDF as a PDF in a frame without permissions', async () => {
+  it('opens a document on its first page, pages through it and shows its PDF as a PDF in a sandboxed frame', async () => {
     setUp([report]);
     await settle();
     fireEvent.click(screen.getByRole('button', { name: 'Pré-visualizar relatorio.docx' }));
@@ -123,7 +123,7 @@ describe('FilePreview', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Ver em PDF' }));
     await settle();
     const frame = screen.getByTitle('Pré-visualização de relatorio.docx') as HTMLIFrameElement;
-    expect(frame.getAttribute('sandbox')).toBe('');
+    expect(frame.getAttribute('sandbox')).toBe('allow-scripts allow-same-origin');
     // The service labelled the bytes text/html; the frame only ever gets them as a PDF.
     expect(created.at(-1)?.type).toBe('application/pdf');
     // Addresses of pages no longer shown are released at once.
