@@ -8,6 +8,10 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
 import { control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
 
+// A 1×1 JPEG, enough to stand for the browser's screenshot.
+const screenshot =
+  '/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQEBAgGBgUGCQgKCgkICQkKDA8MCgsOCwkJDRENDg8QEBEQCgwSExIQEw8QEBD/yQALCAABAAEBAREA/8wABgAQEAX/2gAIAQEAAD8A0s8g/9k=';
+
 describe('a cloud task’s progress, files and sources', () => {
   let app: AppSession;
   let token: string;
@@ -89,6 +93,17 @@ describe('a cloud task’s progress, files and sources', () => {
     ]);
     expect(await page<string>(`document.querySelector('.vb-passo-comando summary').textContent`)).toBe('$ ls -lacódigo 21,3 s');
     expect(await page<string>(`document.querySelector('.vb-passo-comando pre').textContent`)).toBe('ls -la\npwd\n\nsem permissão');
+  });
+
+  it('shows the browser’s thumbnail, which opens the full-screen viewer', async () => {
+    await play({ task: { screenshot, url: 'https://www.loja.example/carrinho/' } });
+    await until('the live thumbnail', `document.querySelector('.vb-miniatura[data-estado="ao-vivo"] img') && document.querySelector('.vb-miniatura-url')?.textContent === 'loja.example/carrinho'`);
+    await clickLabelled('Abrir o browser da tarefa em ecrã inteiro (ao vivo)');
+    await until('the viewer', `document.querySelector('[role="dialog"] .vb-visor-titulo')?.textContent === 'Browser da tarefa'`);
+    expect(await page<string>(`document.activeElement.textContent.trim()`)).toBe('Fechar');
+    await app.browser.keys('Escape');
+    await until('the viewer closed', `!document.querySelector('.vb-visor')`);
+    expect(await page<string>(`document.activeElement.getAttribute('aria-label')`)).toBe('Abrir o browser da tarefa em ecrã inteiro (ao vivo)');
   });
 
   it('shows the files: a gallery, a list, a preview of pages and PDF, a download to disk and a save to the library', async () => {

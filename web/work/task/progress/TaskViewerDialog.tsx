@@ -16,7 +16,9 @@ const focusable = [
   '[tabindex]:not([tabindex="-1"])',
 ].join(',');
 
-const visible = (element: HTMLElement) => element.getClientRects().length > 0 && !element.closest('[hidden], [inert]');
+// Shown on screen: not inside a closed fold, a hidden or inert part, or one without display.
+const visible = (element: HTMLElement) =>
+  !element.closest('[hidden], [inert]') && (typeof element.checkVisibility !== 'function' || element.checkVisibility());
 
 export function focusCycle(root: HTMLElement): HTMLElement[] {
   return [...root.querySelectorAll<HTMLElement>(focusable)].filter(visible);
