@@ -98,7 +98,9 @@ describe('a cloud task’s progress, files and sources', () => {
   it('shows the browser’s thumbnail, which opens the full-screen viewer', async () => {
     await play({ task: { screenshot, url: 'https://www.loja.example/carrinho/' } });
     await until('the live thumbnail', `document.querySelector('.vb-miniatura[data-estado="ao-vivo"] img') && document.querySelector('.vb-miniatura-url')?.textContent === 'loja.example/carrinho'`);
-    await clickLabelled('Abrir o browser da tarefa em ecrã inteiro (ao vivo)');
+    // Pressed from the keyboard, as a user tabbing to it would.
+    await app.browser.execute(() => (document.querySelector('.vb-miniatura') as HTMLElement).focus());
+    await app.browser.keys('Enter');
     await until('the viewer', `document.querySelector('[role="dialog"] .vb-visor-titulo')?.textContent === 'Browser da tarefa'`);
     expect(await page<string>(`document.activeElement.textContent.trim()`)).toBe('Fechar');
     await app.browser.keys('Escape');
