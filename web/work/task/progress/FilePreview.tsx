@@ -77,24 +77,24 @@ function PreviewBody({ api, ficheiro, onClose, onDownload }: FilePreviewProps) {
       <div className="vb-previa-cabeca">
         <FileTypeIcon mime={ficheiro.mime} size={16} />
         <span className="vb-previa-nome">{nome}</span>
-        <button type="button" onClick={onDownload}>
+        <button type="button" className="vb-work-botao" onClick={onDownload}>
           <Download size={14} aria-hidden /> Descarregar
         </button>
-        <button ref={close} type="button" onClick={onClose}>
+        <button ref={close} type="button" className="vb-work-botao" onClick={onClose}>
           <X size={14} aria-hidden /> Fechar
         </button>
       </div>
       {!isImageFile(ficheiro) && (previa.pdf || pages.length > 1) && (
         <div className="vb-previa-paginas">
           {previa.pdf && pages.length > 0 && (
-            <button type="button" onClick={() => setAsPdf((was) => !was)}>
+            <button type="button" className="vb-work-botao" onClick={() => setAsPdf((was) => !was)}>
               {asPdf ? 'Ver as páginas' : 'Ver em PDF'}
             </button>
           )}
           {!asPdf &&
             pages.length > 1 &&
             pages.map((_, index) => (
-              <button key={index} type="button" aria-label={`Página ${index + 1}`} aria-current={index === page || undefined} onClick={() => setPage(index)}>
+              <button key={index} type="button" className="vb-work-botao" aria-label={`Página ${index + 1}`} aria-current={index === page || undefined} onClick={() => setPage(index)}>
                 {index + 1}
               </button>
             ))}

@@ -6,7 +6,7 @@ export function ScreenshotLightbox({ screenshot, onClose }: { screenshot: string
     <ModalSheet open onClose={onClose} label="Captura do browser ampliada" head={false} className="vb-captura-ampliada" veilClassName="vb-lightbox-veil">
       <div className="vb-captura-ampliada-corpo" onClick={onClose}>
         <img src={`data:image/jpeg;base64,${screenshot}`} alt="Captura do browser VeboWork" />
-        <button type="button" onClick={onClose}>
+        <button type="button" className="vb-work-botao" onClick={onClose}>
           Fechar
         </button>
       </div>

@@ -20,6 +20,19 @@ function WebLink({ url, title, children }: { url: string; title: string; childre
   );
 }
 
+// A site's icon, a link to the address titled `label`, and a note beside it.
+function SiteLink({ url, label, title, note }: { url: string; label: string; title: string; note: string }) {
+  return (
+    <>
+      <SiteIcon url={url} />
+      <WebLink url={url} title={title}>
+        {label}
+      </WebLink>
+      <span className="vb-passo-host">{note}</span>
+    </>
+  );
+}
+
 function CommandBlock({ dados }: { dados: Record<string, unknown> }) {
   const command = textOf(dados.comando);
   const state = commandState(dados);
@@ -50,13 +63,10 @@ export function StepDataBlock({ dados, onAbrirFicheiro }: { dados: Record<string
           {results.map((result, index) => {
             const url = textOf(result.url);
             const host = hostOf(url);
+            const label = textOf(result.titulo) || host;
             return (
               <li key={index}>
-                <SiteIcon url={url} />
-                <WebLink url={url} title={textOf(result.titulo) || host}>
-                  {textOf(result.titulo) || host}
-                </WebLink>
-                <span className="vb-passo-host">{host}</span>
+                <SiteLink url={url} label={label} title={label} note={host} />
               </li>
             );
           })}
@@ -68,11 +78,7 @@ export function StepDataBlock({ dados, onAbrirFicheiro }: { dados: Record<string
       const short = shortUrl(url, 30);
       return (
         <p className="vb-passo-pagina">
-          <SiteIcon url={url} />
-          <WebLink url={url} title={textOf(dados.titulo) || url}>
-            {textOf(dados.titulo) || short}
-          </WebLink>
-          <span className="vb-passo-host">{short}</span>
+          <SiteLink url={url} label={textOf(dados.titulo) || short} title={textOf(dados.titulo) || url} note={short} />
         </p>
       );
     }

@@ -79,17 +79,18 @@ function FileRow({
         <span className="vb-ficheiro-meta">{meta}</span>
       </span>
       <span className="vb-ficheiro-acoes">
-        <button type="button" aria-label={`Descarregar ${file.nome}`} title="Descarregar" disabled={busy} onClick={onDownload}>
+        <button type="button" className="vb-work-botao" aria-label={`Descarregar ${file.nome}`} title="Descarregar" disabled={busy} onClick={onDownload}>
           {busy ? <LoaderCircle size={14} className="vb-spin" aria-hidden /> : <Download size={14} aria-hidden />}
         </button>
         {previewable && (
-          <button type="button" aria-label={`Pré-visualizar ${file.nome}`} title="Pré-visualizar" onClick={onOpen}>
+          <button type="button" className="vb-work-botao" aria-label={`Pré-visualizar ${file.nome}`} title="Pré-visualizar" onClick={onOpen}>
             <Eye size={14} aria-hidden />
           </button>
         )}
         {onSave && (
           <button
             type="button"
+            className="vb-work-botao"
             aria-label={file.naBiblioteca ? `${file.nome} já está na Biblioteca` : `Guardar ${file.nome} na Biblioteca`}
             title={file.naBiblioteca ? 'Na Biblioteca' : 'Guardar na Biblioteca'}
             disabled={file.naBiblioteca || busy}

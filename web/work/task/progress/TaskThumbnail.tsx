@@ -5,7 +5,7 @@ import { shortUrl } from './urls';
 
 export type ThumbnailState = 'ao-vivo' | 'precisa' | 'tu' | 'terminada';
 
-export const thumbnailLabels: Record<ThumbnailState, string> = {
+const thumbnailLabels: Record<ThumbnailState, string> = {
   'ao-vivo': 'Ao vivo',
   precisa: 'Precisa de ti',
   tu: 'Estás a controlar',

@@ -20,7 +20,7 @@ const focusable = [
 const visible = (element: HTMLElement) =>
   !element.closest('[hidden], [inert]') && (typeof element.checkVisibility !== 'function' || element.checkVisibility());
 
-export function focusCycle(root: HTMLElement): HTMLElement[] {
+function focusCycle(root: HTMLElement): HTMLElement[] {
   return [...root.querySelectorAll<HTMLElement>(focusable)].filter(visible);
 }
 
@@ -80,7 +80,7 @@ function Viewer({ titulo, url, onClose, children }: TaskViewerDialogProps) {
             {titulo}
           </h2>
           {url && <span className="vb-visor-url">{shortUrl(url, 60)}</span>}
-          <button ref={close} type="button" className="vb-visor-fechar" onClick={onClose}>
+          <button ref={close} type="button" className="vb-work-botao" onClick={onClose}>
             <X size={14} aria-hidden /> Fechar
           </button>
         </div>
