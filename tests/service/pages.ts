@@ -40,26 +40,28 @@ function deleteDocument(ctx: Ctx): void {
   sendEmpty(ctx.res);
 }
 
+// A document of the account's library: seeded by tests, or a work file saved to it.
+export function addDocument(store: Store, userId: string, fields: JsonObject): JsonObject {
+  const row: DocumentRow = {
+    id: nextId(store, 'doc'),
+    userId,
+    title: String(fields.title ?? 'Documento'),
+    fileAsset: { fileName: String(fields.fileName ?? 'documento.pdf'), bytes: Number(fields.bytes ?? 2048) },
+    status: String(fields.status ?? 'ready'),
+    chunkCount: Number(fields.chunkCount ?? 4),
+    createdAt: nowIso(store),
+    ...(typeof fields.conversationId === 'string' ? { conversationId: fields.conversationId } : {}),
+  };
+  documentsOf(store).push(row);
+  return view(row);
+}
+
 // {email, documents: [{title, fileName?, bytes?, status?, chunkCount?, conversationId?}]}
 function seedDocuments(ctx: Ctx): void {
   const body = jsonBody(ctx);
   const user = [...ctx.svc.store.users.values()].find((u) => u.email === String(body.email).toLowerCase());
   if (!user) throw new HttpError(400, 'O campo email tem de nomear uma conta existente.');
-  const { store } = ctx.svc;
-  const made = (Array.isArray(body.documents) ? (body.documents as JsonObject[]) : []).map((fields) => {
-    const row: DocumentRow = {
-      id: nextId(store, 'doc'),
-      userId: user.id,
-      title: String(fields.title ?? 'Documento'),
-      fileAsset: { fileName: String(fields.fileName ?? 'documento.pdf'), bytes: Number(fields.bytes ?? 2048) },
-      status: String(fields.status ?? 'ready'),
-      chunkCount: Number(fields.chunkCount ?? 4),
-      createdAt: nowIso(store),
-      ...(typeof fields.conversationId === 'string' ? { conversationId: fields.conversationId } : {}),
-    };
-    documentsOf(store).push(row);
-    return view(row);
-  });
+  const made = (Array.isArray(body.documents) ? (body.documents as JsonObject[]) : []).map((fields) => addDocument(ctx.svc.store, user.id, fields));
   sendJson(ctx.res, 200, { documents: made });
 }
 

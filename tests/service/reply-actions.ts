@@ -121,7 +121,7 @@ function markdownOf(store: Store, conversation: Conversation): string {
 }
 
 // A one-page PDF of plain lines in a standard font: enough for a viewer to open it.
-function pdfOf(text: string): Buffer {
+export function pdfOf(text: string): Buffer {
   const lines = text
     .split('\n')
     .slice(0, 60)

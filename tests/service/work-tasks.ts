@@ -52,7 +52,7 @@ function sessionRow(store: Store, id: string): WorkSessionRow | undefined {
 }
 
 // Adds an event to the session (its `seq` next in line) and hands it to the open streams.
-function emit(store: Store, sessionId: string, fields: JsonObject): SessionEvent {
+export function emit(store: Store, sessionId: string, fields: JsonObject): SessionEvent {
   const state = tasksState(store);
   const session = sessionRow(store, sessionId)!;
   const event: SessionEvent = { ...fields, seq: session.seq + 1, tipo: String(fields.tipo), em: nowIso(store) };
@@ -83,7 +83,16 @@ function ownTask(ctx: Ctx, id = ctx.params[0]): TaskRow {
   return task;
 }
 
-function ownSession(ctx: Ctx): WorkSessionRow {
+// For the double's other work modules: a task by id, and a session's events.
+export function taskById(store: Store, id: string): TaskRow | undefined {
+  return tasksState(store).tasks.find((t) => t.id === id);
+}
+
+export function sessionEvents(store: Store, sessionId: string): readonly SessionEvent[] {
+  return tasksState(store).events.get(sessionId) ?? [];
+}
+
+export function ownSession(ctx: Ctx): WorkSessionRow {
   const session = sessionRow(ctx.svc.store, ctx.params[0]);
   if (!session || session.userId !== ctx.user.id) throw new HttpError(404, 'Sessão não encontrada.');
   return session;
@@ -289,15 +298,6 @@ function changeSession(ctx: Ctx): void {
   sendEmpty(ctx.res);
 }
 
-function sessionFiles(ctx: Ctx): void {
-  const session = ownSession(ctx);
-  const { store } = ctx.svc;
-  const files = (tasksState(store).events.get(session.id) ?? [])
-    .filter((e) => e.tipo === 'ficheiro')
-    .map((e) => ({ id: e.id, nome: e.nome, mime: e.mime, tamanho: e.tamanho, tarefa: e.tarefa, url: `/api/work/files/${String(e.id)}` }));
-  sendJson(ctx.res, 200, { ficheiros: files as Json[] });
-}
-
 function sessionAudit(ctx: Ctx): void {
   const session = ownSession(ctx);
   sendJson(ctx.res, 200, { entradas: tasksState(ctx.svc.store).audits.get(session.id) ?? [] });
@@ -371,7 +371,6 @@ export const workTaskRoutes: Route[] = [
   { method: 'GET', path: /^\/api\/work\/sessions\/([^/]+)\/events$/, auth: true, run: streamEvents },
   { method: 'POST', path: /^\/api\/work\/sessions\/([^/]+)\/mensagens$/, auth: true, run: sendMessage },
   { method: 'POST', path: /^\/api\/work\/sessions\/([^/]+)\/continuar$/, auth: true, run: continueSession },
-  { method: 'GET', path: /^\/api\/work\/sessions\/([^/]+)\/files$/, auth: true, run: sessionFiles },
   { method: 'GET', path: /^\/api\/work\/sessions\/([^/]+)\/audit$/, auth: true, run: sessionAudit },
   { method: 'GET', path: /^\/api\/work\/processor$/, auth: true, run: processor },
   { method: 'GET', path: /^\/api\/work\/conectores$/, auth: true, run: connectors },

@@ -75,6 +75,8 @@ export function contentSecurityPolicy(serviceOrigin: string): string {
     ['style-src', ["'self'", "'unsafe-inline'"]],
     ['script-src', ["'self'", "'wasm-unsafe-eval'", 'blob:']],
     ['worker-src', ["'self'", 'blob:']],
+    // A file preview shows the page's own PDF bytes in a frame without permissions.
+    ['frame-src', ["'self'", 'blob:']],
     ['font-src', ["'self'", 'data:']],
   ];
   return directives.map(([name, sources]) => `${name} ${sources.join(' ')}`).join('; ');

@@ -21,12 +21,14 @@ bool page_is_ours(WebKitWebView* view) {
     return page && is_app_origin(page);
 }
 
-// The page's own files arrive here as navigations; they become downloads. Everything
+// The page's own files arrive here as navigations of the links it clicks; they become
+// downloads. A frame that loads one of them (a preview) shows it instead, and everything
 // else is left to the view's other handlers.
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) return FALSE;
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (!uri || !is_own_page_download(uri) || !page_is_ours(view)) return FALSE;
     webkit_policy_decision_download(decision);

@@ -44,6 +44,13 @@ bool is_external_scheme(const char* uri) {
            g_str_has_prefix(uri, "tel:");
 }
 
+// An object the page made itself, loaded by one of its frames (a file preview): never a
+// followed link, which the page's downloads take.
+bool is_own_object_in_frame(WebKitNavigationAction* action, const char* uri) {
+    return g_str_has_prefix(uri, "blob:") && is_app_origin(uri + 5) &&
+           webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+}
+
 // The main view never leaves the application's origin: followed links to the web open in
 // the system browser, everything else is dropped, and no new window is made.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
@@ -51,7 +58,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (is_app_origin(uri) || g_strcmp0(uri, "about:blank") == 0)) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        (is_app_origin(uri) || g_strcmp0(uri, "about:blank") == 0 || is_own_object_in_frame(action, uri))) {
         webkit_policy_decision_use(decision);
         return TRUE;
     }

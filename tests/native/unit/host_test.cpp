@@ -115,12 +115,12 @@ TEST(Manifest, PoliciesAreBuiltExactly) {
     EXPECT_EQ(m->csp, "default-src 'self'; connect-src 'self' blob: " + s + "; img-src 'self' data: blob: " + s +
                           "; media-src 'self' blob: data: " + s +
                           "; style-src 'self' 'unsafe-inline'; script-src 'self' 'wasm-unsafe-eval' blob:; "
-                          "worker-src 'self' blob:; font-src 'self' data:");
+                          "worker-src 'self' blob:; frame-src 'self' blob:; font-src 'self' data:");
     EXPECT_EQ(m->dev_csp, "default-src 'self'; connect-src 'self' blob: http://localhost:3100 ws://localhost:3100 " + s +
                               "; img-src 'self' data: blob: http://localhost:3100 " + s +
                               "; media-src 'self' blob: data: http://localhost:3100 " + s +
                               "; style-src 'self' 'unsafe-inline'; script-src 'self' 'wasm-unsafe-eval' blob:; "
-                              "worker-src 'self' blob:; font-src 'self' data:");
+                              "worker-src 'self' blob:; frame-src 'self' blob:; font-src 'self' data:");
     EXPECT_EQ(m->product_name, "VeboChat");
     EXPECT_EQ(m->version, "0.6.6");
     EXPECT_EQ(m->description, "VeboChat \xe2\x80\x94 app desktop");

@@ -39,10 +39,18 @@ export interface WorkEvent {
   titulo?: string;
   resposta?: string;
   decisao?: string;
+  por?: string;
+  razao?: string;
+  porque?: string;
+  objetivo?: string;
   origem?: string;
   url?: string;
   saida?: string;
   tamanho?: number;
+  paginas?: number;
+  largura?: number;
+  altura?: number;
+  passos?: number;
   desde?: number;
   duracaoMs?: number;
   erro?: boolean;

@@ -7,12 +7,13 @@ import { MarkdownView } from '../../render/MarkdownView';
 import { chatStore } from '../../chat/chat-store';
 import type { ChatMessage } from '../../app/message-types';
 import { newRequestId } from '../client/request-id';
-import type { WorkTask } from '../client/task-records';
+import type { WorkEvent, WorkTask } from '../client/task-records';
 import { workGroupsOf, type Decision, type WorkGroup } from '../client/work-group';
 import { safeResultLinks } from '../local/safe-result-links';
 import { composerWorkStore, useComposerWork } from '../chat/composer-work-store';
 import { ScheduleForm } from '../schedules/ScheduleForm';
-import { PendingActionCard, PlanList, QuestionCard, SourceList, StepFeed, TakeoverCard, TaskFiles } from './task-cards';
+import { PendingActionCard, QuestionCard, TakeoverCard } from './task-cards';
+import { PlanList, ScreenshotLightbox, SourceList, StepFeed, SubagentList, TaskFiles, TaskThumbnail, TaskViewerDialog, type WorkFile } from './progress';
 import { elapsedText, numberSources, withoutNothingCreated } from './task-text';
 import { deriveTaskView, type LiveState, type TaskViewModel } from './task-view-model';
 import { useTaskFollow } from './use-task-follow';
@@ -45,7 +46,10 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
   const transport = useTransport();
   const live = aoVivo ? workGroupsOf(transport).workLive : undefined;
   const [liveState, setLiveState] = useState<LiveState | null>(null);
-  const [files, setFiles] = useState<{ id: string; mime?: string }[]>([]);
+  const [files, setFiles] = useState<WorkFile[]>([]);
+  const [fileToOpen, setFileToOpen] = useState<string | null>(null);
+  const [viewerMode, setViewerMode] = useState<'vivo' | 'replay' | null>(null);
+  const [lightboxOpen, setLightboxOpen] = useState(false);
   const composerAtual = useComposerWork((s) => s.atual);
 
   const viewOf = useCallback(
@@ -151,6 +155,7 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
   };
 
   const takeOver = () => {
+    if (live) setViewerMode('vivo');
     if (!task || !live || busyRef.current) return;
     void act(async () => {
       const reply = (await live.command(task.id, { tipo: 'assumir' })) as { estado?: LiveState } | null;
@@ -179,6 +184,15 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
       pergunta: !!view.openQuestion,
     });
   }, [task, session, view]);
+
+  // File names in step lines open the file, when the view lists the task's files.
+  const openFile = session && task?.sessionId && work.files ? setFileToOpen : undefined;
+  const openBrowser = (mode: 'vivo' | 'replay') => (live ? setViewerMode(mode) : setLightboxOpen(true));
+  const closeViewer = useCallback(() => {
+    setViewerMode(null);
+    setLiveState(null);
+  }, []);
+  const imageSizes = useMemo(() => imageSizesOf(events.events), [events.events]);
 
   useTaskAttention(id, view, follow.visible);
   useTaskKeys(root, !!view?.current, {
@@ -227,16 +241,20 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
         )}
       </div>
       {view.active && view.resumed && <p className="vb-work-note">Retomada depois de uma atualização do servidor</p>}
-      {view.active && view.openQuestion?.origem !== 'plano' && <PlanList plan={events.plan ?? []} />}
+      {view.active && view.openQuestion?.origem !== 'plano' && <PlanList itens={events.plan ?? []} />}
       {view.active && (
         <div className="vb-work-now">
-          <StepFeed lines={shownLines} announce={!expanded} onRetry={canSend ? (line) => void sendMessage(`Tenta de novo este passo, que falhou: «${line.text.slice(0, 200)}».`) : undefined} />
-          {(view.runningTool || view.thinkingLabel) && (
-            <p className="vb-work-working" data-pensar={!view.runningTool || undefined}>
-              {view.runningTool?.label || view.thinkingLabel}
-              {view.runningTool?.output && <pre className="vb-work-output">{view.runningTool.output}</pre>}
-            </p>
-          )}
+          <StepFeed
+            linhas={shownLines}
+            aTrabalhar={view.runningTool?.label || view.thinkingLabel}
+            pensar={!view.runningTool}
+            saidaAoVivo={view.runningTool?.output}
+            nota={slowNotice(view, events.events, now)}
+            anunciar={!expanded}
+            onAbrirFicheiro={openFile}
+            onTentarDeNovo={canSend ? (line) => void sendMessage(`Tenta de novo este passo, que falhou: «${line.linha.texto.slice(0, 200)}».`) : undefined}
+          />
+          <SubagentList eventos={events.events} />
           {(view.lines.length > 3 || session) && (
             <button type="button" className="vb-work-toggle" onClick={() => setExpanded((was) => !was)}>
               {expanded ? 'Mostrar menos' : view.lines.length > 3 ? `Ver tudo (${view.lines.length})` : 'Ver detalhes'}
@@ -249,6 +267,14 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
       {pending && <PendingActionCard action={pending} screenshot={task.screenshot} secondsLeft={secondsLeft} busy={busy} onDecide={(decision) => decide(decision)} />}
       {view.openQuestion && canSend && session && (
         <QuestionCard question={view.openQuestion} busy={busy} onAnswer={(text) => void sendMessage(text, view.openQuestion!.id)} />
+      )}
+      {view.active && !view.noBrowser && !pending && (task.screenshot || live) && (
+        <TaskThumbnail
+          screenshot={task.screenshot}
+          url={liveState?.pagina ?? task.url}
+          estado={view.userControls ? 'tu' : view.takeoverNeeded ? 'precisa' : 'ao-vivo'}
+          onOpen={() => openBrowser('vivo')}
+        />
       )}
       {view.resultText ? (
         <div className="vb-work-result">
@@ -266,7 +292,17 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
       {!view.active && view.gaps.length > 0 && <p className="vb-work-note">{`Pode faltar: ${view.gaps.join('; ')}`}</p>}
       <SourceList sources={view.sources} />
       {session && task.sessionId && work.files && (
-        <TaskFiles sessionId={task.sessionId} taskId={task.id} work={work} version={follow.filesVersion} events={events.events} onFiles={setFiles} />
+        <TaskFiles
+          api={work}
+          sessionId={task.sessionId}
+          tarefa={task.id}
+          versao={follow.filesVersion}
+          abrir={fileToOpen}
+          onAbrir={setFileToOpen}
+          dimensoes={imageSizes}
+          eventos={events.events}
+          onFicheiros={setFiles}
+        />
       )}
       {view.calmNote ? (
         <p className="vb-work-status-line" role="status">
@@ -286,11 +322,15 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
       )}
       {follow.offline && !follow.error && <p className="vb-work-status-line">Sem ligação — a tentar de novo</p>}
       {notice && <p className="vb-work-notice">{notice}</p>}
-      {!view.active && (view.lines.length > 0 || session) && (
+      {!view.active && (view.lines.length > 0 || (events.plan?.length ?? 0) > 0 || session || (task.screenshot && !view.noBrowser)) && (
         <details className="vb-work-activity">
           <summary>{activitySummary(view)}</summary>
-          <PlanList plan={events.plan ?? []} />
-          <StepFeed lines={view.lines} announce={false} />
+          <PlanList itens={events.plan ?? []} recolhivel={false} />
+          <StepFeed linhas={view.lines} onAbrirFicheiro={openFile} />
+          <SubagentList eventos={events.events} />
+          {!view.noBrowser && (task.screenshot || live) && (
+            <TaskThumbnail screenshot={task.screenshot} url={task.url} estado="terminada" onOpen={() => openBrowser('replay')} />
+          )}
           <Extras view={view} sessionKnown={!!session} auditOpen={!!audit} audit={audit} canAudit={!!work.audit} onAudit={toggleAudit} />
         </details>
       )}
@@ -332,6 +372,17 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
         />
       )}
       <CloudNote task={task} active={view.active} />
+      {viewerMode && live && (
+        <TaskViewerDialog titulo={viewerMode === 'vivo' ? 'Browser da tarefa' : 'O que o agente fez'} url={liveState?.pagina ?? task.url} onClose={closeViewer}>
+          {task.screenshot && (
+            <figure className="vb-replay-last">
+              <img src={`data:image/jpeg;base64,${task.screenshot}`} alt="Última captura do browser VeboWork" />
+              <figcaption>Captura do último passo · campos sensíveis tapados</figcaption>
+            </figure>
+          )}
+        </TaskViewerDialog>
+      )}
+      {lightboxOpen && task.screenshot && <ScreenshotLightbox screenshot={task.screenshot} onClose={() => setLightboxOpen(false)} />}
     </div>
   );
 }
@@ -407,7 +458,7 @@ function Extras({
 }
 
 function activitySummary(view: TaskViewModel): string {
-  const steps = view.lines.filter((line) => line.icon !== 'utilizador').length;
+  const steps = view.lines.filter((line) => line.linha.icon !== 'tu').length;
   const parts = [
     view.span && view.span.end - view.span.start >= 1_000 ? `Trabalhou ${elapsedText(view.span.end - view.span.start, false)}` : '',
     steps > 0 ? `${steps} ${steps === 1 ? 'passo' : 'passos'}` : '',
@@ -437,4 +488,25 @@ function useTicker(running: boolean): number {
     return () => clearInterval(timer);
   }, [running]);
   return now;
+}
+
+// The pixel sizes that "ficheiro" events give, by file id, so the gallery keeps its shape while loading.
+function imageSizesOf(events: WorkEvent[]): Record<string, { largura: number; altura: number }> {
+  const sizes: Record<string, { largura: number; altura: number }> = {};
+  for (const event of events) {
+    if (event.tipo === 'ficheiro' && event.id && event.largura && event.altura) sizes[event.id] = { largura: event.largura, altura: event.altura };
+  }
+  return sizes;
+}
+
+const slowAfterMs = 20_000;
+
+// After 20 s without a new event the working line says why it may be slow.
+function slowNotice(view: TaskViewModel, events: WorkEvent[], now: number): string {
+  if (!view.runningTool && !view.thinkingLabel) return '';
+  const newest = events.reduce((latest, event) => Math.max(latest, Date.parse(event.em) || 0), 0);
+  if (newest === 0 || now - newest < slowAfterMs) return '';
+  if (view.effectiveStatus === 'queued') return 'Há outras tarefas à frente. Esta começa sozinha, sem fazeres nada.';
+  if (view.lines.length === 0) return 'Está a demorar mais do que o costume: o modelo pode estar a arrancar.';
+  return 'Este passo está a demorar mais do que o costume.';
 }

@@ -133,16 +133,16 @@ describe('the derived view of a task', () => {
         { tipo: 'ferramenta', fase: 'fim', rotulo: 'Ler a página', erro: true, dados: { tipo: 'pagina', url: 'https://a.pt/p', titulo: 'P' } },
       ]),
     );
-    expect(view.lines.map((line) => [line.text, !!line.failed])).toEqual([
-      ['Abri a página', false],
-      ['Cor? — Azul', false],
-      ['Ler a página', true],
+    expect(view.lines.map(({ linha }) => [linha.texto, linha.icon])).toEqual([
+      ['Abri a página', 'passo'],
+      ['Respondeste: Azul', 'tu'],
+      ['Ler a página', 'erro'],
     ]);
     expect(view.span).toEqual({ start: Date.parse(t(0)), end: Date.parse(t(6)) });
   });
 
   it('falls back to the task steps when no event makes a line', () => {
-    expect(deriveTaskView(input({ status: 'running', steps: ['Um', 'Dois'] })).lines.map((l) => l.text)).toEqual(['Um', 'Dois']);
+    expect(deriveTaskView(input({ status: 'running', steps: ['Um', 'Dois'] })).lines.map((l) => l.linha.texto)).toEqual(['Um', 'Dois']);
   });
 });
 

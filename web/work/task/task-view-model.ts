@@ -3,7 +3,7 @@
 import { activeTaskStatuses, type ApprovalMode, type WorkQuestion, type WorkSessionSummary } from '../client/records';
 import type { WorkEvent, WorkTask } from '../client/task-records';
 import type { TaskEvents } from './merge-events';
-import { stepLineOf, type StepLine } from './step-lines';
+import { isResumeMarker, stepLineOf, type FeedLine } from './progress/step-line';
 import {
   calmText,
   createdFilesText,
@@ -71,7 +71,7 @@ export interface TaskViewModel {
   planProgress: { position: number; length: number } | null;
   span: { start: number; end: number } | null;
   canContinue: boolean;
-  lines: StepLine[];
+  lines: FeedLine[];
   gaps: string[];
   sources: { url: string; titulo: string }[];
   suggestion: 'docx' | 'xlsx' | 'pptx' | null;
@@ -253,7 +253,7 @@ export function deriveTaskView(input: TaskViewInput): TaskViewModel {
   let resumed = false;
   let afterInterruption = false;
   for (const event of events) {
-    if (event.retomada === true || event.retoma === true || event.retomado === true) resumed = true;
+    if (isResumeMarker(event)) resumed = true;
     if (event.tipo === 'estado') {
       if (event.estado === 'interrupted') afterInterruption = true;
       else if (afterInterruption && (event.estado === 'running' || event.estado === 'queued')) resumed = true;
@@ -382,12 +382,12 @@ function stepLines(
   input: TaskViewInput,
   takeoverShown: boolean,
   counts: FileCounts,
-): StepLine[] {
+): FeedLine[] {
   const { task, session } = input;
   const openId = task.question?.id ?? (session?.estado === 'a_espera' ? session.pergunta?.id : undefined);
   const answered = new Set(events.filter((e) => e.tipo === 'pergunta' && e.resposta !== undefined).map((e) => e.id));
   const lastControl = newest(events, (e) => e.tipo === 'controlo' && e);
-  const lines: StepLine[] = [];
+  const lines: FeedLine[] = [];
   for (const event of events) {
     if ((event.tipo === 'passo' || event.tipo === 'ferramenta') && event.subagente !== undefined) continue;
     if (event.tipo === 'mensagem' && event.autor === 'utilizador' && event.seq === input.events.requestSeq) continue;
@@ -395,10 +395,10 @@ function stepLines(
     if (event === lastControl && event.estado === 'pedido' && takeoverShown) continue;
     const line = stepLineOf(event);
     if (!line) continue;
-    const text = withoutNothingCreated(line.text, counts);
-    if (text) lines.push({ ...line, text });
+    const texto = withoutNothingCreated(line.texto, counts);
+    if (texto) lines.push({ seq: event.seq, linha: { ...line, texto } });
   }
-  if (lines.length === 0) return task.steps.map((text, index) => ({ key: `passo-${index}`, icon: 'passo', text }));
+  if (lines.length === 0) return task.steps.map((texto, index) => ({ seq: index, linha: { icon: 'passo', texto } }));
   return lines;
 }
 

@@ -1,0 +1,182 @@
+// A cloud task's progress in the real application: its steps with their data (search results,
+// a page, a command), the site icons the service gives, and the files it made: the gallery, a
+// document previewed on its pages and as a PDF, a file downloaded to disk through the save
+// dialog and one saved to the library. A preview whose "PDF" is a page with a script never runs:
+// it reaches the frame as a PDF.
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
+import { control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+
+// A 1×1 JPEG, enough to stand for the browser's screenshot.
+const screenshot =
+  '/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQEBAgGBgUGCQgKCgkICQkKDA8MCgsOCwkJDRENDg8QEBEQCgwSExIQEw8QEBD/yQALCAABAAEBAREA/8wABgAQEAX/2gAIAQEAAD8A0s8g/9k=';
+
+describe('a cloud task’s progress, files and sources', () => {
+  let app: AppSession;
+  let token: string;
+  let downloads = '';
+  let taskId = '';
+  const email = `progresso-${Date.now()}@vebochat.test`;
+
+  const page = <T,>(expression: string): Promise<T> => app.browser.execute(`return ${expression}`) as Promise<T>;
+  const pageText = () => page<string>(`document.body.innerText.replace(/\\s+/g, ' ').slice(0, 1500)`);
+  const until = async (what: string, check: string, timeout = 20_000) => {
+    await app.browser
+      .waitUntil(async () => (await page<boolean>(`!!(${check})`)) === true, { timeout, interval: 100 })
+      .catch(async () => {
+        throw new Error(`${what} did not happen; the page shows: ${await pageText()}`);
+      });
+  };
+  const clickLabelled = (label: string) =>
+    until(`a click on "${label}"`, `(() => { const b = document.querySelector(${JSON.stringify(`[aria-label="${label}"]`)}); if (!b || b.disabled) return false; b.click(); return true; })()`);
+  const play = (move: Record<string, unknown>) => control(`/__test/work/tasks/${taskId}/script`, move);
+  // An image has arrived when it has pixels.
+  const loaded = (selector: string) => `[...document.querySelectorAll(${JSON.stringify(selector)})].every((i) => i.complete && i.naturalWidth > 0) && document.querySelector(${JSON.stringify(selector)})`;
+
+  beforeAll(async () => {
+    token = await createTestUser(email, 'Teste Progresso');
+    const response = await fetch(`${serviceUrl}/api/work/tasks`, {
+      method: 'POST',
+      headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
+      body: JSON.stringify({ goal: 'Compara auscultadores e faz um relatório', url: 'https://loja.example', sites: [], brand: 'lirvo', requestId: 'progresso-1', chat: true }),
+    });
+    taskId = ((await response.json()) as { task: { id: string } }).task.id;
+    app = await startApp({ prepare: (_data, home) => (downloads = downloadsFolder(home)) });
+    await signIn(app, token);
+    await until('the conversation in the sidebar', `(() => { const t = [...document.querySelectorAll('.vb-conversation-title')].find((e) => e.textContent.includes('Compara auscultadores')); t?.click(); return !!t; })()`);
+    await until('the task view', `document.querySelector('.vb-msg-assistant .vb-work-task')`);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('shows each step with its data, links only to web addresses, and site icons from the service', async () => {
+    await play({
+      task: { status: 'running' },
+      events: [
+        { tipo: 'estado', estado: 'running' },
+        { tipo: 'plano', itens: [{ content: 'Pesquisar', status: 'completed' }, { content: 'Comparar', status: 'in_progress' }] },
+        {
+          tipo: 'ferramenta',
+          fase: 'fim',
+          nome: 'pesquisar_web',
+          rotulo: 'Pesquisei na web',
+          dados: {
+            tipo: 'pesquisa',
+            consulta: 'auscultadores sem fios',
+            resultados: [
+              { titulo: 'Loja A', url: 'https://www.loja.example/fones' },
+              { titulo: 'Sem ícone', url: 'https://sem-icone.example/x' },
+              { titulo: 'Armadilha', url: 'javascript:document.title="apanhado"' },
+            ],
+          },
+        },
+        { tipo: 'ferramenta', fase: 'fim', nome: 'terminal', rotulo: 'Corri um comando', erro: true, dados: { tipo: 'comando', comando: 'ls -la\npwd', codigo: 2, duracaoMs: 1_250, saida: 'sem permissão' } },
+      ],
+    });
+    await until('the search line', `document.querySelector('.vb-work-passos')?.textContent.includes('Pesquisei na web: «auscultadores sem fios» · 3 resultados')`);
+    await until('the plan', `document.querySelector('.vb-work-plano-bloco summary')?.textContent === 'Plano 1/2'`);
+
+    // Shown lines: the task view keeps the last three while running; open every fold.
+    await app.browser.execute(() => document.querySelectorAll('.vb-work-passos details').forEach((d) => ((d as HTMLDetailsElement).open = true)));
+    expect(await page<string[][]>(`[...document.querySelectorAll('.vb-passo-resultados a')].map((a) => [a.textContent, a.getAttribute('href'), a.rel])`)).toEqual([
+      ['Loja A', 'https://www.loja.example/fones', 'noopener noreferrer nofollow'],
+      ['Sem ícone', 'https://sem-icone.example/x', 'noopener noreferrer nofollow'],
+    ]);
+    expect(await page<string>(`[...document.querySelectorAll('.vb-passo-resultados li')][2].textContent`)).toContain('Armadilha');
+    await until('the first site icon from the service', loaded('.vb-passo-resultados img.vb-site-icon'));
+    expect(await page<string[]>(`[...document.querySelectorAll('.vb-passo-resultados .vb-site-icon')].map((e) => e.tagName.toLowerCase() + ' ' + (e.getAttribute('src') ?? ''))`)).toEqual([
+      `img ${serviceUrl}/api/favicon?domain=loja.example`,
+      'svg ',
+      'svg ',
+    ]);
+    expect(await page<string>(`document.querySelector('.vb-passo-comando summary').textContent`)).toBe('$ ls -lacódigo 21,3 s');
+    expect(await page<string>(`document.querySelector('.vb-passo-comando pre').textContent`)).toBe('ls -la\npwd\n\nsem permissão');
+  });
+
+  it('shows the browser’s thumbnail, which opens the full-screen viewer', async () => {
+    await play({ task: { screenshot, url: 'https://www.loja.example/carrinho/' } });
+    await until('the live thumbnail', `document.querySelector('.vb-miniatura[data-estado="ao-vivo"] img') && document.querySelector('.vb-miniatura-url')?.textContent === 'loja.example/carrinho'`);
+    // Pressed from the keyboard, as a user tabbing to it would.
+    await app.browser.execute(() => (document.querySelector('.vb-miniatura') as HTMLElement).focus());
+    await app.browser.keys('Enter');
+    await until('the viewer', `document.querySelector('[role="dialog"] .vb-visor-titulo')?.textContent === 'Browser da tarefa'`);
+    expect(await page<string>(`document.activeElement.textContent.trim()`)).toBe('Fechar');
+    await app.browser.keys('Escape');
+    await until('the viewer closed', `!document.querySelector('.vb-visor')`);
+    expect(await page<string>(`document.activeElement.getAttribute('aria-label')`)).toBe('Abrir o browser da tarefa em ecrã inteiro (ao vivo)');
+  });
+
+  it('shows the files: a gallery, a list, a preview of pages and PDF, a download to disk and a save to the library', async () => {
+    await control(`/__test/work/tasks/${taskId}/files`, {
+      files: [
+        { nome: 'grafico.png', mime: 'image/png', largura: 320, altura: 180 },
+        { nome: 'precos.csv', mime: 'text/csv', texto: 'modelo,preço\nA,59\n' },
+        { nome: 'relatorio.pdf', mime: 'application/pdf', texto: 'Conclusoes do relatorio', paginas: 2, pdf: true },
+        { nome: 'armadilha.pdf', mime: 'application/pdf', pdfHtml: '<p id="armadilha">armadilha</p><script>parent.document.title = "apanhado"; window.webkit.messageHandlers.vebo.postMessage({ cmd: "token_get", args: {} });</script>' },
+      ],
+    });
+    await until('the gallery', `document.querySelector('.vb-galeria')?.getAttribute('aria-label') === 'Imagem'`);
+    await until('the gallery image', loaded('.vb-galeria-imagem'));
+    expect(await page<string>(`getComputedStyle(document.querySelector('.vb-galeria-quadro')).aspectRatio`)).toBe('320 / 180');
+    await until('the file list', `document.querySelectorAll('.vb-ficheiro').length === 3`);
+    expect(await page<string[]>(`[...document.querySelectorAll('.vb-ficheiro-meta')].map((e) => e.textContent)`)).toEqual(['CSV · 19 B', 'PDF · 23 B', 'PDF · 0 B']);
+
+    // The CSV to disk, through the save dialog.
+    const file = join(downloads, 'precos.csv');
+    await saveThroughDialog(app, file, () => clickLabelled('Descarregar precos.csv'));
+    expect(await savedText(file)).toBe('modelo,preço\nA,59\n');
+
+    // The report opens on its first page, and shows its PDF in a frame without permissions.
+    await clickLabelled('Pré-visualizar relatorio.pdf');
+    await until('the first page', `document.querySelector('[role="dialog"] img[alt="Pré-visualização de relatorio.pdf, página 1"]')`);
+    await until('the page image', loaded('[role="dialog"] .vb-previa-imagem'));
+    expect(await page<string>(`document.activeElement.textContent.trim()`)).toBe('Fechar');
+    await clickLabelled('Página 2');
+    await until('the second page', `document.querySelector('[role="dialog"] img[alt="Pré-visualização de relatorio.pdf, página 2"]')`);
+    await until('"Ver em PDF"', `(() => { const b = [...document.querySelectorAll('[role="dialog"] button')].find((e) => e.textContent === 'Ver em PDF'); b?.click(); return !!b; })()`);
+    await until('the PDF frame', `document.querySelector('iframe.vb-previa-pdf')?.getAttribute('src')?.startsWith('blob:vebochat://localhost/')`);
+    expect(await page<string>(`document.querySelector('iframe.vb-previa-pdf').getAttribute('sandbox')`)).toBe('allow-scripts allow-same-origin');
+    // The frame shows the bytes (it is neither dropped nor turned into a download).
+    await until('the PDF loaded in the frame', `document.querySelector('iframe.vb-previa-pdf').contentDocument?.URL.startsWith('blob:vebochat://localhost/')`);
+    await app.browser.keys('Escape');
+    await until('the preview closed', `!document.querySelector('[role="dialog"]')`);
+
+    // A "PDF" that is a page with a script reaches the frame as a PDF: no page is built of it and
+    // its script never runs.
+    const title = await page<string>('document.title');
+    await clickLabelled('Pré-visualizar armadilha.pdf');
+    await until('the trap in its frame', `document.querySelector('iframe.vb-previa-pdf')?.contentDocument?.URL.startsWith('blob:')`);
+    await new Promise((done) => setTimeout(done, 1_500));
+    expect(await page<boolean>(`!!document.querySelector('iframe.vb-previa-pdf').contentDocument.getElementById('armadilha')`)).toBe(false);
+    expect(await page<string>('document.title')).toBe(title);
+    await until('"Fechar"', `(() => { const b = [...document.querySelectorAll('[role="dialog"] button')].find((e) => e.textContent.trim() === 'Fechar'); b?.click(); return !!b; })()`);
+
+    // The report saved to the library.
+    await clickLabelled('Guardar relatorio.pdf na Biblioteca');
+    await until('the saved notice', `document.querySelector('.vb-work-ficheiros [role="status"]')?.textContent === 'relatorio.pdf foi guardado na Biblioteca.'`);
+    await until('the saved mark', `document.querySelector('[aria-label="relatorio.pdf já está na Biblioteca"]')?.disabled`);
+    const documents = await fetch(`${serviceUrl}/api/documents`, { headers: { authorization: `Bearer ${token}` } });
+    expect(((await documents.json()) as { documents: { title: string }[] }).documents.map((d) => d.title)).toEqual(['relatorio.pdf']);
+  });
+
+  it('ends with its sources, each with its site icon', async () => {
+    await play({
+      task: { status: 'done', result: 'O modelo A é o mais barato.' },
+      events: [
+        { tipo: 'ferramenta', fase: 'fim', nome: 'ler_pagina', rotulo: 'Li a página', dados: { tipo: 'pagina', url: 'https://www.loja.example/fones/modelo-a/', titulo: 'Modelo A' } },
+        { tipo: 'ferramenta', fase: 'fim', nome: 'ler_pagina', rotulo: 'Li a página', dados: { tipo: 'pagina', url: 'https://outra.example/b', titulo: 'Modelo B' } },
+        { tipo: 'mensagem', autor: 'agente', final: true, texto: 'O modelo A é o mais barato.' },
+        { tipo: 'estado', estado: 'done', resumo: 'ficheiros_prontos' },
+      ],
+    });
+    await until('the sources', `document.querySelectorAll('nav.vb-work-fontes a').length === 2`);
+    expect(await page<string[][]>(`[...document.querySelectorAll('nav.vb-work-fontes a')].map((a) => [a.textContent, a.title, a.target])`)).toEqual([
+      ['loja.example/fones/modelo-a', 'Modelo A', '_blank'],
+      ['outra.example/b', 'Modelo B', '_blank'],
+    ]);
+    await until('the sources’ icons', loaded('nav.vb-work-fontes img.vb-site-icon'));
+    expect(await page<number>(`document.querySelectorAll('nav.vb-work-fontes img.vb-site-icon').length`)).toBe(2);
+  });
+});

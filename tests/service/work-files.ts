@@ -1,0 +1,210 @@
+// The files of cloud tasks: the session's list with each file's previews (page images and a PDF
+// rendering), the previews themselves, saving a file to the library, and the site icons the task
+// views ask for. Tests add files through /__test/work/tasks/<id>/files: images are real PNGs of
+// the size asked, page images one colour per page, PDF renderings a one-page PDF of the text.
+import { createHash } from 'node:crypto';
+import { crc32, deflateSync } from 'node:zlib';
+import { HttpError, sendJson, type Json, type JsonObject } from './http.ts';
+import { jsonBody, type Ctx, type Route } from './context.ts';
+import { nextId, type Store } from './store.ts';
+import { workState } from './work.ts';
+import { emit, ownSession, sessionEvents, taskById } from './work-tasks.ts';
+import { addDocument } from './pages.ts';
+import { pdfOf } from './reply-actions.ts';
+
+// What the service knows of a file beyond its bytes; files scripted without it get the defaults.
+interface FileExtras {
+  origem: 'servidor' | 'sandbox';
+  paginas: number;
+  pdf: boolean;
+  largura?: number;
+  altura?: number;
+  naBiblioteca: boolean;
+  // What the PDF rendering holds instead of a PDF (a test of what the app does with it).
+  pdfBytes?: Buffer;
+}
+
+const extrasByStore = new WeakMap<Store, Map<string, FileExtras>>();
+
+function extrasMap(store: Store): Map<string, FileExtras> {
+  let extras = extrasByStore.get(store);
+  if (!extras) {
+    extras = new Map();
+    extrasByStore.set(store, extras);
+  }
+  return extras;
+}
+
+const previewPages = 3;
+const largestSide = 2_000;
+const pageColours: [number, number, number][] = [
+  [66, 133, 244],
+  [52, 168, 83],
+  [251, 188, 5],
+];
+
+function chunk(type: string, data: Buffer): Buffer {
+  const length = Buffer.alloc(4);
+  length.writeUInt32BE(data.length);
+  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(body));
+  return Buffer.concat([length, body, crc]);
+}
+
+// A PNG of one colour.
+export function solidPng(width: number, height: number, [r, g, b]: [number, number, number]): Buffer {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const row = Buffer.alloc(1 + width * 3);
+  for (let x = 0; x < width; x++) row.set([r, g, b], 1 + x * 3);
+  const pixels = Buffer.concat(Array.from({ length: height }, () => row));
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header), chunk('IDAT', deflateSync(pixels)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+const side = (value: Json | undefined, fallback: number) => Math.min(largestSide, Math.max(1, Math.floor(Number(value) || fallback)));
+
+function extrasOf(store: Store, id: string, mime: string): FileExtras {
+  const map = extrasMap(store);
+  let extras = map.get(id);
+  if (!extras) {
+    extras = { origem: 'servidor', paginas: mime.startsWith('image/') ? 1 : 0, pdf: false, naBiblioteca: false };
+    map.set(id, extras);
+  }
+  return extras;
+}
+
+function ownFile(ctx: Ctx): { bytes: Buffer; nome: string; mime: string; extras: FileExtras } {
+  const file = workState(ctx.svc.store).files.get(ctx.params[0]);
+  if (!file || file.userId !== ctx.user.id) throw new HttpError(404, 'Ficheiro não encontrado.');
+  return { ...file, extras: extrasOf(ctx.svc.store, file.id, file.mime) };
+}
+
+// Every file of the session's "ficheiro" events, with what the service knows of it.
+function sessionFiles(ctx: Ctx): void {
+  const session = ownSession(ctx);
+  const { store } = ctx.svc;
+  const files = sessionEvents(store, session.id)
+    .filter((event) => event.tipo === 'ficheiro')
+    .map((event): JsonObject => {
+      const id = String(event.id);
+      const url = `/api/work/files/${encodeURIComponent(id)}`;
+      const extras = extrasOf(store, id, String(event.mime));
+      const bytes = workState(store).files.get(id)?.bytes ?? Buffer.alloc(0);
+      return {
+        id,
+        sessaoId: session.id,
+        tarefa: (event.tarefa as string) ?? null,
+        nome: event.nome as string,
+        mime: event.mime as string,
+        tamanho: bytes.length,
+        sha256: createHash('sha256').update(bytes).digest('hex'),
+        origem: extras.origem,
+        criadoEm: event.em,
+        url,
+        previa: { pdf: extras.pdf ? `${url}/preview/pdf` : null, paginas: Array.from({ length: Math.min(extras.paginas, previewPages) }, (_, i) => `${url}/preview/${i + 1}`) },
+        naBiblioteca: extras.naBiblioteca,
+        ...(extras.largura && extras.altura ? { largura: extras.largura, altura: extras.altura } : {}),
+      };
+    });
+  sendJson(ctx.res, 200, { ficheiros: files });
+}
+
+function sendBytes(ctx: Ctx, type: string, bytes: Buffer): void {
+  ctx.res.writeHead(200, { 'content-type': type, 'content-length': bytes.length, 'cache-control': 'no-store' });
+  ctx.res.end(bytes);
+}
+
+// Page n of a file: the image itself for an image, else one colour per page.
+function pageImage(ctx: Ctx): void {
+  const file = ownFile(ctx);
+  const page = Number(ctx.params[1]);
+  if (!Number.isInteger(page) || page < 1 || page > Math.min(file.extras.paginas, previewPages)) throw new HttpError(404, 'Página sem pré-visualização.');
+  if (file.mime === 'image/png') return sendBytes(ctx, 'image/png', file.bytes);
+  sendBytes(ctx, 'image/png', solidPng(120, 160, pageColours[(page - 1) % pageColours.length]));
+}
+
+function pdfRendering(ctx: Ctx): void {
+  const file = ownFile(ctx);
+  if (!file.extras.pdf) throw new HttpError(404, 'Ficheiro sem PDF.');
+  if (file.extras.pdfBytes) return sendBytes(ctx, 'text/html', file.extras.pdfBytes);
+  sendBytes(ctx, 'application/pdf', pdfOf(`${file.nome}\n\n${file.bytes.toString('utf8')}`));
+}
+
+function saveToLibrary(ctx: Ctx): void {
+  const file = ownFile(ctx);
+  file.extras.naBiblioteca = true;
+  const documento = addDocument(ctx.svc.store, ctx.user.id, { title: file.nome, fileName: file.nome, bytes: file.bytes.length });
+  sendJson(ctx.res, 200, { documento });
+}
+
+// A site's icon: a coloured square from the domain's name; none for a domain holding "sem-icone".
+function favicon(ctx: Ctx): void {
+  const domain = ctx.url.searchParams.get('domain') ?? '';
+  if (domain === '' || domain.includes('sem-icone')) throw new HttpError(404, 'Sem ícone.');
+  const hue = [...domain].reduce((sum, c) => (sum * 31 + c.charCodeAt(0)) % 360, 0);
+  const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="16" height="16" rx="3" fill="hsl(${hue} 60% 45%)"/><text x="8" y="12" font-size="10" text-anchor="middle" fill="#fff">${domain[0].toUpperCase()}</text></svg>`;
+  ctx.res.writeHead(200, { 'content-type': 'image/svg+xml', 'cache-control': 'max-age=3600' });
+  ctx.res.end(svg);
+}
+
+// --- test controls ---
+
+// {files: [{nome, mime?, texto?, paginas?, pdf?, largura?, altura?, origem?, pdfHtml?}]}: the task
+// made these files; each is announced by a "ficheiro" event. An image/png file is a PNG of
+// largura × altura; `pdfHtml` makes the PDF rendering an HTML page instead.
+function addFiles(ctx: Ctx): void {
+  const body = jsonBody(ctx);
+  const { store } = ctx.svc;
+  const task = taskById(store, ctx.params[0]);
+  if (!task) throw new HttpError(404, 'Tarefa não encontrada.');
+  const made: Json[] = [];
+  for (const fields of Array.isArray(body.files) ? (body.files as JsonObject[]) : []) {
+    const id = nextId(store, 'wf');
+    const nome = String(fields.nome ?? 'ficheiro.txt');
+    const mime = String(fields.mime ?? 'text/plain');
+    const image = mime === 'image/png';
+    const largura = image || fields.largura !== undefined ? side(fields.largura, 64) : undefined;
+    const altura = image || fields.altura !== undefined ? side(fields.altura, 48) : undefined;
+    const bytes = image ? solidPng(largura!, altura!, [200, 80, 60]) : Buffer.from(String(fields.texto ?? ''), 'utf8');
+    workState(store).files.set(id, { id, userId: task.userId, nome, mime, bytes });
+    const paginas = typeof fields.paginas === 'number' ? fields.paginas : image ? 1 : 0;
+    const pdf = fields.pdf === true || typeof fields.pdfHtml === 'string';
+    const origem = fields.origem === 'sandbox' ? 'sandbox' : 'servidor';
+    extrasMap(store).set(id, {
+      origem,
+      paginas,
+      pdf,
+      largura,
+      altura,
+      naBiblioteca: false,
+      ...(typeof fields.pdfHtml === 'string' ? { pdfBytes: Buffer.from(fields.pdfHtml, 'utf8') } : {}),
+    });
+    made.push(
+      emit(store, task.sessionId, {
+        tipo: 'ficheiro',
+        id,
+        nome,
+        mime,
+        tamanho: bytes.length,
+        origem,
+        tarefa: task.id,
+        ...(typeof fields.paginas === 'number' ? { paginas } : {}),
+        ...(pdf ? { pdf: true } : {}),
+        ...(largura && altura ? { largura, altura } : {}),
+      }),
+    );
+  }
+  sendJson(ctx.res, 200, { events: made });
+}
+
+export const workFileRoutes: Route[] = [
+  { method: 'GET', path: /^\/api\/work\/sessions\/([^/]+)\/files$/, auth: true, run: sessionFiles },
+  { method: 'GET', path: /^\/api\/work\/files\/([^/]+)\/preview\/pdf$/, auth: true, run: pdfRendering },
+  { method: 'GET', path: /^\/api\/work\/files\/([^/]+)\/preview\/(\d+)$/, auth: true, run: pageImage },
+  { method: 'POST', path: /^\/api\/work\/files\/([^/]+)\/biblioteca$/, auth: true, run: saveToLibrary },
+  { method: 'GET', path: /^\/api\/favicon$/, auth: false, run: favicon },
+  { method: 'POST', path: /^\/__test\/work\/tasks\/([^/]+)\/files$/, auth: false, run: addFiles },
+];
