@@ -12,7 +12,8 @@ import { workGroupsOf, type Decision, type WorkGroup } from '../client/work-grou
 import { safeResultLinks } from '../local/safe-result-links';
 import { composerWorkStore, useComposerWork } from '../chat/composer-work-store';
 import { ScheduleForm } from '../schedules/ScheduleForm';
-import { PendingActionCard, PlanList, QuestionCard, SourceList, StepFeed, TakeoverCard, TaskFiles } from './task-cards';
+import { PlanList, SourceList, StepFeed, TakeoverCard, TaskFiles } from './task-cards';
+import { AuditLog, PendingActionCard, PlanApprovalCard, QuestionCard, ResultActions, ScheduleProposalCard } from './cards';
 import { elapsedText, numberSources, withoutNothingCreated } from './task-text';
 import { deriveTaskView, type LiveState, type TaskViewModel } from './task-view-model';
 import { useTaskFollow } from './use-task-follow';
@@ -207,7 +208,9 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
   const shownLines = expanded ? view.lines : view.lines.slice(-3);
   const spanText = spanTextOf(view, now);
   const pending = view.approvalPending ? task.pending : null;
-  const secondsLeft = pending ? secondsLeftOf(pending.expiresAt, pending.pausada || view.userControls, now) : null;
+  const deadlinePaused = !!pending && (pending.pausada || view.userControls);
+  const secondsLeft = pending ? secondsLeftOf(pending.expiresAt, deadlinePaused, now) : null;
+  const answer = (text: string) => sendMessage(text, view.openQuestion!.id);
   const errorShown = view.calmNote ? '' : withoutNothingCreated(view.errorText, view.fileCounts);
 
   return (
@@ -246,10 +249,29 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
         </div>
       )}
       {view.takeoverNeeded && view.takeoverRequest && <TakeoverCard request={view.takeoverRequest} canTake={!!live} onTake={takeOver} />}
-      {pending && <PendingActionCard action={pending} screenshot={task.screenshot} secondsLeft={secondsLeft} busy={busy} onDecide={(decision) => decide(decision)} />}
-      {view.openQuestion && canSend && session && (
-        <QuestionCard question={view.openQuestion} busy={busy} onAnswer={(text) => void sendMessage(text, view.openQuestion!.id)} />
+      {pending && (
+        <PendingActionCard
+          pending={pending}
+          screenshot={task.screenshot}
+          busy={busy}
+          left={secondsLeft}
+          pausada={deadlinePaused}
+          onDecide={(decision, always) => decide(decision, always)}
+        />
       )}
+      {view.openQuestion &&
+        canSend &&
+        session &&
+        (view.openQuestion.origem === 'plano' ? (
+          <PlanApprovalCard pergunta={view.openQuestion} plano={events.plan ?? []} busy={busy} onResponder={answer} />
+        ) : (
+          <QuestionCard pergunta={view.openQuestion} busy={busy} onResponder={answer} />
+        ))}
+      {events.events
+        .filter((event) => event.tipo === 'agendamento' && event.id)
+        .map((event) => (
+          <ScheduleProposalCard key={event.seq} evento={event} />
+        ))}
       {view.resultText ? (
         <div className="vb-work-result">
           <MarkdownView text={numberSources(safeResultLinks(view.resultText))} />
@@ -298,6 +320,15 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
         <button type="button" className="vb-work-suggestion" disabled={busy} onClick={() => void sendMessage(suggestions[view.suggestion!].pedido)}>
           {suggestions[view.suggestion].label}
         </button>
+      )}
+      {!view.active && view.current && view.resultText && (
+        <ResultActions
+          taskId={task.id}
+          resultado={view.resultText}
+          conversationId={task.conversationId ?? session?.conversationId ?? undefined}
+          pedido={task.goal || undefined}
+          onEditar={(pedido) => composerWorkStore.getState().porNoComposer(pedido)}
+        />
       )}
       {view.canContinue && (
         <div className="vb-work-continue">
@@ -394,14 +425,7 @@ function Extras({
           {auditOpen ? 'Esconder o registo' : 'Ver o registo'}
         </button>
       )}
-      {/* The audit log's own view replaces this plain list. */}
-      {audit && (
-        <ul className="vb-work-audit">
-          {audit.map((entry, index) => (
-            <li key={index}>{typeof entry === 'object' && entry && 'resumo' in entry ? String((entry as { resumo: unknown }).resumo) : JSON.stringify(entry)}</li>
-          ))}
-        </ul>
-      )}
+      {audit && <AuditLog entradas={audit} aCorrer={view.active} />}
     </div>
   );
 }
@@ -421,11 +445,11 @@ function spanTextOf(view: TaskViewModel, now: number): string {
   return end - view.span.start >= 1_000 ? elapsedText(end - view.span.start, view.active) : '';
 }
 
+// A paused deadline keeps one second, so the action stays approvable after `expiresAt` passes.
 function secondsLeftOf(expiresAt: string | undefined, paused: boolean, now: number): number | null {
-  if (paused) return 1;
-  if (!expiresAt) return null;
-  const at = Date.parse(expiresAt);
-  return Number.isFinite(at) ? Math.max(0, Math.ceil((at - now) / 1_000)) : null;
+  const at = expiresAt ? Date.parse(expiresAt) : NaN;
+  if (!Number.isFinite(at)) return null;
+  return paused ? 1 : Math.max(0, Math.ceil((at - now) / 1_000));
 }
 
 // The current time, ticking every second while `running`.

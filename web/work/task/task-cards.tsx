@@ -1,12 +1,11 @@
-// The plain forms of the cards and panels a task view places: the step feed, the plan, the
-// pending action, the question, the takeover request, the files and the sources. Each says in
-// words what the record holds and offers the decision; the full cards replace these one by one.
+// The plain forms of the panels a task view places: the step feed, the plan, the takeover
+// request, the files and the sources.
 import { Check, Circle, CircleDot, FileText, TriangleAlert } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useOptionalPlatform } from '../../app/providers';
 import { toast } from '../../app/ui/toast';
-import type { PlanItem, WorkQuestion } from '../client/records';
-import type { CloudPendingAction, WorkEvent } from '../client/task-records';
+import type { PlanItem } from '../client/records';
+import type { WorkEvent } from '../client/task-records';
 import type { WorkGroup } from '../client/work-group';
 import { saveWorkFile } from './save-work-file';
 import type { StepLine } from './step-lines';
@@ -41,76 +40,6 @@ export function StepFeed({ lines, onRetry, announce }: { lines: StepLine[]; onRe
         </li>
       ))}
     </ul>
-  );
-}
-
-// The action waiting for a decision, said plainly, with its deadline.
-export function PendingActionCard({
-  action,
-  screenshot,
-  secondsLeft,
-  busy,
-  onDecide,
-}: {
-  action: CloudPendingAction;
-  screenshot: string | null;
-  secondsLeft: number | null;
-  busy: boolean;
-  onDecide(decision: 'approve' | 'deny'): void;
-}) {
-  const high = action.risk === 'high';
-  const what = [action.label || action.text || action.name, action.site].filter(Boolean).join(' · ');
-  const expired = secondsLeft !== null && secondsLeft <= 0;
-  return (
-    <div className={high ? 'vb-work-confirm is-high' : 'vb-work-confirm'} role="group" aria-label="Aprovação pedida">
-      <p className="vb-work-confirm-title">{high ? 'Confirmação reforçada' : 'Aprovação pedida'}</p>
-      <p>
-        {`O agente quer ${action.action || 'agir'}`}
-        {what && <strong>{` ${what}`}</strong>}
-      </p>
-      {screenshot && <img className="vb-work-confirm-shot" src={`data:image/jpeg;base64,${screenshot}`} alt="Captura do browser VeboWork" />}
-      {action.value && <p className="vb-work-confirm-detail">{action.value}</p>}
-      {action.detail && <p className="vb-work-confirm-detail">{action.detail}</p>}
-      {secondsLeft !== null && (
-        <p className="vb-work-confirm-prazo">{expired ? 'A aprovação expirou.' : `Expira em ${Math.floor(secondsLeft / 60)}:${String(secondsLeft % 60).padStart(2, '0')}`}</p>
-      )}
-      <div className="vb-work-confirm-actions">
-        <button type="button" disabled={busy || action.approved !== undefined} onClick={() => onDecide('deny')}>
-          Recusar
-        </button>
-        <button
-          type="button"
-          className={high ? 'is-primary is-danger' : 'is-primary'}
-          disabled={busy || expired || action.approved !== undefined}
-          onClick={() => onDecide('approve')}
-        >
-          Permitir
-        </button>
-      </div>
-    </div>
-  );
-}
-
-// An open question (or a plan put to the user): its options answer at once; any other answer
-// goes through the composer.
-export function QuestionCard({ question, busy, onAnswer }: { question: WorkQuestion; busy: boolean; onAnswer(text: string): void }) {
-  const plan = question.origem === 'plano';
-  return (
-    <div className={plan ? 'vb-work-pergunta vb-work-plano-aprovar' : 'vb-work-pergunta'} role="group" aria-label={plan ? 'Plano para aprovar' : 'Pergunta do agente'}>
-      <p>{question.texto}</p>
-      {plan ? (
-        <button type="button" className="is-primary" disabled={busy} onClick={() => onAnswer('Aprovo o plano.')}>
-          Aprovar o plano
-        </button>
-      ) : (
-        question.opcoes?.map((option) => (
-          <button key={option} type="button" disabled={busy} onClick={() => onAnswer(option)}>
-            {option}
-          </button>
-        ))
-      )}
-      <p className="vb-work-pergunta-nota">Ou responde no campo de mensagem.</p>
-    </div>
   );
 }
 
