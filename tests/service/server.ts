@@ -16,6 +16,7 @@ import { codeSessionRoutes } from './code-sessions.ts';
 import { workRoutes } from './work.ts';
 import { workTaskRoutes } from './work-tasks.ts';
 import { workAuditRoutes } from './work-audit.ts';
+import { workResultExportRoutes } from './work-result-export.ts';
 import { scheduleRoutes } from './schedules.ts';
 import { interfaceRoutes } from './interface.ts';
 import { voiceRoutes } from './voice.ts';
@@ -42,6 +43,7 @@ const ROUTES: Route[] = [
   ...workRoutes,
   ...workTaskRoutes,
   ...workAuditRoutes,
+  ...workResultExportRoutes,
   ...scheduleRoutes,
   ...interfaceRoutes,
   ...voiceRoutes,
