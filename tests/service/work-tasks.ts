@@ -194,7 +194,7 @@ function decide(ctx: Ctx): void {
       decision: action,
       by: 'humano',
       action: String(pending.action ?? ''),
-      text: String(pending.text ?? pending.label ?? ''),
+      ...(pending.text || pending.label ? { text: String(pending.text || pending.label) } : {}),
       ...(body.sempre === true ? { always: String(pending.currentOrigin ?? pending.site ?? '') } : {}),
     });
     emit(store, task.sessionId, {
