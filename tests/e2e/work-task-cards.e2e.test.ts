@@ -56,6 +56,10 @@ describe('the decision cards of a cloud task', () => {
   });
 
   it('shows a pending action on its screenshot with its details, and allows it for the whole site', async () => {
+    // The agent reads the page before it proposes anything.
+    await control(`/__test/work/sessions/${task.sessionId}/audit`, {
+      entradas: [{ kind: 'observe', at: '2026-03-02T10:00:00Z', url: 'https://www.loja.example/auscultadores' }],
+    });
     await play({
       task: {
         status: 'approval',
@@ -187,9 +191,6 @@ describe('the decision cards of a cloud task', () => {
   });
 
   it('lists the audit log once the task ends, and exports the result to a file', async () => {
-    await control(`/__test/work/sessions/${task.sessionId}/audit`, {
-      entradas: [{ kind: 'observe', at: '2026-03-02T10:00:00Z', url: 'https://www.loja.example/auscultadores' }],
-    });
     await play({
       task: { status: 'done', result: '## Compra feita\n\nTamanho L, entregue na quinta-feira.' },
       events: [
