@@ -251,6 +251,7 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
       {view.takeoverNeeded && view.takeoverRequest && <TakeoverCard request={view.takeoverRequest} canTake={!!live} onTake={takeOver} />}
       {pending && (
         <PendingActionCard
+          key={pending.id}
           pending={pending}
           screenshot={task.screenshot}
           busy={busy}
@@ -263,9 +264,9 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
         canSend &&
         session &&
         (view.openQuestion.origem === 'plano' ? (
-          <PlanApprovalCard pergunta={view.openQuestion} plano={events.plan ?? []} busy={busy} onResponder={answer} />
+          <PlanApprovalCard key={view.openQuestion.id} pergunta={view.openQuestion} plano={events.plan ?? []} busy={busy} onResponder={answer} />
         ) : (
-          <QuestionCard pergunta={view.openQuestion} busy={busy} onResponder={answer} />
+          <QuestionCard key={view.openQuestion.id} pergunta={view.openQuestion} busy={busy} onResponder={answer} />
         ))}
       {events.events
         .filter((event) => event.tipo === 'agendamento' && event.id)
