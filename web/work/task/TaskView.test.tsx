@@ -96,4 +96,22 @@ describe('TaskView', () => {
     expect(screen.getByText('Posso clicar em «Ok»?')).toBeTruthy();
     expect(document.querySelector('.vb-work-confirm-prazo')?.textContent).toBe('a.pt');
   });
+
+  it.each([
+    ['an ordinary action', {}, 1, false],
+    ['a reinforced action', { risk: 'high' }, 0, false],
+    ['an action whose screenshot is enlarged', {}, 0, true],
+  ])('approves %s with Ctrl+Enter only when it may', async (_, fields, approvals, enlarge) => {
+    const service = new FakeService()
+      .on('GET', '/api/work/tasks/t1', () =>
+        jsonResponse(task({ status: 'approval', sessionId: null, screenshot: 'AAAA', pending: { id: 'k1', action: 'click', label: 'Ok', site: 'https://a.pt', ...fields } })),
+      )
+      .on('POST', '/api/work/tasks/t1', () => new Response(null, { status: 204 }));
+    renderWithWork(<TaskView id="t1" fallback="A começar" />, service);
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    if (enlarge) fireEvent.click(screen.getByRole('button', { name: 'Ampliar a captura' }));
+    fireEvent.keyDown(document.body, { key: 'Enter', ctrlKey: true });
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(service.requests.filter((r) => r.method === 'POST')).toHaveLength(approvals);
+  });
 });
