@@ -1,12 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { freshStore, json, newToken, startHarness, type Harness } from './support.ts';
+import { describe, expect, it } from 'vitest';
+import { json, newToken, serviceForTests } from './support.ts';
 
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness({ fixedNow: Date.parse('2026-03-02T10:00:00Z') });
-});
-afterAll(() => h.service.close());
-beforeEach(() => freshStore(h));
+const h = serviceForTests({ fixedNow: Date.parse('2026-03-02T10:00:00Z') });
 
 describe('work audit log and result export', () => {
   it("logs the agent's scripted entries and the user's decisions in order, for the session's owner only", async () => {

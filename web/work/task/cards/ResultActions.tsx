@@ -3,6 +3,7 @@
 import { Check, Copy, Download, Pencil, Share2 } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useOptionalPlatform, useTransport } from '../../../app/providers';
+import { MenuItemButton } from '../../../app/ui/MenuItemButton';
 import { toast } from '../../../app/ui/toast';
 import { useMenuKeys } from '../../../app/ui/use-menu-keys';
 import { useOutsideClose } from '../../../app/ui/use-outside-close';
@@ -88,9 +89,7 @@ export function ResultActions({ taskId, resultado, conversationId, pedido, onEdi
         {menuOpen && (
           <div ref={menu} className="vb-menu" role="menu" aria-label="Exportar">
             {resultFormats.map(({ label, formato }) => (
-              <button key={formato} type="button" role="menuitem" className="vb-menu-item" onClick={() => exportAs(formato)}>
-                {label}
-              </button>
+              <MenuItemButton key={formato} label={label} icon={null} onClick={() => exportAs(formato)} />
             ))}
           </div>
         )}
