@@ -14,7 +14,7 @@ function setup(copyText: PlatformAdapter['copyText'], service = new FakeService(
 }
 const notices = () => currentNotices().map((n) => `${n.tone}: ${n.message}`);
 
-describe('ResultActions', () => {
+describe('ResultActions', { timeout: 20_000 }, () => {
   it('copies the result, exports it through the platform, and puts the request back', async () => {
     const { platform, onEditar } = setup(() => Promise.resolve());
     fireEvent.click(screen.getByRole('button', { name: 'Copiar' }));

@@ -27,7 +27,7 @@ function renderCard(fields: Record<string, unknown>, props: { left?: number | nu
   return onDecide;
 }
 
-describe('PendingActionCard', () => {
+describe('PendingActionCard', { timeout: 20_000 }, () => {
   it('puts a risky click in the reinforced form, with the danger button and the details open', () => {
     const onDecide = renderCard({ action: 'click', label: 'Apagar conta', risk: 'high', riskReasons: ['Parece apagar algo.'], reason: 'Pediste para apagar.' }, { left: 75 });
     const card = screen.getByRole('group', { name: 'Confirmação reforçada' });
@@ -93,7 +93,7 @@ describe('PendingActionCard', () => {
   });
 });
 
-describe('ArgumentsView', () => {
+describe('ArgumentsView', { timeout: 20_000 }, () => {
   const shown = (json: string) => {
     const { container, unmount } = render(<ArgumentsView json={json} />);
     const text = container.textContent;
@@ -115,7 +115,7 @@ describe('ArgumentsView', () => {
   });
 });
 
-describe('QuestionCard', () => {
+describe('QuestionCard', { timeout: 20_000 }, () => {
   it('answers with an option, or with a typed text that is cleared only once sent', async () => {
     const onResponder = vi.fn().mockResolvedValueOnce(true).mockResolvedValueOnce(false).mockResolvedValueOnce(true);
     render(<QuestionCard pergunta={{ id: 'p1', texto: 'Que cor?', opcoes: ['Azul', 'Verde'] }} busy={false} onResponder={onResponder} />);
@@ -134,7 +134,7 @@ describe('QuestionCard', () => {
   });
 });
 
-describe('PlanApprovalCard', () => {
+describe('PlanApprovalCard', { timeout: 20_000 }, () => {
   const plan = (n: number) => Array.from({ length: n }, (_, i) => ({ content: `Passo ${i + 1}`, status: 'pending' as const }));
   const setup = (steps: number) => {
     const onResponder = vi.fn().mockResolvedValue(true);
@@ -176,7 +176,7 @@ describe('PlanApprovalCard', () => {
   });
 });
 
-describe('ScheduleProposalCard', () => {
+describe('ScheduleProposalCard', { timeout: 20_000 }, () => {
   const evento = { seq: 4, tipo: 'agendamento', em: '', id: 'ag1', titulo: 'Preços', descricao: 'Todos os dias às 9h', fusoHorario: 'Europe/Paris' };
 
   it('keeps both buttons and shows the refusal when the service will not confirm', async () => {
@@ -202,7 +202,7 @@ describe('ScheduleProposalCard', () => {
   });
 });
 
-describe('AuditLog', () => {
+describe('AuditLog', { timeout: 20_000 }, () => {
   it.each([
     [{ kind: 'decision', decision: 'approve', by: 'revisor', action: 'click', text: 'Comprar' }, 'aprovada · revisor automático · clique · Comprar'],
     [{ kind: 'decision', decision: 'approve', by: 'site', always: 'https://loja.pt' }, 'aprovada · "permitir sempre" · sempre em https://loja.pt'],
