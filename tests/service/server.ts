@@ -16,6 +16,8 @@ import { codeSessionRoutes } from './code-sessions.ts';
 import { workRoutes } from './work.ts';
 import { workTaskRoutes } from './work-tasks.ts';
 import { workFileRoutes } from './work-files.ts';
+import { workAuditRoutes } from './work-audit.ts';
+import { workResultExportRoutes } from './work-result-export.ts';
 import { scheduleRoutes } from './schedules.ts';
 import { interfaceRoutes } from './interface.ts';
 import { voiceRoutes } from './voice.ts';
@@ -42,6 +44,8 @@ const ROUTES: Route[] = [
   ...workRoutes,
   ...workTaskRoutes,
   ...workFileRoutes,
+  ...workAuditRoutes,
+  ...workResultExportRoutes,
   ...scheduleRoutes,
   ...interfaceRoutes,
   ...voiceRoutes,

@@ -8,6 +8,7 @@ import { HttpError, optionalString, requiredString, sendEmpty, sendJson, type Js
 import { jsonBody, type Ctx, type Route } from './context.ts';
 import { addMessage, createConversation, nextId, nowIso, ownConversation, thread, type Conversation, type Store } from './store.ts';
 import { addWorkSession, controlUser, workState, type WorkSessionRow } from './work.ts';
+import { recordAudit } from './work-audit.ts';
 
 export interface TaskRow {
   id: string;
@@ -30,7 +31,6 @@ interface TasksState {
   events: Map<string, SessionEvent[]>;
   listeners: Map<string, Set<(event: SessionEvent) => void>>;
   connectors: Map<string, Json[]>;
-  audits: Map<string, Json[]>;
 }
 
 const states = new WeakMap<Store, TasksState>();
@@ -38,7 +38,7 @@ const states = new WeakMap<Store, TasksState>();
 function tasksState(store: Store): TasksState {
   let state = states.get(store);
   if (!state) {
-    state = { tasks: [], events: new Map(), listeners: new Map(), connectors: new Map(), audits: new Map() };
+    state = { tasks: [], events: new Map(), listeners: new Map(), connectors: new Map() };
     states.set(store, state);
   }
   return state;
@@ -77,7 +77,7 @@ function taskView(task: TaskRow): JsonObject {
   return { ...task.fields, id: task.id, sessionId: task.sessionId, conversationId: task.conversationId };
 }
 
-function ownTask(ctx: Ctx, id = ctx.params[0]): TaskRow {
+export function ownTask(ctx: Ctx, id = ctx.params[0]): TaskRow {
   const task = tasksState(ctx.svc.store).tasks.find((t) => t.id === id);
   if (!task || task.userId !== ctx.user.id) throw new HttpError(404, 'Tarefa não encontrada.');
   return task;
@@ -198,6 +198,14 @@ function decide(ctx: Ctx): void {
   } else if (action === 'approve' || action === 'deny') {
     if (!pending || body.ticket !== pending.id) throw new HttpError(409, 'Esta aprovação já não está pendente.');
     task.fields.pending = null;
+    recordAudit(store, task.sessionId, {
+      kind: 'decision',
+      decision: action,
+      by: 'humano',
+      action: String(pending.action ?? ''),
+      ...(pending.text || pending.label ? { text: String(pending.text || pending.label) } : {}),
+      ...(body.sempre === true ? { always: String(pending.currentOrigin ?? pending.site ?? '') } : {}),
+    });
     emit(store, task.sessionId, {
       tipo: 'aprovacao',
       fase: 'decidida',
@@ -298,11 +306,6 @@ function changeSession(ctx: Ctx): void {
   sendEmpty(ctx.res);
 }
 
-function sessionAudit(ctx: Ctx): void {
-  const session = ownSession(ctx);
-  sendJson(ctx.res, 200, { entradas: tasksState(ctx.svc.store).audits.get(session.id) ?? [] });
-}
-
 const processors: Record<string, JsonObject> = {
   lirvo: { model: 'Vebo Lirvo 1', base: 'DeepSeek V4 Flash', providers: ['Fornecedor A'] },
   ruvel: { model: 'Vebo Ruvel 1', base: 'Ruvel base', providers: ['Fornecedor B', 'Fornecedor C'] },
@@ -371,7 +374,6 @@ export const workTaskRoutes: Route[] = [
   { method: 'GET', path: /^\/api\/work\/sessions\/([^/]+)\/events$/, auth: true, run: streamEvents },
   { method: 'POST', path: /^\/api\/work\/sessions\/([^/]+)\/mensagens$/, auth: true, run: sendMessage },
   { method: 'POST', path: /^\/api\/work\/sessions\/([^/]+)\/continuar$/, auth: true, run: continueSession },
-  { method: 'GET', path: /^\/api\/work\/sessions\/([^/]+)\/audit$/, auth: true, run: sessionAudit },
   { method: 'GET', path: /^\/api\/work\/processor$/, auth: true, run: processor },
   { method: 'GET', path: /^\/api\/work\/conectores$/, auth: true, run: connectors },
   { method: 'POST', path: /^\/__test\/work\/tasks$/, auth: false, run: listTasks },

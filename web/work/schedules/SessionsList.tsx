@@ -1,10 +1,11 @@
 // The "Sessões" tab: the account's work sessions, filtered and paged, each opening its conversation.
-import { LoaderCircle } from 'lucide-react';
+import { LoaderCircle, ScrollText } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTransport } from '../../app/providers';
-import { normaliseWorkSession, waitingReasonLabels, type WorkSessionSummary } from '../client/records';
+import { normaliseWorkSession, waitingReasonLabels, workingStates, type WorkSessionSummary } from '../client/records';
 import { workGroupsOf } from '../client/work-group';
 import { dayAndMonth } from '../dates';
+import { AuditLog } from '../task/cards';
 import { useWorkRefresh } from '../task/use-work-refresh';
 import { sessionFilters, sessionStateLabels, type SessionFilter } from './labels';
 
@@ -29,12 +30,15 @@ function stateLine(session: WorkSessionSummary): string {
 }
 
 export function SessionsList({ onOpen }: { onOpen(conversationId: string): void }) {
-  const sessionsOf = workGroupsOf(useTransport()).work?.sessions;
+  const work = workGroupsOf(useTransport()).work;
+  const sessionsOf = work?.sessions;
   const [filter, setFilter] = useState<SessionFilter>('todas');
   const [sessions, setSessions] = useState<WorkSessionSummary[] | null>(null);
   const [nextCursor, setNextCursor] = useState<string | null>(null);
   const [error, setError] = useState('');
   const [loadingMore, setLoadingMore] = useState(false);
+  // The session whose audit log is open under its item, with the entries once read.
+  const [audit, setAudit] = useState<{ sessionId: string; entradas: unknown[] | null } | null>(null);
   // Replies for a filter no longer shown are dropped; among the rest the last answer wins.
   const generation = useRef(0);
 
@@ -65,6 +69,21 @@ export function SessionsList({ onOpen }: { onOpen(conversationId: string): void 
   }, [loadPage]);
 
   useWorkRefresh(() => void loadPage());
+
+  function toggleAudit(sessionId: string) {
+    if (!work?.audit || audit?.sessionId === sessionId) {
+      setAudit(null);
+      return;
+    }
+    setAudit({ sessionId, entradas: null });
+    work.audit(sessionId).then(
+      (entradas) => setAudit((open) => (open?.sessionId === sessionId ? { sessionId, entradas } : open)),
+      () => {
+        setAudit((open) => (open?.sessionId === sessionId ? null : open));
+        setError('Não foi possível ler o registo.');
+      },
+    );
+  }
 
   async function more() {
     if (!nextCursor || loadingMore) return;
@@ -121,6 +140,21 @@ export function SessionsList({ onOpen }: { onOpen(conversationId: string): void 
                 <span className="vb-tasks-item-time">{sessionTime(session.atualizadaEm)}</span>
                 <span className="vb-tasks-item-state">{stateLine(session)}</span>
               </button>
+              {work?.audit && (
+                <button
+                  type="button"
+                  className="vb-tasks-audit-toggle"
+                  aria-label={`Registo de ${session.titulo}`}
+                  aria-expanded={audit?.sessionId === session.id}
+                  title="Registo"
+                  onClick={() => toggleAudit(session.id)}
+                >
+                  <ScrollText size={14} aria-hidden />
+                </button>
+              )}
+              {audit?.sessionId === session.id && audit.entradas && (
+                <AuditLog entradas={audit.entradas} aCorrer={(workingStates as readonly string[]).includes(session.estado)} />
+              )}
             </li>
           ))}
         </ul>

@@ -73,10 +73,23 @@ describe('WorkTasksPanel', { timeout: 20_000 }, () => {
     const [waiting, running, odd] = await screen.findAllByRole('listitem');
     expect(waiting.textContent).toContain('Precisa da tua aprovação · 3 execuções');
     expect(running.textContent).toContain('A decorrer');
-    expect(within(running).getByRole('button')).toHaveProperty('disabled', true);
+    expect(within(running).getByRole('button', { name: /^Tarefa 2/ })).toHaveProperty('disabled', true);
     expect(odd.textContent).toContain('estranho');
-    await user.click(within(waiting).getByRole('button'));
+    await user.click(within(waiting).getByRole('button', { name: /^Tarefa 1/ }));
     expect(onOpen).toHaveBeenCalledWith('c1');
+  });
+
+  it('opens a session’s audit log under its item, one at a time', async () => {
+    const { service, user } = setup(() => ({ sessoes: [session(1), session(2, { estado: 'running' })], nextCursor: null }));
+    service
+      .on('GET', '/api/work/sessions/ws1/audit', () => jsonResponse({ entradas: [{ kind: 'decision', decision: 'deny', by: 'revisor' }] }))
+      .on('GET', '/api/work/sessions/ws2/audit', () => jsonResponse({ entradas: [] }));
+    await user.click(await screen.findByRole('button', { name: 'Registo de Tarefa 1' }));
+    const log = await screen.findByRole('list', { name: 'Registo da tarefa' });
+    expect(log.textContent).toBe('Decisãorecusada · revisor automático');
+    await user.click(screen.getByRole('button', { name: 'Registo de Tarefa 2' }));
+    expect(await screen.findByText(/^Ainda não há ações registadas/)).toBeTruthy();
+    expect(screen.queryByRole('list', { name: 'Registo da tarefa' })).toBeNull();
   });
 
   it('offers to try again after a failed load, and reloads when the window comes back', async () => {

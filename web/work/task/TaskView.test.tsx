@@ -1,4 +1,4 @@
-import { act, screen } from '@testing-library/react';
+import { act, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeService, jsonResponse, sseResponse } from '../../test/fake-service';
 import { renderWithWork } from '../../test/work-render';
@@ -70,5 +70,48 @@ describe('TaskView', () => {
     expect(screen.getByText('Concluída')).toBeTruthy();
     await act(() => vi.advanceTimersByTimeAsync(20_000));
     expect(count(service, /\/events/)).toBe(1);
+  });
+
+  it('keeps a paused deadline approvable after it passed, and sends "allow always" with the ticket', async () => {
+    const pending = { id: 'k1', action: 'fill', label: 'Nome', site: 'https://a.pt', classe: 'escrita', currentOrigin: 'https://a.pt' };
+    const service = new FakeService()
+      .on('GET', '/api/work/tasks/t1', () =>
+        jsonResponse(task({ status: 'approval', sessionId: null, pending: { ...pending, pausada: true, expiresAt: Date.now() - 60_000 } })),
+      )
+      .on('POST', '/api/work/tasks/t1', () => new Response(null, { status: 204 }));
+    renderWithWork(<TaskView id="t1" fallback="A começar" />, service);
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(screen.getByText('a.pt · Prazo em pausa enquanto controlas o browser.')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Permitir sempre em a.pt' }));
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(service.requests.find((r) => r.method === 'POST')?.body).toEqual({ action: 'approve', ticket: 'k1', sempre: true });
+  });
+
+  it('gives an action without a deadline no deadline, paused or not', async () => {
+    const service = new FakeService().on('GET', '/api/work/tasks/t1', () =>
+      jsonResponse(task({ status: 'approval', sessionId: null, pending: { id: 'k1', action: 'click', label: 'Ok', site: 'https://a.pt', pausada: true } })),
+    );
+    renderWithWork(<TaskView id="t1" fallback="A começar" />, service);
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(screen.getByText('Posso clicar em «Ok»?')).toBeTruthy();
+    expect(document.querySelector('.vb-work-confirm-prazo')?.textContent).toBe('a.pt');
+  });
+
+  it.each([
+    ['an ordinary action', {}, 1, false],
+    ['a reinforced action', { risk: 'high' }, 0, false],
+    ['an action whose screenshot is enlarged', {}, 0, true],
+  ])('approves %s with Ctrl+Enter only when it may', async (_, fields, approvals, enlarge) => {
+    const service = new FakeService()
+      .on('GET', '/api/work/tasks/t1', () =>
+        jsonResponse(task({ status: 'approval', sessionId: null, screenshot: 'AAAA', pending: { id: 'k1', action: 'click', label: 'Ok', site: 'https://a.pt', ...fields } })),
+      )
+      .on('POST', '/api/work/tasks/t1', () => new Response(null, { status: 204 }));
+    renderWithWork(<TaskView id="t1" fallback="A começar" />, service);
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    if (enlarge) fireEvent.click(screen.getByRole('button', { name: 'Ampliar a captura' }));
+    fireEvent.keyDown(document.body, { key: 'Enter', ctrlKey: true });
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(service.requests.filter((r) => r.method === 'POST')).toHaveLength(approvals);
   });
 });

@@ -12,8 +12,9 @@ import { workGroupsOf, type Decision, type WorkGroup } from '../client/work-grou
 import { safeResultLinks } from '../local/safe-result-links';
 import { composerWorkStore, useComposerWork } from '../chat/composer-work-store';
 import { ScheduleForm } from '../schedules/ScheduleForm';
-import { PendingActionCard, QuestionCard, TakeoverCard } from './task-cards';
+import { TakeoverCard } from './task-cards';
 import { PlanList, ScreenshotLightbox, SourceList, StepFeed, SubagentList, TaskFiles, TaskThumbnail, TaskViewerDialog, type WorkFile } from './progress';
+import { AuditLog, PendingActionCard, PlanApprovalCard, QuestionCard, ResultActions, ScheduleProposalCard } from './cards';
 import { elapsedText, numberSources, withoutNothingCreated } from './task-text';
 import { deriveTaskView, type LiveState, type TaskViewModel } from './task-view-model';
 import { useTaskFollow } from './use-task-follow';
@@ -221,7 +222,9 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
   const shownLines = expanded ? view.lines : view.lines.slice(-3);
   const spanText = spanTextOf(view, now);
   const pending = view.approvalPending ? task.pending : null;
-  const secondsLeft = pending ? secondsLeftOf(pending.expiresAt, pending.pausada || view.userControls, now) : null;
+  const deadlinePaused = !!pending && (pending.pausada || view.userControls);
+  const secondsLeft = pending ? secondsLeftOf(pending.expiresAt, deadlinePaused, now) : null;
+  const answer = (text: string) => sendMessage(text, view.openQuestion!.id);
   const errorShown = view.calmNote ? '' : withoutNothingCreated(view.errorText, view.fileCounts);
 
   return (
@@ -264,10 +267,30 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
         </div>
       )}
       {view.takeoverNeeded && view.takeoverRequest && <TakeoverCard request={view.takeoverRequest} canTake={!!live} onTake={takeOver} />}
-      {pending && <PendingActionCard action={pending} screenshot={task.screenshot} secondsLeft={secondsLeft} busy={busy} onDecide={(decision) => decide(decision)} />}
-      {view.openQuestion && canSend && session && (
-        <QuestionCard question={view.openQuestion} busy={busy} onAnswer={(text) => void sendMessage(text, view.openQuestion!.id)} />
+      {pending && (
+        <PendingActionCard
+          key={pending.id}
+          pending={pending}
+          screenshot={task.screenshot}
+          busy={busy}
+          left={secondsLeft}
+          pausada={deadlinePaused}
+          onDecide={(decision, always) => decide(decision, always)}
+        />
       )}
+      {view.openQuestion &&
+        canSend &&
+        session &&
+        (view.openQuestion.origem === 'plano' ? (
+          <PlanApprovalCard key={view.openQuestion.id} pergunta={view.openQuestion} plano={events.plan ?? []} busy={busy} onResponder={answer} />
+        ) : (
+          <QuestionCard key={view.openQuestion.id} pergunta={view.openQuestion} busy={busy} onResponder={answer} />
+        ))}
+      {events.events
+        .filter((event) => event.tipo === 'agendamento' && event.id)
+        .map((event) => (
+          <ScheduleProposalCard key={event.seq} evento={event} />
+        ))}
       {view.active && !view.noBrowser && !pending && (task.screenshot || live) && (
         <TaskThumbnail
           screenshot={task.screenshot}
@@ -338,6 +361,15 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
         <button type="button" className="vb-work-suggestion" disabled={busy} onClick={() => void sendMessage(suggestions[view.suggestion!].pedido)}>
           {suggestions[view.suggestion].label}
         </button>
+      )}
+      {!view.active && view.current && view.resultText && (
+        <ResultActions
+          taskId={task.id}
+          resultado={view.resultText}
+          conversationId={task.conversationId ?? session?.conversationId ?? undefined}
+          pedido={task.goal || undefined}
+          onEditar={(pedido) => composerWorkStore.getState().porNoComposer(pedido)}
+        />
       )}
       {view.canContinue && (
         <div className="vb-work-continue">
@@ -445,14 +477,7 @@ function Extras({
           {auditOpen ? 'Esconder o registo' : 'Ver o registo'}
         </button>
       )}
-      {/* The audit log's own view replaces this plain list. */}
-      {audit && (
-        <ul className="vb-work-audit">
-          {audit.map((entry, index) => (
-            <li key={index}>{typeof entry === 'object' && entry && 'resumo' in entry ? String((entry as { resumo: unknown }).resumo) : JSON.stringify(entry)}</li>
-          ))}
-        </ul>
-      )}
+      {audit && <AuditLog entradas={audit} aCorrer={view.active} />}
     </div>
   );
 }
@@ -472,11 +497,11 @@ function spanTextOf(view: TaskViewModel, now: number): string {
   return end - view.span.start >= 1_000 ? elapsedText(end - view.span.start, view.active) : '';
 }
 
+// A paused deadline keeps one second, so the action stays approvable after `expiresAt` passes.
 function secondsLeftOf(expiresAt: string | undefined, paused: boolean, now: number): number | null {
-  if (paused) return 1;
-  if (!expiresAt) return null;
-  const at = Date.parse(expiresAt);
-  return Number.isFinite(at) ? Math.max(0, Math.ceil((at - now) / 1_000)) : null;
+  const at = expiresAt ? Date.parse(expiresAt) : NaN;
+  if (!Number.isFinite(at)) return null;
+  return paused ? 1 : Math.max(0, Math.ceil((at - now) / 1_000));
 }
 
 // The current time, ticking every second while `running`.

@@ -18,7 +18,8 @@ export function useTaskKeys(
   useEffect(() => {
     if (!current) return;
     const onKey = (event: KeyboardEvent) => {
-      if (event.defaultPrevented || event.isComposing || document.querySelector('dialog[open]')) return;
+      // The app's modal sheets are not <dialog> elements: they say so with aria-modal.
+      if (event.defaultPrevented || event.isComposing || document.querySelector('dialog[open], [aria-modal="true"]')) return;
       if (!(event.ctrlKey || event.metaKey) || event.altKey) return;
       let handled = false;
       if (event.key === '.' && !event.shiftKey) {
