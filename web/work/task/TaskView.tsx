@@ -12,7 +12,8 @@ import { workGroupsOf, type Decision, type WorkGroup } from '../client/work-grou
 import { safeResultLinks } from '../local/safe-result-links';
 import { composerWorkStore, useComposerWork } from '../chat/composer-work-store';
 import { ScheduleForm } from '../schedules/ScheduleForm';
-import { PendingActionCard, PlanList, QuestionCard, SourceList, StepFeed, TakeoverCard, TaskFiles } from './task-cards';
+import { PendingActionCard, PlanList, QuestionCard, SourceList, StepFeed, TakeoverCard, TaskFiles, TaskThumbnail, TaskViewerDialog } from './task-cards';
+import { TaskBrowserViewer } from './live/TaskBrowserViewer';
 import { elapsedText, numberSources, withoutNothingCreated } from './task-text';
 import { deriveTaskView, type LiveState, type TaskViewModel } from './task-view-model';
 import { useTaskFollow } from './use-task-follow';
@@ -45,6 +46,7 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
   const transport = useTransport();
   const live = aoVivo ? workGroupsOf(transport).workLive : undefined;
   const [liveState, setLiveState] = useState<LiveState | null>(null);
+  const [viewerMode, setViewerMode] = useState<'vivo' | 'replay' | null>(null);
   const [files, setFiles] = useState<{ id: string; mime?: string }[]>([]);
   const composerAtual = useComposerWork((s) => s.atual);
 
@@ -151,7 +153,9 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
   };
 
   const takeOver = () => {
-    if (!task || !live || busyRef.current) return;
+    if (!task || !live) return;
+    setViewerMode('vivo');
+    if (busyRef.current) return;
     void act(async () => {
       const reply = (await live.command(task.id, { tipo: 'assumir' })) as { estado?: LiveState } | null;
       if (reply?.estado) setLiveState(reply.estado);
@@ -250,6 +254,14 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
       {view.openQuestion && canSend && session && (
         <QuestionCard question={view.openQuestion} busy={busy} onAnswer={(text) => void sendMessage(text, view.openQuestion!.id)} />
       )}
+      {view.active && !view.noBrowser && !pending && live && (
+        <TaskThumbnail
+          screenshot={task.screenshot}
+          url={liveState?.pagina ?? task.url ?? ''}
+          estado={view.userControls ? 'tu' : view.takeoverNeeded ? 'precisa' : 'ao-vivo'}
+          onOpen={() => setViewerMode('vivo')}
+        />
+      )}
       {view.resultText ? (
         <div className="vb-work-result">
           <MarkdownView text={numberSources(safeResultLinks(view.resultText))} />
@@ -291,6 +303,7 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
           <summary>{activitySummary(view)}</summary>
           <PlanList plan={events.plan ?? []} />
           <StepFeed lines={view.lines} announce={false} />
+          {live && !view.noBrowser && <TaskThumbnail screenshot={task.screenshot} url={task.url ?? ''} estado="terminada" onOpen={() => setViewerMode('replay')} />}
           <Extras view={view} sessionKnown={!!session} auditOpen={!!audit} audit={audit} canAudit={!!work.audit} onAudit={toggleAudit} />
         </details>
       )}
@@ -332,6 +345,25 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
         />
       )}
       <CloudNote task={task} active={view.active} />
+      {viewerMode && live && (
+        <TaskViewerDialog
+          titulo={viewerMode === 'vivo' ? 'Browser da tarefa' : 'O que o agente fez'}
+          url={liveState?.pagina ?? task.url ?? ''}
+          onClose={() => {
+            setViewerMode(null);
+            setLiveState(null);
+          }}
+        >
+          <TaskBrowserViewer
+            taskId={task.id}
+            api={live}
+            live={viewerMode === 'vivo' && view.active}
+            screenshot={task.screenshot}
+            onStop={() => decide('stop')}
+            onStateChange={setLiveState}
+          />
+        </TaskViewerDialog>
+      )}
     </div>
   );
 }

@@ -1,8 +1,10 @@
 // The plain forms of the cards and panels a task view places: the step feed, the plan, the
-// pending action, the question, the takeover request, the files and the sources. Each says in
-// words what the record holds and offers the decision; the full cards replace these one by one.
+// pending action, the question, the takeover request, the files, the sources, and the browser's
+// thumbnail with its full-screen viewer. Each says in words what the record holds and offers the
+// decision; the full cards replace these one by one.
 import { Check, Circle, CircleDot, FileText, TriangleAlert } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
+import { ModalSheet } from '../../app/ui/ModalSheet';
 import { useOptionalPlatform } from '../../app/providers';
 import { toast } from '../../app/ui/toast';
 import type { PlanItem, WorkQuestion } from '../client/records';
@@ -217,5 +219,45 @@ export function SourceList({ sources }: { sources: { url: string; titulo: string
         </li>
       ))}
     </ol>
+  );
+}
+
+const thumbnailLabels = { 'ao-vivo': 'Ao vivo', precisa: 'Precisa de ti', tu: 'Estás a controlar', terminada: 'Ver o que o agente fez' };
+
+// The task's browser in small: it opens the live view, or the replay once the task has ended.
+export function TaskThumbnail({
+  screenshot,
+  url,
+  estado,
+  onOpen,
+}: {
+  screenshot: string | null;
+  url: string;
+  estado: keyof typeof thumbnailLabels;
+  onOpen(): void;
+}) {
+  const label = thumbnailLabels[estado];
+  return (
+    <button
+      type="button"
+      className="vb-work-miniatura"
+      data-estado={estado}
+      aria-label={estado === 'terminada' ? 'Ver o que o agente fez no browser, em ecrã inteiro' : `Abrir o browser da tarefa em ecrã inteiro (${label.toLowerCase()})`}
+      onClick={onOpen}
+    >
+      {screenshot && <img src={`data:image/jpeg;base64,${screenshot}`} alt="" />}
+      <span>{label}</span>
+      {url && <span className="vb-work-miniatura-url">{url}</span>}
+    </button>
+  );
+}
+
+// The full-screen viewer of the task's browser.
+export function TaskViewerDialog({ titulo, url, onClose, children }: { titulo: string; url: string; onClose(): void; children?: ReactNode }) {
+  return (
+    <ModalSheet open onClose={onClose} title={titulo} className="vb-work-visor">
+      {url && <p className="vb-work-visor-url">{url}</p>}
+      {children}
+    </ModalSheet>
   );
 }
