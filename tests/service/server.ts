@@ -15,6 +15,7 @@ import { codeTurnRoutes } from './code-turn.ts';
 import { codeSessionRoutes } from './code-sessions.ts';
 import { workRoutes } from './work.ts';
 import { workTaskRoutes } from './work-tasks.ts';
+import { workLiveRoutes } from './work-live.ts';
 import { scheduleRoutes } from './schedules.ts';
 import { interfaceRoutes } from './interface.ts';
 import { voiceRoutes } from './voice.ts';
@@ -40,6 +41,7 @@ const ROUTES: Route[] = [
   ...codeSessionRoutes,
   ...workRoutes,
   ...workTaskRoutes,
+  ...workLiveRoutes,
   ...scheduleRoutes,
   ...interfaceRoutes,
   ...voiceRoutes,

@@ -77,7 +77,7 @@ function taskView(task: TaskRow): JsonObject {
   return { ...task.fields, id: task.id, sessionId: task.sessionId, conversationId: task.conversationId };
 }
 
-function ownTask(ctx: Ctx, id = ctx.params[0]): TaskRow {
+export function ownTask(ctx: Ctx, id = ctx.params[0]): TaskRow {
   const task = tasksState(ctx.svc.store).tasks.find((t) => t.id === id);
   if (!task || task.userId !== ctx.user.id) throw new HttpError(404, 'Tarefa não encontrada.');
   return task;
