@@ -71,12 +71,14 @@ describe('the live view of a cloud task', () => {
 
     // Keys typed on the screen's keyboard capture, then a text sent from the typing form.
     await app.browser.execute(() => (document.querySelector('.vb-live-keyboard') as HTMLTextAreaElement).focus());
-    await app.browser.keys('Mesa 4');
-    await app.browser.waitUntil(async () => (await typed()) === 'Mesa 4', { timeout: 10_000, timeoutMsg: 'the typed keys did not reach the service' });
+    await app.browser.keys('Mesa 4ç');
+    await app.browser.waitUntil(async () => (await typed()) === 'Mesa 4ç', { timeout: 10_000, timeoutMsg: 'the typed keys did not reach the service' });
+    // ASCII goes as keys; "ç" comes through the capture's input as text.
+    expect((await commands()).flatMap((c) => c.eventos ?? []).slice(-2)).toEqual([{ t: 'tecla', tecla: '4' }, { t: 'texto', texto: 'ç' }]);
     const field = await app.browser.$('input[placeholder="Texto a enviar para o site"]');
     await field.setValue(' às 20h, três pessoas');
     await click('"Enviar"', '.vb-live-typing button', 'Enviar');
-    await app.browser.waitUntil(async () => (await typed()) === 'Mesa 4 às 20h, três pessoas', { timeout: 10_000, timeoutMsg: 'the typed text did not reach the service' });
+    await app.browser.waitUntil(async () => (await typed()) === 'Mesa 4ç às 20h, três pessoas', { timeout: 10_000, timeoutMsg: 'the typed text did not reach the service' });
     expect((await commands()).filter((c) => c.tipo === 'entrada').flatMap((c) => c.eventos).at(-1)).toEqual({ t: 'texto', texto: ' às 20h, três pessoas' });
 
     await click('"Devolver ao agente"', '.vb-live-actions button', 'Devolver ao agente');
