@@ -97,15 +97,12 @@ export function LiveScreen({ frame, fallbackImage, ended, controlling, badge, on
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     const { key, keyCode, ctrlKey, metaKey, shiftKey, altKey } = event;
     const decision = keyDecisionOf({ key, keyCode, ctrlKey, metaKey, shiftKey, altKey, isComposing: composing.current || event.nativeEvent.isComposing });
-    if (decision.kind === 'release') {
-      event.preventDefault();
-      releaseTarget.current?.focus();
-    } else if (decision.kind === 'send') {
-      // The key is the site's: no shortcut of the application (Escape closing the viewer) sees it.
-      event.preventDefault();
-      event.stopPropagation();
-      input.current(decision.event);
-    }
+    if (decision.kind === 'pass') return;
+    // Both are the live view's own: no shortcut of the application (Escape closing the viewer) sees them.
+    event.preventDefault();
+    event.stopPropagation();
+    if (decision.kind === 'release') releaseTarget.current?.focus();
+    else input.current(decision.event);
   };
   const takeText = () => {
     const area = keyboard.current;
