@@ -62,6 +62,8 @@ describe('LiveBrowserView', () => {
     fireEvent.input(keyboard);
     await settle();
     expect(keyboard.value).toBe('');
+    fireEvent.keyDown(keyboard, { key: 'Escape', shiftKey: true });
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Devolver ao agente' }));
     expect(inputs(live.commands)).toEqual([
       { t: 'rato', acao: 'premir', x: 0.5, y: 0.25, botao: 'direito', cliques: 2 },
       { t: 'tecla', tecla: 'a' },
