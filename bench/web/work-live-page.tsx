@@ -11,6 +11,7 @@ import type { LiveMessage } from '../../web/work/client/work-stream';
 import { LiveInputSender } from '../../web/work/task/live/input-sender';
 import type { LiveInput } from '../../web/work/task/live/live-records';
 import { LiveBrowserView } from '../../web/work/task/live/LiveBrowserView';
+import { paced } from './paced';
 
 interface Requests {
   requests: number;
@@ -66,14 +67,10 @@ async function* messages(): AsyncGenerator<LiveMessage> {
     while (!plan) await wait(20);
     const { count, perSecond } = plan;
     plan = null;
-    const start = performance.now();
-    for (let i = 0; i < count; i++) {
-      const due = start + (i * 1000) / perSecond;
-      const now = performance.now();
-      if (due > now) await wait(due - now);
+    yield* paced(count, perSecond, (i): LiveMessage => {
       received++;
-      yield { t: 'frame', jpeg: pictures[i % pictures.length], w: 1280, h: 800, vw: 1280, vh: 800, tapado: false };
-    }
+      return { t: 'frame', jpeg: pictures[i % pictures.length], w: 1280, h: 800, vw: 1280, vh: 800, tapado: false };
+    });
   }
 }
 

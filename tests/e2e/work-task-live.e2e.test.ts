@@ -3,6 +3,7 @@
 // the browser to the user, and what they type reaches the service as "entrada" commands; once the
 // task has ended, the replay opens on its last keyframe and its slider moves between them.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { pageChecks } from './page-checks';
 import { control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
 
 type Command = { tipo: string; eventos?: { t: string; tecla?: string; texto?: string }[] };
@@ -12,21 +13,7 @@ describe('the live view of a cloud task', () => {
   let taskId: string;
   const email = `ao-vivo-${Date.now()}@vebochat.test`;
 
-  const page = <T,>(expression: string): Promise<T> => app.browser.execute(`return ${expression}`) as Promise<T>;
-  const pageText = () => page<string>(`document.body.innerText.replace(/\\s+/g, ' ').slice(0, 1200)`);
-  const until = async (what: string, check: string, timeout = 20_000) => {
-    await app.browser
-      .waitUntil(async () => (await page<boolean>(`!!(${check})`)) === true, { timeout, interval: 100 })
-      .catch(async () => {
-        throw new Error(`${what} did not happen; the page shows: ${await pageText()}`);
-      });
-  };
-  // Clicks the first enabled element under `selector` whose text or label includes `text`.
-  const click = (what: string, selector: string, text: string) =>
-    until(
-      what,
-      `(() => { const hit = [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => !e.disabled && ((e.textContent || '') + (e.getAttribute('aria-label') || '')).includes(${JSON.stringify(text)})); hit?.click(); return !!hit; })()`,
-    );
+  const { page, until, click } = pageChecks(() => app);
   const browserMove = (move: Record<string, unknown>) => control(`/__test/work/live/${taskId}`, move);
   const agentMove = (move: Record<string, unknown>) => control(`/__test/work/tasks/${taskId}/script`, move);
   const commands = async () => ((await (await fetch(`${serviceUrl}/__test/work/live/${taskId}/commands`)).json()) as { commands: Command[] }).commands;
