@@ -24,9 +24,12 @@ await withBenchPage('work-live-page.tsx', '.vb-live', async (browser, page) => {
       counts = await feed(seconds * 10);
     });
     const figures = measure(onMain);
+    // On a busy machine a task's wall time includes the time its thread waited for a core.
+    const longestCpuMs = onMain.filter((e) => e.name === 'RunTask').reduce((most, e) => Math.max(most, (e as { tdur?: number }).tdur ?? 0), 0) / 1000;
     console.log(
       `round ${round}: ${counts.received} frames received, ${counts.shown} shown (${((counts.shown / counts.received) * 100).toFixed(1)} %); ` +
-        `longest main-thread task ${figures.longestMs.toFixed(1)} ms (target ≤ ${targetMs}), ${figures.over} of ${figures.tasks} tasks over it, ` +
+        `longest main-thread task ${figures.longestMs.toFixed(1)} ms (target ≤ ${targetMs}; ${longestCpuMs.toFixed(1)} ms on the CPU), ` +
+        `${figures.over} of ${figures.tasks} tasks over it, ` +
         `scripting ${figures.scriptingMs.toFixed(0)} ms`,
     );
   }
