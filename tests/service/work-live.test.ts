@@ -1,12 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { freshStore, json, startHarness, type Harness } from './support.ts';
+import { describe, expect, it } from 'vitest';
+import { json, serviceForTests } from './support.ts';
 
-let h: Harness;
-beforeAll(async () => {
-  h = await startHarness({ fixedNow: Date.parse('2026-03-02T10:00:00Z') });
-});
-afterAll(() => h.service.close());
-beforeEach(() => freshStore(h));
+const h = serviceForTests({ fixedNow: Date.parse('2026-03-02T10:00:00Z') });
 
 const newTask = async () =>
   (await json<{ task: { id: string } }>(h.post('/api/work/tasks', { goal: 'Vê https://a.pt', url: 'https://a.pt', sites: [], brand: 'lirvo', requestId: 'r1', chat: true }))).task.id;
