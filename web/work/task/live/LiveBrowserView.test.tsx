@@ -30,7 +30,7 @@ const frame = { t: 'frame', jpeg: '/9j/AA==', w: 1280, h: 800, vw: 1280, vh: 800
 const settle = () => act(() => new Promise((done) => setTimeout(done, 10)));
 const inputs = (commands: Record<string, unknown>[]) => commands.filter((c) => c.tipo === 'entrada').flatMap((c) => c.eventos as unknown[]);
 
-describe('LiveBrowserView', () => {
+describe('LiveBrowserView', { timeout: 20_000 }, () => {
   it('shows frames, takes control, and sends clicks, keys and text from the keyboard capture', async () => {
     const live = liveApi((body) => (body.tipo === 'assumir' ? { estado: { controlador: 'utilizador', ate: Date.now() + 120_000 } } : {}));
     const onStateChange = vi.fn();

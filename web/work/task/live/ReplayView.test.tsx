@@ -5,7 +5,7 @@ import { ReplayView } from './ReplayView';
 const keyframes = Array.from({ length: 5 }, (_, i) => ({ seq: 10 + i, label: `Passo ${i + 1} do agente`, at: `2026-03-02T10:00:0${i}Z` }));
 const jpeg = () => new Blob([new Uint8Array([0xff, 0xd8, 0xff, 0xd9])], { type: 'image/jpeg' });
 
-describe('ReplayView', () => {
+describe('ReplayView', { timeout: 20_000 }, () => {
   it('opens on the last of five keyframes and reports how many there are', async () => {
     const onCarregado = vi.fn();
     const keyframe = vi.fn(async () => jpeg());

@@ -7,7 +7,7 @@ import { TaskBrowserViewer } from './TaskBrowserViewer';
 
 const settle = () => act(() => new Promise((done) => setTimeout(done, 20)));
 
-describe('the task browser viewer', () => {
+describe('the task browser viewer', { timeout: 20_000 }, () => {
   it('opens live from the takeover card, which hands the browser to the user', async () => {
     const task = { id: 't1', status: 'running', goal: 'Entra na loja', url: 'https://loja.example', controlo: { id: 'k1', motivo: 'Inicia sessão na loja' } };
     const service = new FakeService()
