@@ -7,6 +7,7 @@ import type { ApiTransport } from '../../web/app/api-transport';
 import { TransportProvider } from '../../web/app/providers';
 import type { WorkEvent } from '../../web/work/client/task-records';
 import { TaskView } from '../../web/work/task/TaskView';
+import { paced } from './paced';
 
 declare global {
   interface Window {
@@ -44,18 +45,7 @@ async function* events(): AsyncGenerator<WorkEvent> {
     while (!plan) await wait(20);
     const { count, perSecond } = plan;
     plan = null;
-    const start = performance.now();
-    for (let i = 0; i < count; i++) {
-      if (perSecond > 0) {
-        const due = start + (i * 1000) / perSecond;
-        const now = performance.now();
-        if (due > now) await wait(due - now);
-      } else if (i % 50 === 0) {
-        // Let the page render between bursts, as a stream's network reads would.
-        await wait(0);
-      }
-      yield eventAt(seq++);
-    }
+    yield* paced(count, perSecond, () => eventAt(seq++));
     // A last step that says the run is over once it shows.
     yield { seq: seq++, tipo: 'passo', em: new Date().toISOString(), texto: `Fim ${runs}` };
   }

@@ -4,6 +4,7 @@
 // question answered from the composer, then the files and the result. After a reload the view
 // picks the task up again, with each step once.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { pageChecks } from './page-checks';
 import { control, createTestUser, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
 
 interface TaskRecord {
@@ -24,21 +25,7 @@ describe('a cloud task in the chat', () => {
   let token: string;
   const email = `nuvem-${Date.now()}@vebochat.test`;
 
-  const page = <T,>(expression: string): Promise<T> => app.browser.execute(`return ${expression}`) as Promise<T>;
-  const pageText = () => page<string>(`document.body.innerText.replace(/\\s+/g, ' ').slice(0, 1200)`);
-  const until = async (what: string, check: string, timeout = 20_000) => {
-    await app.browser
-      .waitUntil(async () => (await page<boolean>(`!!(${check})`)) === true, { timeout, interval: 100 })
-      .catch(async () => {
-        throw new Error(`${what} did not happen; the page shows: ${await pageText()}`);
-      });
-  };
-  // Clicks the first enabled element under `selector` whose text includes `text`.
-  const click = (what: string, selector: string, text: string) =>
-    until(
-      what,
-      `(() => { const hit = [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => !e.disabled && e.textContent.includes(${JSON.stringify(text)})); hit?.click(); return !!hit; })()`,
-    );
+  const { page, until, click } = pageChecks(() => app);
   const compose = async (text: string) => {
     const composer = await app.browser.$('.vb-composer-input');
     await composer.setValue(text);

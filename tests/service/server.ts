@@ -18,6 +18,7 @@ import { workTaskRoutes } from './work-tasks.ts';
 import { workFileRoutes } from './work-files.ts';
 import { workAuditRoutes } from './work-audit.ts';
 import { workResultExportRoutes } from './work-result-export.ts';
+import { workLiveRoutes } from './work-live.ts';
 import { scheduleRoutes } from './schedules.ts';
 import { interfaceRoutes } from './interface.ts';
 import { voiceRoutes } from './voice.ts';
@@ -46,6 +47,7 @@ const ROUTES: Route[] = [
   ...workFileRoutes,
   ...workAuditRoutes,
   ...workResultExportRoutes,
+  ...workLiveRoutes,
   ...scheduleRoutes,
   ...interfaceRoutes,
   ...voiceRoutes,

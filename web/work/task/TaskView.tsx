@@ -15,6 +15,7 @@ import { ScheduleForm } from '../schedules/ScheduleForm';
 import { TakeoverCard } from './task-cards';
 import { PlanList, ScreenshotLightbox, SourceList, StepFeed, SubagentList, TaskFiles, TaskThumbnail, TaskViewerDialog, type WorkFile } from './progress';
 import { AuditLog, PendingActionCard, PlanApprovalCard, QuestionCard, ResultActions, ScheduleProposalCard } from './cards';
+import { TaskBrowserViewer } from './live/TaskBrowserViewer';
 import { elapsedText, numberSources, withoutNothingCreated } from './task-text';
 import { deriveTaskView, type LiveState, type TaskViewModel } from './task-view-model';
 import { useTaskFollow } from './use-task-follow';
@@ -156,8 +157,9 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
   };
 
   const takeOver = () => {
-    if (live) setViewerMode('vivo');
-    if (!task || !live || busyRef.current) return;
+    if (!task || !live) return;
+    setViewerMode('vivo');
+    if (busyRef.current) return;
     void act(async () => {
       const reply = (await live.command(task.id, { tipo: 'assumir' })) as { estado?: LiveState } | null;
       if (reply?.estado) setLiveState(reply.estado);
@@ -406,12 +408,14 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
       <CloudNote task={task} active={view.active} />
       {viewerMode && live && (
         <TaskViewerDialog titulo={viewerMode === 'vivo' ? 'Browser da tarefa' : 'O que o agente fez'} url={liveState?.pagina ?? task.url} onClose={closeViewer}>
-          {task.screenshot && (
-            <figure className="vb-replay-last">
-              <img src={`data:image/jpeg;base64,${task.screenshot}`} alt="Última captura do browser VeboWork" />
-              <figcaption>Captura do último passo · campos sensíveis tapados</figcaption>
-            </figure>
-          )}
+          <TaskBrowserViewer
+            taskId={task.id}
+            api={live}
+            live={viewerMode === 'vivo' && view.active}
+            screenshot={task.screenshot}
+            onStop={() => decide('stop')}
+            onStateChange={setLiveState}
+          />
         </TaskViewerDialog>
       )}
       {lightboxOpen && task.screenshot && <ScreenshotLightbox screenshot={task.screenshot} onClose={() => setLightboxOpen(false)} />}

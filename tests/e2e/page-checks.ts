@@ -1,0 +1,22 @@
+// What the work tests do in the page: read an expression, wait for a condition (failing with what
+// the page shows) and click an element by its text. Conditions and expressions are page script text.
+import type { AppSession } from './harness';
+
+export function pageChecks(current: () => AppSession) {
+  const page = <T,>(expression: string): Promise<T> => current().browser.execute(`return ${expression}`) as Promise<T>;
+  const pageText = () => page<string>(`document.body.innerText.replace(/\\s+/g, ' ').slice(0, 1200)`);
+  const until = async (what: string, check: string, timeout = 20_000) => {
+    await current()
+      .browser.waitUntil(async () => (await page<boolean>(`!!(${check})`)) === true, { timeout, interval: 100 })
+      .catch(async () => {
+        throw new Error(`${what} did not happen; the page shows: ${await pageText()}`);
+      });
+  };
+  // Clicks the first enabled element under `selector` whose text (or label) includes `text`.
+  const click = (what: string, selector: string, text: string) =>
+    until(
+      what,
+      `(() => { const hit = [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => !e.disabled && ((e.textContent || '') + (e.getAttribute('aria-label') || '')).includes(${JSON.stringify(text)})); hit?.click(); return !!hit; })()`,
+    );
+  return { page, pageText, until, click };
+}
