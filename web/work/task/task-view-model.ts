@@ -3,7 +3,7 @@
 import { activeTaskStatuses, type ApprovalMode, type WorkQuestion, type WorkSessionSummary } from '../client/records';
 import type { WorkEvent, WorkTask } from '../client/task-records';
 import type { TaskEvents } from './merge-events';
-import { isResumeMarker, stepLineOf, type FeedLine } from './progress/step-line';
+import { isResumeMarker, stepLineOf, type FeedLine, type StepLineData } from './progress/step-line';
 import {
   calmText,
   createdFilesText,
@@ -377,6 +377,8 @@ export function deriveTaskView(input: TaskViewInput): TaskViewModel {
   };
 }
 
+const settledLines = new WeakMap<WorkEvent, StepLineData>();
+
 function stepLines(
   events: WorkEvent[],
   input: TaskViewInput,
@@ -396,7 +398,12 @@ function stepLines(
     const line = stepLineOf(event);
     if (!line) continue;
     const texto = withoutNothingCreated(line.texto, counts);
-    if (texto) lines.push({ seq: event.seq, linha: { ...line, texto } });
+    if (!texto) continue;
+    // The same event gives the same line object each time, so a settled line is not drawn again.
+    const known = settledLines.get(event);
+    const linha = known && known.texto === texto ? known : { ...line, texto };
+    settledLines.set(event, linha);
+    lines.push({ seq: event.seq, linha });
   }
   if (lines.length === 0) return task.steps.map((texto, index) => ({ seq: index, linha: { icon: 'passo', texto } }));
   return lines;

@@ -1,6 +1,7 @@
 // One step of the feed: its icon and text, folding open onto the full text, its note and its data
 // when it has more to show than one short line.
 import { ChevronDown } from 'lucide-react';
+import { memo } from 'react';
 import { LineIcon } from './line-icons';
 import { hasDataBlock } from './step-data';
 import { StepDataBlock } from './StepDataBlock';
@@ -8,7 +9,8 @@ import type { StepLineData } from './step-line';
 
 const longText = 64;
 
-export function StepLine({ linha, onAbrirFicheiro }: { linha: StepLineData; onAbrirFicheiro?(id: string): void }) {
+// Memoised: the view model hands a settled step the same line object on every event.
+export const StepLine = memo(function StepLine({ linha, onAbrirFicheiro }: { linha: StepLineData; onAbrirFicheiro?(id: string): void }) {
   const { dados } = linha;
   if (dados?.tipo === 'comando') return <StepDataBlock dados={dados} />;
   const long = linha.texto.length > longText;
@@ -35,4 +37,4 @@ export function StepLine({ linha, onAbrirFicheiro }: { linha: StepLineData; onAb
       </div>
     </details>
   );
-}
+});
