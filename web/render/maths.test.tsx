@@ -3,7 +3,7 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it, vi } from 'vitest';
 import { htmlToElements } from './highlight';
 import { lazySlot, useLazySlot } from '../app/ui/lazy-slot';
-import { katexImporter, loadKatex, renderMath, type KatexModule } from './maths';
+import { commonKatexFaces, katexImporter, loadKatex, renderMath, type KatexModule } from './maths';
 import { MathView } from './MathView';
 
 function deferred<T>() {
@@ -20,21 +20,31 @@ describe('lazy loading', () => {
     const katex = deferred<KatexModule>();
     const importKatex = vi.fn(() => katex.promise);
     const importCopyTex = vi.fn(async () => ({}));
-    const slot = lazySlot(katexImporter(importKatex, importCopyTex));
+    const faces = deferred<unknown>();
+    const loadFaces = vi.fn(() => faces.promise);
+    const slot = lazySlot(katexImporter(importKatex, importCopyTex, loadFaces));
     const first = slot.load();
     const second = slot.load();
     expect(importCopyTex).not.toHaveBeenCalled();
     katex.resolve(fakeKatex);
+    // The module counts as loaded only once its common faces have arrived.
+    await act(async () => {});
+    expect(loadFaces).toHaveBeenCalledWith(commonKatexFaces);
+    expect(slot.current()).toBeNull();
+    faces.resolve(undefined);
     expect(await first).toBe(fakeKatex);
     expect(await second).toBe(fakeKatex);
     expect(await slot.load()).toBe(fakeKatex);
     expect(importKatex).toHaveBeenCalledTimes(1);
     expect(importCopyTex).toHaveBeenCalledTimes(1);
+    expect(loadFaces).toHaveBeenCalledTimes(1);
   });
 
-  it('ignores a failed copy extension, and forgets a failed KaTeX load so the next formula tries again', async () => {
+  it('ignores a failed copy extension or face, and forgets a failed KaTeX load so the next formula tries again', async () => {
     const importKatex = vi.fn().mockRejectedValueOnce(new Error('Unable to preload CSS')).mockResolvedValue(fakeKatex);
-    const slot = lazySlot(katexImporter(importKatex, () => Promise.reject(new Error('no copy'))));
+    const slot = lazySlot(
+      katexImporter(importKatex, () => Promise.reject(new Error('no copy')), () => Promise.reject(new Error('no font'))),
+    );
 
     function Formula() {
       const katex = useLazySlot(slot);

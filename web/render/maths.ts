@@ -23,14 +23,24 @@ const baseOptions: KatexOptions = {
 
 const macros = () => ({ '\\binom': binomial, '\\dbinom': binomial, '\\tbinom': binomial });
 
+// The faces nearly every formula sets text in. KaTeX's style sheet hides text until its font has
+// arrived (`font-display: block`) and lays it out again then; fetched with the module, they are
+// ready before the first formula shows, which then lays out once.
+export const commonKatexFaces = ['16px KaTeX_Main', 'italic 16px KaTeX_Math'];
+
+const loadDocumentFaces = (faces: string[]): Promise<unknown> =>
+  typeof document !== 'undefined' && document.fonts ? Promise.all(faces.map((face) => document.fonts.load(face))) : Promise.resolve();
+
 export function katexImporter(
   importKatex: () => Promise<KatexModule> = () => import('./katex-preguicoso'),
   importCopyTex: () => Promise<unknown> = () => import('./copy-tex'),
+  loadFaces: (faces: string[]) => Promise<unknown> = loadDocumentFaces,
 ): () => Promise<KatexModule> {
   return async () => {
     const katex = await importKatex();
     // Copying typeset formulas carries their TeX; without the extension they copy as text.
-    if (typeof document !== 'undefined') await importCopyTex().catch(() => {});
+    // A face that fails to load leaves the formula in a fallback font, typeset all the same.
+    if (typeof document !== 'undefined') await Promise.all([importCopyTex().catch(() => {}), loadFaces(commonKatexFaces).catch(() => {})]);
     return katex;
   };
 }
