@@ -3,17 +3,12 @@
 // performance trace.
 // Run: npm run bench:canvas
 import type { Browser, Page } from 'playwright-core';
-import { traceMainThread, withBenchPage, type TraceEvent } from './bench-page.ts';
+import { traceMainThread, withBenchPage } from './bench-page.ts';
+import { measure, targetMs } from './main-thread.ts';
 
-const targetMs = 16;
-
-function longestTask(events: TraceEvent[]): { longestMs: number; tasks: number } {
-  const tasks = events.filter((e) => e.name === 'RunTask');
-  return { longestMs: tasks.reduce((most, e) => Math.max(most, e.dur ?? 0), 0) / 1000, tasks: tasks.length };
-}
-
+// VEBO_BENCH_DETAIL=n prints what the n longest tasks of each phase spent their time on.
 async function traced(browser: Browser, page: Page, run: () => Promise<void>) {
-  return longestTask(await traceMainThread(browser, page, run));
+  return measure(await traceMainThread(browser, page, run));
 }
 
 const settle = (page: Page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
