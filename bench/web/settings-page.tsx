@@ -28,13 +28,14 @@ const replies: Record<string, unknown> = {
   '/api/mcp/catalogo': { itens: catalogue },
 };
 
+// Written once, as a service would have them ready: serialising a thousand entries is not the page's work.
+const bodies = new Map(Object.entries(replies).map(([path, reply]) => [path, JSON.stringify(reply)]));
+
 window.fetch = async (input) => {
   const path = new URL(String(input)).pathname;
   if (path.startsWith('/logos/')) return new Response('', { status: 404 });
-  return Response.json(replies[path] ?? {});
+  return new Response(bodies.get(path) ?? '{}', { headers: { 'content-type': 'application/json' } });
 };
-
-
 
 declare global {
   interface Window {
@@ -47,7 +48,9 @@ function Page() {
   window.openSettings = () => setOpen(true);
   return (
     <>
-      <p className="bench-ready">pronto</p>
+      <div className="vb-shell">
+        <p className="bench-ready">pronto</p>
+      </div>
       <SettingsDialog
         open={open}
         section="mcp"
