@@ -21,6 +21,8 @@ export interface TraceEvent {
   tid: number;
   ts: number;
   dur?: number;
+  // Thread time: what the task ran for, without the time others had the processor.
+  tdur?: number;
   args?: { name?: string; data?: { frames?: { processId: number; isOutermostMainFrame?: boolean }[] } };
 }
 

@@ -48,8 +48,15 @@ function Page() {
   window.openSettings = () => setOpen(true);
   return (
     <>
+      {/* What the app has drawn behind the dialog when it opens: text in the shell's font and
+          weights, so that the fonts are as ready as they are in the app. */}
       <div className="vb-shell">
         <p className="bench-ready">pronto</p>
+        {[500, 550, 600, 650].map((weight) => (
+          <p key={weight} style={{ fontWeight: weight }}>
+            Conversas recentes
+          </p>
+        ))}
       </div>
       <SettingsDialog
         open={open}
