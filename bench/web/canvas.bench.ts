@@ -13,19 +13,24 @@ async function traced(browser: Browser, page: Page, run: () => Promise<void>) {
 
 const settle = (page: Page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
+// Three round trips between two views, each switch drawn before the next.
+async function roundTrips(page: Page, there: string, back: string) {
+  for (let i = 0; i < 3; i++) {
+    await page.click(there);
+    await settle(page);
+    await page.click(back);
+    await settle(page);
+  }
+}
+
 await withBenchPage('canvas-page.tsx', '.vb-canvas-previa-quadro', async (browser, page) => {
   const runs = Number(process.env.VEBO_BENCH_RUNS ?? 3);
   type Figures = ReturnType<typeof measure>;
   const results: { switching: Figures; typing: Figures; editing: Figures }[] = [];
   for (let run = 0; run < runs; run++) {
-    const switching = await traced(browser, page, async () => {
-      for (let i = 0; i < 3; i++) {
-        await page.click('button:text-is("Código")');
-        await settle(page);
-        await page.click('button:text-is("Pré-visualização")');
-        await settle(page);
-      }
-    });
+    const switching = await traced(browser, page, () =>
+      roundTrips(page, 'button:text-is("Código")', 'button:text-is("Pré-visualização")'),
+    );
     await page.click('button[aria-label="Editar"]');
     await page.click('.vb-canvas-editor .cm-line');
     const typing = await traced(browser, page, async () => {
@@ -37,14 +42,9 @@ await withBenchPage('canvas-page.tsx', '.vb-canvas-previa-quadro', async (browse
       await page.waitForTimeout(300);
     });
     // Leaving the editor for the preview of the typed text, and coming back to it.
-    const editing = await traced(browser, page, async () => {
-      for (let i = 0; i < 3; i++) {
-        await page.click('button[aria-label="Pré-visualizar"]');
-        await settle(page);
-        await page.click('button[aria-label="Editar"]');
-        await settle(page);
-      }
-    });
+    const editing = await traced(browser, page, () =>
+      roundTrips(page, 'button[aria-label="Pré-visualizar"]', 'button[aria-label="Editar"]'),
+    );
     await page.click('button[aria-label="Pré-visualizar"]');
     // The preview page of a megabyte loads after the switch; the next phase starts once it has.
     await page.waitForTimeout(1500);
