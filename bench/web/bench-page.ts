@@ -21,7 +21,9 @@ export interface TraceEvent {
   tid: number;
   ts: number;
   dur?: number;
-  args?: { name?: string };
+  // Thread time: what the task ran for, without the time others had the processor.
+  tdur?: number;
+  args?: { name?: string; data?: { frames?: { processId: number; isOutermostMainFrame?: boolean }[] } };
 }
 
 // bench-page.html loads a stand-in entry; this points it at the page being measured.
@@ -74,6 +76,11 @@ export async function traceMainThread(browser: Browser, page: Page, run: () => P
   await run();
   const trace = await browser.stopTracing();
   const events = (JSON.parse(trace.toString()) as { traceEvents: TraceEvent[] }).traceEvents;
-  const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  // A sandboxed frame may run in a renderer of its own: the page's is the one of its top frame.
+  const started = events.find((e) => e.name === 'TracingStartedInBrowser');
+  const top = started?.args?.data?.frames?.find((frame) => frame.isOutermostMainFrame);
+  const main = events.find(
+    (e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain' && (top === undefined || e.pid === top.processId),
+  );
   return events.filter((e) => main && e.pid === main.pid && e.tid === main.tid && e.ph === 'X');
 }

@@ -6,8 +6,15 @@ import { traceMainThread, type TraceEvent } from './bench-page.ts';
 export const targetMs = 16;
 const scripting = new Set(['FunctionCall', 'EvaluateScript', 'RunMicrotasks', 'v8.evaluateModule', 'TimerFire', 'FireAnimationFrame']);
 
-// The renderer main thread's longest task, and its scripting time with nested events counted once.
-export function measure(onMain: TraceEvent[]): { longestMs: number; tasks: number; over: number; scriptingMs: number } {
+// The renderer main thread's longest task (and the longest in thread time, which a busy machine
+// inflates less), and its scripting time with nested events counted once.
+export function measure(onMain: TraceEvent[]): {
+  longestMs: number;
+  longestCpuMs: number;
+  tasks: number;
+  over: number;
+  scriptingMs: number;
+} {
   const tasks = onMain.filter((e) => e.name === 'RunTask');
   const spans = onMain
     .filter((e) => scripting.has(e.name))
@@ -32,6 +39,7 @@ export function measure(onMain: TraceEvent[]): { longestMs: number; tasks: numbe
   }
   return {
     longestMs: tasks.reduce((most, e) => Math.max(most, e.dur ?? 0), 0) / 1000,
+    longestCpuMs: tasks.reduce((most, e) => Math.max(most, e.tdur ?? 0), 0) / 1000,
     tasks: tasks.length,
     over: tasks.filter((e) => (e.dur ?? 0) > targetMs * 1000).length,
     scriptingMs: scripting_us / 1000,

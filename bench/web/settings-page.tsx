@@ -28,13 +28,14 @@ const replies: Record<string, unknown> = {
   '/api/mcp/catalogo': { itens: catalogue },
 };
 
+// Written once, as a service would have them ready: serialising a thousand entries is not the page's work.
+const bodies = new Map(Object.entries(replies).map(([path, reply]) => [path, JSON.stringify(reply)]));
+
 window.fetch = async (input) => {
   const path = new URL(String(input)).pathname;
   if (path.startsWith('/logos/')) return new Response('', { status: 404 });
-  return Response.json(replies[path] ?? {});
+  return new Response(bodies.get(path) ?? '{}', { headers: { 'content-type': 'application/json' } });
 };
-
-
 
 declare global {
   interface Window {
@@ -47,7 +48,16 @@ function Page() {
   window.openSettings = () => setOpen(true);
   return (
     <>
-      <p className="bench-ready">pronto</p>
+      {/* What the app has drawn behind the dialog when it opens: text in the shell's font and
+          weights, so that the fonts are as ready as they are in the app. */}
+      <div className="vb-shell">
+        <p className="bench-ready">pronto</p>
+        {[500, 550, 600, 650].map((weight) => (
+          <p key={weight} style={{ fontWeight: weight }}>
+            Conversas recentes
+          </p>
+        ))}
+      </div>
       <SettingsDialog
         open={open}
         section="mcp"

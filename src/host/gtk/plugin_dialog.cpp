@@ -1,5 +1,6 @@
 // plugin:dialog|save: the GTK save dialog over the calling window, asking before it
-// overwrites. The chosen file joins the write scope for the rest of the process.
+// overwrites and offering the page's file types. The chosen file joins the write scope for the
+// rest of the process.
 #include <gtk/gtk.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "host/gtk/plugin_support.hpp"
 #include "host/gtk/windows.hpp"
+#include "host/save_filters.hpp"
 #include "host/scopes.hpp"
 
 namespace vebo {
@@ -47,6 +49,18 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& default_path
     if (p.has_filename()) gtk_file_chooser_set_current_name(chooser, p.filename().c_str());
 }
 
+// One filter per file type, in the page's order; the first is the one chosen.
+void apply_filters(GtkFileChooser* chooser, const json& options) {
+    auto it = options.find("filters");
+    if (it == options.end()) return;
+    for (const auto& entry : save_filters(*it)) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, entry.name.c_str());
+        for (const auto& pattern : entry.patterns) gtk_file_filter_add_pattern(filter, pattern.c_str());
+        gtk_file_chooser_add_filter(chooser, filter);
+    }
+}
+
 }  // namespace
 
 void register_dialog_plugin(App&, PluginRegistry& registry) {
@@ -67,6 +81,7 @@ void register_dialog_plugin(App&, PluginRegistry& registry) {
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         gtk_file_chooser_set_local_only(chooser, TRUE);
         if (auto path = text("defaultPath"); !path.empty()) apply_default_path(chooser, path);
+        apply_filters(chooser, options);
         gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
         auto* request = new SaveRequest{&app, std::move(call)};
         g_signal_connect(dialog, "response", G_CALLBACK(on_response), request);

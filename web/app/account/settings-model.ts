@@ -256,13 +256,26 @@ function foldConnectorText(text: string): string {
   return text.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
 }
 
+// The folded text a search looks in, kept per entry: typing in a catalogue of a thousand services
+// then folds only the search text.
+const haystacks = new WeakMap<ConnectorCatalogueItem, string>();
+
+function haystackOf(item: ConnectorCatalogueItem): string {
+  let haystack = haystacks.get(item);
+  if (haystack === undefined) {
+    haystack = foldConnectorText([item.titulo, item.descricao ?? '', item.dominio ?? ''].join(' '));
+    haystacks.set(item, haystack);
+  }
+  return haystack;
+}
+
 export function filterConnectors<T extends ConnectorCatalogueItem>(items: readonly T[], filter: ConnectorFilter): T[] {
   const words = foldedWords(filter.texto ?? '');
   return items.filter((item) => {
     if (filter.categoria && item.categoria !== filter.categoria) return false;
     if (filter.autenticacao && item.autenticacao !== filter.autenticacao) return false;
     if (words.length === 0) return true;
-    const haystack = foldConnectorText([item.titulo, item.descricao ?? '', item.dominio ?? ''].join(' '));
+    const haystack = haystackOf(item);
     return words.every((word) => haystack.includes(word));
   });
 }

@@ -1,8 +1,9 @@
-import { useMemo } from 'react';
+import { memo, useMemo } from 'react';
 import { ConnectorsPage, type ConnectorsPlatform } from '../pages/ConnectorsPage';
 
-// The connectors page with the desktop's platform object, rebuilt only when an input changes.
-export function DesktopConnectorsPage({
+// The connectors page with the desktop's platform object, rebuilt only when an input changes; the
+// settings dialog's own updates (its account data arriving, a message) leave the page alone.
+export const DesktopConnectorsPage = memo(function DesktopConnectorsPage({
   authed,
   serverUrl,
   onOpenWeb,
@@ -16,4 +17,4 @@ export function DesktopConnectorsPage({
     [authed, serverUrl, onOpenWeb],
   );
   return <ConnectorsPage plataforma={plataforma} />;
-}
+});

@@ -1,7 +1,7 @@
 // The settings: the account's (kept on the service) and this computer's, in one modal dialog.
 // Everything it holds lives as long as it is mounted, so closing and reopening keeps unsaved text.
 import { Check } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState, type ComponentType } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ComponentType } from 'react';
 import { DesktopConnectorsPage } from '../desktop/DesktopConnectorsPage';
 import { DesktopTransport } from '../desktop/desktop-transport';
 import type { AppUser } from '../frame/shell';
@@ -110,6 +110,11 @@ export function SettingsDialog({
     [hosted, serverUrl, token, onUnauthorized],
   );
   const data = useAccountData({ authed, wanted, onUnauthorized });
+  // One function for the dialog's life, so that a host passing a new one at each render does not
+  // redraw the sections that keep it (the connectors' catalogue among them).
+  const latestOpenWeb = useRef(onOpenWeb);
+  latestOpenWeb.current = onOpenWeb;
+  const openWeb = useCallback((path: string) => latestOpenWeb.current(path), []);
   const [codePreferences, setCodePreferences] = useState<CodePreferences>(hosted.readCodePreferences);
   const { setMessage } = data;
 
@@ -140,7 +145,7 @@ export function SettingsDialog({
     hasPassword,
     emailVerified,
     onUnauthorized,
-    onOpenWeb,
+    onOpenWeb: openWeb,
     openConversation: (id) => {
       onClose();
       onOpenConversation(id);

@@ -1,6 +1,6 @@
 // What the canvas shows: the editor, the sandboxed preview of HTML and SVG, or the document
 // rendered as markdown (code as one highlighted block).
-import { useState } from 'react';
+import { useDeferredValue, useState } from 'react';
 import { MarkdownView } from '../../render/MarkdownView';
 import type { CanvasDocument } from './canvas-document';
 import { lazyComponent } from '../../app/ui/lazy-component';
@@ -28,62 +28,62 @@ export interface CanvasBodyProps {
   onShowCode(showCode: boolean): void;
 }
 
+// The value as it was when last shown: a hidden view is not drawn again for every change of the
+// text, only once it shows.
+function useHeldWhileHidden<T>(value: T, shown: boolean): T {
+  const [held, setHeld] = useState(value);
+  if (shown && held !== value) setHeld(value);
+  return shown ? value : held;
+}
+
+// The editor, the preview and the code are each kept once shown, hidden while another shows:
+// switching between them then draws nothing again, however long the document.
 export function CanvasBody({ doc, text, title, editing, preview, showCode, onText, onShowCode }: CanvasBodyProps) {
   const previewBar = preview !== null && !editing;
-  // Once shown, the code stays mounted beside the preview, and each is hidden while the other
-  // shows: switching then redraws neither, however long the document.
-  const [codeShown, setCodeShown] = useState(false);
-  if (previewBar && showCode && !codeShown) setCodeShown(true);
-  // Chosen when editing starts, so that the editor never changes under the typing.
+  const previewShown = previewBar && !showCode;
+  const codeShown = !editing && !previewShown;
+
+  // Chosen when editing starts, so that the editor never changes under the typing; kept while the
+  // text stays on the same side of the limit.
+  const long = text.length > highlightLimit;
   const [longEditor, setLongEditor] = useState<boolean | null>(null);
-  if (editing && longEditor === null) setLongEditor(text.length > highlightLimit);
-  if (!editing && longEditor !== null) setLongEditor(null);
+  if (editing && longEditor === null) setLongEditor(long);
+  if (!editing && longEditor !== null && longEditor !== long) setLongEditor(null);
+  const editorText = useHeldWhileHidden(text, editing);
+
+  // The preview and the code take the text the editor gave only once it closes, and after the
+  // switch has been drawn: a megabyte page or code view is never redrawn in the task of a click,
+  // nor at every pause in the typing.
+  const codeText = useDeferredValue(useHeldWhileHidden(text, !editing));
+  const previewPage = useDeferredValue(useHeldWhileHidden(preview, !editing));
+  const [previewKept, setPreviewKept] = useState(false);
+  if (previewShown && !previewKept) setPreviewKept(true);
+  // The code of a previewable document is drawn behind the preview after it shows, so that the
+  // first "Código" only has to reveal it.
+  const codeBehindPreview = useDeferredValue(previewBar, false);
+  const [codeKept, setCodeKept] = useState(false);
+  if ((codeBehindPreview || codeShown) && !codeKept) setCodeKept(true);
 
   const codeView =
-    doc.kind === 'code' && text.length > highlightLimit ? (
-      <CodeLines text={text} />
+    doc.kind === 'code' && codeText.length > highlightLimit ? (
+      <CodeLines text={codeText} />
     ) : (
       <div className="vb-canvas-md">
-        <MarkdownView text={doc.kind === 'code' ? `\`\`\`${doc.language ?? ''}\n${text}\n\`\`\`` : text} />
+        <MarkdownView text={doc.kind === 'code' ? `\`\`\`${doc.language ?? ''}\n${codeText}\n\`\`\`` : codeText} />
       </div>
     );
 
-  let content;
-  if (editing && longEditor) {
-    content = <LargeTextEditor text={text} onText={onText} />;
-  } else if (editing) {
-    content = (
-      <textarea
-        className="vb-canvas-editor"
-        aria-label="Editor do canvas"
-        spellCheck={false}
-        value={text}
-        onChange={(event) => onText(event.target.value)}
-      />
-    );
-  } else if (preview !== null) {
-    content = (
-      <>
-        <div className="vb-canvas-previa" hidden={showCode}>
-          {/* No permission at all: the page cannot run scripts, submit forms, open windows or reach the app. */}
-          <iframe
-            className="vb-canvas-previa-quadro"
-            title={`Pré-visualização de ${title || 'documento'}`}
-            sandbox=""
-            referrerPolicy="no-referrer"
-            srcDoc={preview}
-          />
-        </div>
-        {(showCode || codeShown) && (
-          <div className="vb-canvas-codigo" hidden={!showCode}>
-            {codeView}
-          </div>
-        )}
-      </>
-    );
-  } else {
-    content = codeView;
-  }
+  const editorView = longEditor ? (
+    <LargeTextEditor text={editorText} onText={onText} />
+  ) : (
+    <textarea
+      className="vb-canvas-editor"
+      aria-label="Editor do canvas"
+      spellCheck={false}
+      value={editorText}
+      onChange={(event) => onText(event.target.value)}
+    />
+  );
 
   return (
     <>
@@ -105,7 +105,30 @@ export function CanvasBody({ doc, text, title, editing, preview, showCode, onTex
           {!showCode && <span className="vb-canvas-previa-nota">Sem scripts</span>}
         </div>
       )}
-      <div className={`vb-canvas-body${previewBar ? ' vb-canvas-body-previa' : ''}`}>{content}</div>
+      <div className={`vb-canvas-body${previewBar ? ' vb-canvas-body-previa' : ''}`}>
+        {longEditor !== null && (
+          <div className="vb-canvas-vista" hidden={!editing}>
+            {editorView}
+          </div>
+        )}
+        {previewKept && previewPage !== null && (
+          <div className="vb-canvas-previa" hidden={!previewShown}>
+            {/* No permission at all: the page cannot run scripts, submit forms, open windows or reach the app. */}
+            <iframe
+              className="vb-canvas-previa-quadro"
+              title={`Pré-visualização de ${title || 'documento'}`}
+              sandbox=""
+              referrerPolicy="no-referrer"
+              srcDoc={previewPage}
+            />
+          </div>
+        )}
+        {codeKept && (
+          <div className="vb-canvas-codigo" hidden={!codeShown}>
+            {codeView}
+          </div>
+        )}
+      </div>
     </>
   );
 }

@@ -1,4 +1,5 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { EditorView } from '@codemirror/view';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { PlatformProvider, TransportProvider } from '../../app/providers';
@@ -173,13 +174,28 @@ describe('CanvasPanel', () => {
     expect(revoked).toHaveBeenCalledWith('blob:vebochat://localhost/1');
   });
 
-  it('edits a long document in the editor that draws only what is in view', async () => {
+  it('edits a long document in a view that draws only what is in view, kept while the code shows, handing over the exact text', async () => {
     const long = 'linha de código\n'.repeat(8000);
-    render(<Host initial={canvasDocFromText(1, '```text\n' + long + '```', 'Longo')} service={new FakeService()} />);
+    const service = new FakeService().on('POST', '/api/artifacts', () => jsonResponse({ artifact: { id: 'a1' } }, { status: 201 }));
+    render(<Host initial={canvasDocFromText(1, '```text\n' + long + '```', 'Longo')} service={service} />);
     click('Editar');
-    const editor = await screen.findByLabelText('Editor do canvas');
-    expect(editor.tagName).not.toBe('TEXTAREA');
-    expect(editor.querySelectorAll('.cm-line').length).toBeLessThan(8000);
-    expect(editor.textContent?.startsWith('linha de código')).toBe(true);
+    const content = await screen.findByLabelText('Editor do canvas');
+    expect(content.tagName).not.toBe('TEXTAREA');
+    expect(content.querySelectorAll('.cm-line').length).toBeLessThan(8000);
+    expect(content.textContent?.startsWith('linha de código')).toBe(true);
+    const view = EditorView.findFromDOM(content)!;
+    // After a pause in the typing, joined a slice at a time.
+    act(() => view.dispatch({ changes: { from: 16 * 5000, insert: 'meio ' } }));
+    await waitFor(() => expect(screen.getByTitle('Alterações por guardar')).toBeTruthy());
+    // At once when the editor is left.
+    act(() => view.dispatch({ changes: { from: 0, insert: '# ' } }));
+    fireEvent.blur(view.contentDOM);
+    click('Pré-visualizar');
+    click('Guardar na Biblioteca');
+    await settle();
+    const expected = '# ' + long.slice(0, 16 * 5000) + 'meio ' + long.slice(16 * 5000, -1);
+    expect((service.requests[0].body as { content: string }).content).toBe(expected);
+    click('Editar');
+    expect(EditorView.findFromDOM(screen.getByLabelText('Editor do canvas'))).toBe(view);
   });
 });

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 
 const palette = ['#5b7cfa', '#2bb673', '#f59e0b', '#ef4444', '#8b5cf6', '#06b6d4', '#ec4899', '#64748b'];
 
@@ -10,13 +10,15 @@ export function initialColour(titulo: string): string {
 
 // A service's logo, or its initial on a colour of its own when there is none or it fails to load.
 export function ConnectorLogo({ src, titulo, tamanho = 40 }: { src?: string; titulo: string; tamanho?: number }) {
-  const [failed, setFailed] = useState(false);
-  useEffect(() => setFailed(false), [src]);
+  // The address that failed, rather than a flag reset by an effect: a new address tries again
+  // without a second render of every logo on the page.
+  const [failedSrc, setFailedSrc] = useState<string | undefined>(undefined);
+  const failed = src !== undefined && failedSrc === src;
   const box = { width: tamanho, height: tamanho, borderRadius: Math.round(tamanho * 0.28) };
   if (src && !failed) {
     return (
       <span className="vb-lig-logo" style={box} aria-hidden="true">
-        <img src={src} alt="" loading="lazy" decoding="async" width={tamanho} height={tamanho} onError={() => setFailed(true)} />
+        <img src={src} alt="" loading="lazy" decoding="async" width={tamanho} height={tamanho} onError={() => setFailedSrc(src)} />
       </span>
     );
   }

@@ -1,27 +1,29 @@
 import { Check, Link, LoaderCircle, Plus, X } from 'lucide-react';
-import { useState } from 'react';
+import { memo, useCallback, useMemo, useRef, useState } from 'react';
 import { connectorCategories, connectorCategoryLabel, filterConnectors } from '../../account/settings-model';
 import { ConnectorLogo } from './ConnectorLogo';
 import { authLabels, isConnected, nothingFoundText, type CatalogueEntry, type ConnectorsPlatform } from './connector-records';
 import type { ConnectorsState } from './use-connectors';
+import { useDrawnCount } from './use-drawn-count';
 
 export const pageSize = 60;
 
-function CatalogueCard({
-  entry,
-  state,
-  urlDe,
-}: {
+interface CatalogueCardProps {
   entry: CatalogueEntry;
-  state: ConnectorsState;
-  urlDe: ConnectorsPlatform['urlDe'];
-}) {
+  logoSrc: string;
+  connected: boolean;
+  connecting: boolean;
+  onConnect(entry: CatalogueEntry): void;
+}
+
+// Drawn again only when its own entry changes: a thousand-entry catalogue re-renders nothing when
+// one entry starts connecting or the dialog around it updates.
+const CatalogueCard = memo(function CatalogueCard({ entry, logoSrc, connected, connecting, onConnect }: CatalogueCardProps) {
   const label = Object.hasOwn(authLabels, entry.autenticacao) ? authLabels[entry.autenticacao] : null;
-  const connecting = state.connecting.has(entry.id);
   return (
     <li className="vb-lig-cartao">
       <div className="vb-lig-cartao-topo">
-        <ConnectorLogo src={urlDe(entry.logo)} titulo={entry.titulo} />
+        <ConnectorLogo src={logoSrc} titulo={entry.titulo} />
         <div className="vb-lig-texto">
           <span className="vb-lig-nome">{entry.titulo}</span>
           <span className="vb-lig-sub">
@@ -33,7 +35,7 @@ function CatalogueCard({
       {entry.descricao ? <p className="vb-lig-descricao">{entry.descricao}</p> : null}
       <div className="vb-lig-cartao-fundo">
         <span className="vb-lig-categoria">{connectorCategoryLabel(entry.categoria)}</span>
-        {isConnected(entry, state.servers ?? []) ? (
+        {connected ? (
           <span className="vb-lig-estado">
             <Check size={14} aria-hidden="true" /> Ligado
           </span>
@@ -43,7 +45,7 @@ function CatalogueCard({
             className="vb-lig-ligar"
             aria-label={`Ligar ${entry.titulo}`}
             disabled={connecting}
-            onClick={() => void state.connect(entry)}
+            onClick={() => onConnect(entry)}
           >
             {connecting ? <LoaderCircle size={14} className="vb-spin" aria-hidden="true" /> : <Plus size={14} aria-hidden="true" />}
             Ligar
@@ -52,7 +54,7 @@ function CatalogueCard({
       </div>
     </li>
   );
-}
+});
 
 // The catalogue: search, category chips, the featured grid and the paged grid of the rest.
 export function ExploreServices({
@@ -68,11 +70,25 @@ export function ExploreServices({
   const [category, setCategory] = useState<string | null>(null);
   const [shown, setShown] = useState(pageSize);
   const all = state.catalogue ?? [];
-  const bySearch = filterConnectors(all, { texto: search });
-  const passing = category ? bySearch.filter((entry) => entry.categoria === category) : bySearch;
+  const bySearch = useMemo(() => filterConnectors(all, { texto: search }), [all, search]);
+  const counts = useMemo(() => {
+    const byCategory = new Map<string, number>();
+    for (const entry of bySearch) byCategory.set(entry.categoria, (byCategory.get(entry.categoria) ?? 0) + 1);
+    return byCategory;
+  }, [bySearch]);
+  const passing = useMemo(
+    () => (category ? bySearch.filter((entry) => entry.categoria === category) : bySearch),
+    [bySearch, category],
+  );
   const browsing = search === '' && category === null;
-  const featured = browsing ? all.filter((entry) => entry.curado) : [];
-  const rest = browsing ? all.filter((entry) => !entry.curado) : passing;
+  const featured = useMemo(() => (browsing ? all.filter((entry) => entry.curado) : []), [all, browsing]);
+  const rest = useMemo(() => (browsing ? all.filter((entry) => !entry.curado) : passing), [all, browsing, passing]);
+  const paged = useMemo(() => rest.slice(0, shown), [rest, shown]);
+  const drawn = useDrawnCount(featured.length + paged.length, rest);
+  const servers = state.servers ?? [];
+  const latestConnect = useRef(state.connect);
+  latestConnect.current = state.connect;
+  const onConnect = useCallback((entry: CatalogueEntry) => void latestConnect.current(entry), []);
   const changeSearch = (text: string) => {
     setSearch(text);
     setShown(pageSize);
@@ -84,7 +100,14 @@ export function ExploreServices({
   const grid = (entries: CatalogueEntry[]) => (
     <ul className="vb-lig-grelha">
       {entries.map((entry) => (
-        <CatalogueCard key={entry.id} entry={entry} state={state} urlDe={urlDe} />
+        <CatalogueCard
+          key={entry.id}
+          entry={entry}
+          logoSrc={urlDe(entry.logo)}
+          connected={isConnected(entry, servers)}
+          connecting={state.connecting.has(entry.id)}
+          onConnect={onConnect}
+        />
       ))}
     </ul>
   );
@@ -113,7 +136,7 @@ export function ExploreServices({
           Todos {bySearch.length}
         </button>
         {connectorCategories.map(({ id, rotulo }) => {
-          const count = bySearch.filter((entry) => entry.categoria === id).length;
+          const count = counts.get(id) ?? 0;
           if (count === 0) return null;
           return (
             <button
@@ -131,11 +154,11 @@ export function ExploreServices({
       {featured.length > 0 ? (
         <>
           <h4 className="vb-lig-subtitulo">Destaques</h4>
-          {grid(featured)}
+          {grid(featured.slice(0, drawn))}
           <h4 className="vb-lig-subtitulo">Todos os serviços</h4>
         </>
       ) : null}
-      {grid(rest.slice(0, shown))}
+      {grid(paged.slice(0, Math.max(0, drawn - featured.length)))}
       {rest.length > shown ? (
         <button type="button" className="vb-lig-mais" onClick={() => setShown((n) => n + pageSize)}>
           Mostrar mais ({rest.length - shown})

@@ -3,6 +3,8 @@ import { describe, expect, it, vi } from 'vitest';
 import { FakeService, jsonResponse } from '../../../test/fake-service';
 import { currentNotices } from '../../ui/toast';
 import { ConnectorsPage } from '../ConnectorsPage';
+import { pageSize } from './ExploreServices';
+import { firstDrawn } from './use-drawn-count';
 import { connectOutcome, isConnected, nothingFoundText, serverNameOf, type CatalogueEntry, type ConnectedServer } from './connector-records';
 
 const entry = (fields: Partial<CatalogueEntry> = {}): CatalogueEntry => ({
@@ -111,5 +113,25 @@ describe('the connectors page', () => {
     pending[1](jsonResponse({ estado: 'erro', mensagem: 'Não.' }));
     await waitFor(() => expect(screen.getByLabelText<HTMLButtonElement>('Ligar Notas').disabled).toBe(false));
     expect(screen.getByLabelText<HTMLButtonElement>('Ligar Câmbio').disabled).toBe(true);
+  });
+
+  it('draws a long catalogue a screenful at a time, up to the page, and starts again for a search', async () => {
+    const itens = Array.from({ length: 130 }, (_, i) =>
+      entry({ id: `s${i}`, titulo: `Serviço ${i}`, url: `https://s${i}/mcp`, curado: i < 5 }),
+    );
+    const service = new FakeService()
+      .on('GET', '/api/mcp', () => jsonResponse({ servers: [] }))
+      .on('GET', '/api/mcp/catalogo', () => jsonResponse({ itens }));
+    renderPage(service);
+    const cards = () => document.querySelectorAll('.vb-lig-cartao').length;
+    await waitFor(() => expect(cards()).toBeGreaterThan(0));
+    expect(cards()).toBe(firstDrawn);
+    // The five featured and the first page of the rest, however many frames it takes.
+    await waitFor(() => expect(cards()).toBe(5 + pageSize));
+    expect(screen.getByText('Mostrar mais (65)')).toBeTruthy();
+    fireEvent.change(screen.getByLabelText('Procurar serviços'), { target: { value: '1' } });
+    expect(cards()).toBe(firstDrawn);
+    // Every title holding a 1: 1, 10 to 19, 21 to 91 by tens, 100 to 129.
+    await waitFor(() => expect(cards()).toBe(49));
   });
 });

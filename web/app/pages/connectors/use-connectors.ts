@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'react';
+import { startTransition, useCallback, useEffect, useState } from 'react';
 import { useMountedRef } from '../../ui/use-mounted-ref';
 import { toast } from '../../ui/toast';
 import type { KeyRequest } from './ConnectorDialogs';
@@ -50,8 +50,12 @@ export function useConnectors({ pedir, abrirNoSite }: ConnectorsPlatform) {
       if (!a.ok || !b.ok) throw new Error();
       const [list, offer] = await Promise.all([a.json() as Promise<{ servers: ConnectedServer[] }>, b.json() as Promise<{ itens: CatalogueEntry[] }>]);
       if (!live.current) return;
-      setServers(list.servers);
-      setCatalogue(offer.itens);
+      // A catalogue of a thousand services draws a hundred cards: as a transition React draws them
+      // in slices between which the page stays responsive, instead of in one long task.
+      startTransition(() => {
+        setServers(list.servers);
+        setCatalogue(offer.itens);
+      });
     } catch {
       if (live.current) setLoadFailed(true);
     }

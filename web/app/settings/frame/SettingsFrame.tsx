@@ -1,7 +1,7 @@
 // The modal frame of the settings: a sidebar with search and grouped sections, and the open
 // section beside it. Below 800 px the two halves are two screens with a back button between them.
 import { ArrowLeft, ChevronRight, Search, X, type LucideIcon } from 'lucide-react';
-import { Fragment, useEffect, useRef, useState, type ReactNode } from 'react';
+import { Fragment, memo, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { filterSettingsItems } from './settings-search';
 
 export interface SettingsFrameItem {
@@ -29,6 +29,27 @@ const narrowQuery = '(max-width: 800px)';
 function isNarrow(): boolean {
   return window.matchMedia?.(narrowQuery).matches ?? false;
 }
+
+// One section's entry, drawn again only when it becomes or stops being the open one: typing in the
+// search redraws the list, not every icon in it.
+const NavButton = memo(function NavButton({
+  item,
+  current,
+  onChoose,
+}: {
+  item: SettingsFrameItem;
+  current: boolean;
+  onChoose(id: string): void;
+}) {
+  const Icon = item.icon;
+  return (
+    <button type="button" aria-current={current ? 'page' : undefined} onClick={() => onChoose(item.id)}>
+      <Icon size={18} aria-hidden="true" />
+      <span>{item.label}</span>
+      <ChevronRight size={16} className="vb-preferences-chevron" aria-hidden="true" />
+    </button>
+  );
+});
 
 export function SettingsFrame({
   open,
@@ -81,6 +102,13 @@ export function SettingsFrame({
     content.current?.scrollTo?.({ top: 0 });
   }, [active]);
 
+  const latestSelect = useRef(onSelect);
+  latestSelect.current = onSelect;
+  const choose = useCallback((id: string) => {
+    latestSelect.current(id);
+    setDetail(true);
+  }, []);
+
   const shown = filterSettingsItems(items, search);
   const activeLabel = items.find((item) => item.id === active)?.label ?? '';
 
@@ -125,23 +153,11 @@ export function SettingsFrame({
           </label>
           <nav ref={nav} className="vb-preferences-nav" aria-label="Secções das definições">
             {shown.map((item, index) => {
-              const Icon = item.icon;
               const heading = item.group && (index === 0 || shown[index - 1].group !== item.group);
               return (
                 <Fragment key={item.id}>
                   {heading ? <p className="vb-preferences-group">{item.group}</p> : null}
-                  <button
-                    type="button"
-                    aria-current={item.id === active ? 'page' : undefined}
-                    onClick={() => {
-                      onSelect(item.id);
-                      setDetail(true);
-                    }}
-                  >
-                    <Icon size={18} aria-hidden="true" />
-                    <span>{item.label}</span>
-                    <ChevronRight size={16} className="vb-preferences-chevron" aria-hidden="true" />
-                  </button>
+                  <NavButton item={item} current={item.id === active} onChoose={choose} />
                 </Fragment>
               );
             })}
