@@ -215,6 +215,13 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
     if (followingRef.current && box) box.scrollTop = box.scrollHeight;
   }, []);
   useEffect(toEnd, [thread.items, approvals.pending, following, toEnd]);
+  // Older entries joining above the shown ones move the end: it is found again in the next
+  // frame's own layout, not in a layout forced inside every commit.
+  const endFrame = useRef(0);
+  const toEndNextFrame = useCallback(() => {
+    cancelAnimationFrame(endFrame.current);
+    endFrame.current = requestAnimationFrame(toEnd);
+  }, [toEnd]);
 
   const sendDraft = () => {
     const text = draft.trim();
@@ -363,7 +370,7 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
                   }}
                 />
               ) : (
-                <Thread items={thread.items} busy={busy} onUndo={onUndo} agentStops={runner.agentStops} onGrown={toEnd} />
+                <Thread items={thread.items} busy={busy} onUndo={onUndo} agentStops={runner.agentStops} onGrown={toEndNextFrame} />
               )}
               {approvals.pending ? (
                 <CodeApprovalCard question={approvals.pending} reviewOpen={reviewOpen} onReview={() => setReviewOpen(true)} onAnswer={answer} />
