@@ -12,6 +12,9 @@ const sizes = [5_000, 20_000, 100_000];
 async function press(browser: Browser, page: Page, bytes: number, variant: number) {
   await page.evaluate(([size, n]) => window.showReply(size, n), [bytes, variant] as const);
   await page.waitForSelector('.vb-ouvir');
+  // The reply has been on screen for a while when someone presses its button.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await page.waitForTimeout(200);
   const events = await traceMainThread(browser, page, async () => {
     await page.click('.vb-ouvir');
     await page.waitForFunction(() => window.marks() !== null);
