@@ -1,14 +1,16 @@
 // A code workspace alone, for the benchmarks of its saved sessions: `window.openSession()` opens a
-// saved session of 2,000 thread items (stored by
-// `window.seedSession()`), `window.openSession('vazia')` an empty one; `window.measureSaves()` times saving a 2,000,000-character
-// session.
+// saved session of 2,000 thread items (stored by `window.seedSession()`), `window.openSession('vazia')`
+// an empty one. `window.prepareSaves()` makes a fresh session of nearly 2,000,000 characters, which
+// `window.save('first')` stores, `window.save('next')` stores again after one new item, and
+// `window.save('bare')` writes as one bare localStorage.setItem of as many characters.
 import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../web/styles/index.css';
 import type { AgentMessage } from '../../web/agent/types';
 import type { Mirror } from '../../web/code/mirror/session-mirror';
 import { CodeWorkspace } from '../../web/code/workspace/CodeWorkspace';
-import { saveSession, sessionKey } from '../../web/code/workspace/saved-session';
+import { sessionKey } from '../../web/code/workspace/saved-session';
+import { saveSession } from '../../web/code/workspace/session-store';
 import type { ThreadItem } from '../../web/code/workspace/thread-items';
 
 const account = 'bench@vebochat.test';
@@ -32,39 +34,42 @@ const conversation = (size: number): AgentMessage[] => [{ role: 'user', content:
 
 const mirror: Mirror = { id: null, online: false, start: async () => {}, push: async () => {}, poll: async () => [], handled: () => {}, end: async () => {} };
 
+type SaveKind = 'first' | 'next' | 'bare';
+
 declare global {
   interface Window {
-    seedSession(): void;
+    seedSession(): Promise<void>;
     openSession(id?: string): void;
-    measureSaves(): { first: number; next: number; bare: number; length: number };
+    prepareSaves(): number;
+    save(kind: SaveKind): Promise<void>;
   }
 }
 
-window.measureSaves = () => {
-  // 2,000 items and a conversation, just under 2,000,000 characters in all.
+let pending: { key: string; list: ThreadItem[]; messages: AgentMessage[]; text: string } | null = null;
+let saves = 0;
+
+window.prepareSaves = () => {
+  // 2,000 items and a conversation, just under 2,000,000 characters in all; new objects each
+  // time, so no save finds the text of an earlier one.
+  localStorage.removeItem('bare');
   const list = items(2000, 3000);
   const messages = conversation(380_000);
-  const key = sessionKey(account, 'gravar');
-  let start = performance.now();
-  saveSession(key, list, messages);
-  const first = performance.now() - start;
-  const grown = [...list, { kind: 'assistant' as const, text: 'mais uma resposta' }];
-  start = performance.now();
-  saveSession(key, grown, messages);
-  const next = performance.now() - start;
-  const text = localStorage.getItem(key)!;
-  const copy = `${text.slice(0, -1)} `;
-  start = performance.now();
-  localStorage.setItem(key, copy);
-  const bare = performance.now() - start;
-  return { first, next, bare, length: text.length };
+  pending = { key: sessionKey(account, `gravar-${saves++}`), list, messages, text: JSON.stringify({ items: list, messages, at: Date.now() }) };
+  return pending.text.length;
+};
+
+window.save = async (kind) => {
+  const { key, list, messages, text } = pending!;
+  if (kind === 'bare') return localStorage.setItem('bare', text);
+  if (kind === 'next') list.push({ kind: 'assistant', text: `mais uma resposta ${list.length}` });
+  if (!(await saveSession(key, [...list], messages))) throw new Error('not saved');
 };
 
 function Page() {
   const [open, setOpen] = useState<string | null>(null);
-  window.seedSession = () => {
+  window.seedSession = async () => {
     localStorage.clear();
-    saveSession(sessionKey(account, 'longa'), items(2000, 300), conversation(1000));
+    await saveSession(sessionKey(account, 'longa'), items(2000, 300), conversation(1000));
   };
   window.openSession = (id = 'longa') => setOpen(id);
   const user = { name: 'Ana Bench', email: account };

@@ -1,6 +1,7 @@
 // Opening a saved coding session of 2,000 thread items in the code workspace, and autosaving a
 // session of 2,000,000 characters, in Debian's Chromium. Each beside its floor in the same run: the
 // workspace opened on an empty session, and one bare localStorage write of as many characters.
+// A save's figure is the main thread's busy time from its start until the record is stored.
 // Run: npm run bench:code-workspace   (VEBO_BENCH_DETAIL=1 names what the longest task did)
 import type { Page } from 'playwright-core';
 import { traceMainThread, withBenchPage, type TraceEvent } from './bench-page.ts';
@@ -12,6 +13,7 @@ const runs = 5;
 const settle = (page: Page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 const runTasks = (events: TraceEvent[]) => events.filter((e) => e.name === 'RunTask');
 const longestTask = (events: TraceEvent[]) => runTasks(events).reduce((most, e) => Math.max(most, (e.dur ?? 0) / 1000), 0);
+const busyTime = (events: TraceEvent[]) => runTasks(events).reduce((sum, e) => sum + (e.dur ?? 0) / 1000, 0);
 
 function detail(events: TraceEvent[]): void {
   const top = runTasks(events).sort((a, b) => (b.dur ?? 0) - (a.dur ?? 0))[0];
@@ -45,15 +47,21 @@ await withBenchPage('code-workspace-page.tsx', '.bench-ready', async (browser, p
     if (process.env.VEBO_BENCH_DETAIL) detail(events);
   }
   const saves: { first: number; next: number; bare: number; length: number }[] = [];
-  for (let run = 0; run < runs; run++) saves.push(await page.evaluate(() => window.measureSaves()));
-
+  for (let run = 0; run < runs; run++) {
+    const length = await page.evaluate(() => window.prepareSaves());
+    const busy: number[] = [];
+    for (const kind of ['first', 'next', 'bare'] as const) {
+      busy.push(busyTime(await traceMainThread(browser, page, () => page.evaluate((k) => window.save(k), kind))));
+    }
+    saves.push({ first: busy[0], next: busy[1], bare: busy[2], length });
+  }
   const range = (values: number[]) => `${Math.min(...values).toFixed(1)}–${Math.max(...values).toFixed(1)} ms`;
   console.log(`code workspace (Chromium, 1100 × 760), ${runs} runs`);
   console.log(`opening a saved session of 2,000 items: longest main-thread task ${range(longest)} (target ${openTargetMs} ms)`);
   console.log(`  the same workspace on an empty session: ${range(empty)}`);
   console.log(
     `saving a session of ${saves[0].length} characters: first save ${range(saves.map((s) => s.first))}, ` +
-      `a save after one new item ${range(saves.map((s) => s.next))} (target ${saveTargetMs} ms)`,
+      `a save after one new item ${range(saves.map((s) => s.next))} of main-thread time (target ${saveTargetMs} ms)`,
   );
   console.log(`  one bare localStorage.setItem of as many characters: ${range(saves.map((s) => s.bare))}`);
 });

@@ -4,7 +4,7 @@
 // it runs on the page's thread when a recording stops. Run: npm run bench:voice
 import { bench, describe } from 'vitest';
 import { WaveFile } from 'wavefile';
-import { speechChunks } from '../../web/chat/voice/sentence-chunker';
+import { speechChunks, speechPieces } from '../../web/chat/voice/sentence-chunker';
 import { encodeWav, resampleTo16k } from '../../web/chat/voice/wav';
 import { longReply } from './markdown-fixture';
 
@@ -25,17 +25,21 @@ describe('60 s of 48 kHz audio to a 16 kHz 16-bit WAV clip', () => {
     wav.toSampleRate(16_000, { method: 'linear', LPF: false });
     wav.toBitDepth('16');
     if (wav.toBuffer().byteLength !== expectedBytes) throw new Error('wrong clip');
-  }, options);
+    // Seconds a pass: a few are enough to show the difference.
+  }, { time: 0, iterations: 3, warmupIterations: 1 });
 });
 
-// Pressing "Ouvir" cuts the whole reply into pieces before the first request goes out: our
-// share of the wait for the first audio, besides the first piece's decoding. Target: 50 ms.
+// Cutting a whole reply into its spoken pieces. "Ouvir" cuts only the first before its request
+// goes out (voice-read-aloud.bench.ts measures that wait); the rest are cut as the voice goes.
 for (const bytes of [5_000, 20_000, 100_000]) {
-  describe(`speechChunks of a ${bytes / 1000} KB reply (before the first request of "Ouvir")`, () => {
+  describe(`cutting a ${bytes / 1000} KB reply into spoken pieces`, () => {
     const replies = Array.from({ length: 8 }, (_, variant) => longReply(variant, bytes));
     let next = 0;
     bench('speechChunks', () => {
       if (speechChunks(replies[next++ % replies.length]).length === 0) throw new Error('no pieces');
+    }, options);
+    bench('the first piece alone', () => {
+      if (speechPieces(replies[next++ % replies.length]).next().done) throw new Error('no pieces');
     }, options);
   });
 }

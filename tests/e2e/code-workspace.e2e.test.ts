@@ -127,6 +127,15 @@ describe('the code workspace', () => {
   }, 60_000);
 
   it('opens the session again from the sidebar after a restart, and uploads its history', async () => {
+    // A session that an earlier version kept in local storage.
+    const legacyKey = await app.browser.execute((folder: string) => {
+      const listKey = Object.keys(localStorage).find((key) => key.startsWith('vebocode.workspace.'))!;
+      const list = JSON.parse(localStorage.getItem(listKey)!) as unknown[];
+      localStorage.setItem(listKey, JSON.stringify([...list, { id: 'legado', cwd: folder, title: 'sessão de antes', at: 1 }]));
+      const key = `vebocode.sessao.${listKey.slice('vebocode.workspace.'.length)}/legado`;
+      localStorage.setItem(key, JSON.stringify({ items: [{ kind: 'user', text: 'pedido de antes' }], messages: [{ role: 'user', content: 'pedido de antes' }], at: 1 }));
+      return key;
+    }, project);
     // Give the autosave its turn before the app quits.
     await new Promise((r) => setTimeout(r, 1200));
     app = await restartApp(app);
@@ -141,5 +150,9 @@ describe('the code workspace', () => {
         (await remoteSessions()).some((s) => s.config.archived && s.config.history?.some((m) => m.role === 'user' && m.text === 'muda a saudação do README')),
       { timeout: 20_000, timeoutMsg: 'the history was not uploaded' },
     );
+
+    await click(`${shown} .vb-code-session`, 'sessão de antes');
+    await until(`document.querySelector('${shown} .vb-code-user')?.textContent === 'pedido de antes'`, 'the earlier record was not read');
+    await until(`localStorage.getItem(${JSON.stringify(legacyKey)}) === null`, 'the earlier record was not moved out of local storage');
   }, 120_000);
 });

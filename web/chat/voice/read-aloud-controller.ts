@@ -3,7 +3,7 @@
 import type { SynthesizedSpeech } from '../../app/api-types';
 import { ErroDoServidor } from '../../app/server-error';
 import { AudioQueue, type AudioQueueCallbacks, type SpeechQueue } from './audio-queue';
-import { speechChunks } from './sentence-chunker';
+import { speechPieces } from './sentence-chunker';
 
 export type Fase = 'parado' | 'a-carregar' | 'a-preparar' | 'a-tocar';
 
@@ -99,11 +99,18 @@ export class ReadAloudController {
 
   tocar(id: string, texto: string, voice: Synthesizer): void {
     this.parar();
-    const pieces = speechChunks(texto);
-    if (pieces.length === 0) {
+    // Only the first piece is cut before its request goes out; the rest are cut one at a time,
+    // each when the voice is ready for it, so a long reply starts as soon as a short one.
+    const rest = speechPieces(texto);
+    const first = rest.next();
+    if (first.done) {
       this.set({ erro: { id, mensagem: textoVazio } });
       return;
     }
+    const pieces = (function* () {
+      yield first.value;
+      yield* rest;
+    })();
     const run: Run = { id, abort: new AbortController(), queue: null as unknown as SpeechQueue, acordar: null };
     const current = () => this.run === run;
     run.queue = this.deps.makeQueue({
@@ -135,7 +142,7 @@ export class ReadAloudController {
     for (const listener of [...this.listeners]) listener();
   }
 
-  private async synthesiseAll(run: Run, pieces: string[], voice: Synthesizer): Promise<void> {
+  private async synthesiseAll(run: Run, pieces: Iterable<string>, voice: Synthesizer): Promise<void> {
     const { signal } = run.abort;
     const late = setTimeout(() => {
       if (this.run === run && this.state.fase === 'a-carregar') this.set({ fase: 'a-preparar' });

@@ -46,41 +46,59 @@ export class SentenceChunker {
 
   push(text: string): string[] {
     this.buffer += text;
-    return this.drain(false);
+    return [...this.drain(false)];
   }
 
   flush(): string[] {
-    return this.drain(true);
+    return [...this.drain(true)];
   }
 
-  private sentences(): string[] {
-    const out: string[] = [];
-    for (const { segment } of this.segmenter.segment(this.buffer)) {
-      if (out.length > 0 && endsWithAbbreviation(out[out.length - 1])) out[out.length - 1] += segment;
-      else out.push(segment);
+  // The pieces of a whole text, cut only as far as they are taken: the first is ready long
+  // before a long reply has been cut through. The same pieces as a push and a flush.
+  *pieces(text: string): Generator<string> {
+    this.buffer += text;
+    yield* this.drain(false);
+    yield* this.drain(true);
+  }
+
+  // The text's sentences one at a time, a sentence ending in an abbreviation joined to the next.
+  private *sentences(text: string): Generator<string> {
+    let sentence: string | null = null;
+    for (const { segment } of this.segmenter.segment(text)) {
+      if (sentence === null) sentence = segment;
+      else if (endsWithAbbreviation(sentence)) sentence += segment;
+      else {
+        yield sentence;
+        sentence = segment;
+      }
     }
-    return out;
+    if (sentence !== null) yield sentence;
   }
 
-  // Takes complete sentences from the front of the buffer. The buffer is cut into sentences once
-  // per pass, not once per sentence taken, so a whole reply pushed at once stays linear; only a
-  // first piece that gives text back needs the cut made again.
-  private drain(final: boolean): string[] {
-    const pieces: string[] = [];
+  // Takes complete sentences from the front of the buffer. Each pass cuts the buffer as it goes,
+  // looking at most two sentences ahead, so a whole reply is linear and its first piece comes at
+  // once; only a first piece that gives text back starts a new pass.
+  private *drain(final: boolean): Generator<string> {
     passes: for (;;) {
-      const sentences = this.sentences();
-      if (!final) sentences.pop();
-      for (let i = 0; i < sentences.length; i++) {
-        const candidate = sentences[i];
+      const sentences = this.sentences(this.buffer);
+      const ahead: string[] = [];
+      for (;;) {
+        while (ahead.length < (final ? 1 : 3)) {
+          const next = sentences.next();
+          if (next.done) break;
+          ahead.push(next.value);
+        }
+        // Unless final, the last sentence may still grow: it is never a candidate.
+        if (ahead.length === (final ? 0 : 1) || ahead.length === 0) break passes;
+        const candidate = ahead.shift()!;
+        const onlyCandidate = !final && ahead.length === 1;
         const piece = cleanPiece(candidate);
-        const candidates = sentences.length - i;
-        if (!final && piece.length < this.options.minChars && candidates === 1) break passes;
+        if (onlyCandidate && piece.length < this.options.minChars) break passes;
         this.buffer = this.buffer.slice(candidate.length);
-        const gaveBack = piece !== '' && this.emit(piece, pieces);
-        if (!final && candidates <= 1) break passes;
+        const gaveBack = piece !== '' ? yield* this.emit(piece) : false;
+        if (onlyCandidate) break passes;
         if (gaveBack) continue passes;
       }
-      break;
     }
     if (!final) {
       const limit = this.options.forceFlushChars;
@@ -90,35 +108,38 @@ export class SentenceChunker {
         if (cut === 0) cut = limit;
         const front = cleanPiece(this.buffer.slice(0, cut));
         this.buffer = this.buffer.slice(cut);
-        if (front !== '') this.emit(front, pieces);
+        if (front !== '') yield* this.emit(front);
       }
     }
-    return pieces;
   }
 
   // Until a piece has gone out, a long one is cut after its first comma and the rest goes back
   // to the buffer; answers whether it did.
-  private emit(piece: string, pieces: string[]): boolean {
+  private *emit(piece: string): Generator<string, boolean> {
     if (!this.firstEmitted && piece.split(' ').length > FIRST_PIECE_WORDS) {
       const comma = piece.indexOf(', ');
       if (comma > 0 && comma < piece.length - 2) {
-        pieces.push(piece.slice(0, comma + 1));
         // The piece was trimmed: a blank keeps its last sentence apart from the text after it.
         this.buffer = `${piece.slice(comma + 2)} ${this.buffer}`;
         this.firstEmitted = true;
+        yield piece.slice(0, comma + 1);
         return true;
       }
     }
-    pieces.push(piece);
     this.firstEmitted = true;
+    yield piece;
     return false;
   }
 }
 
-// The pieces to speak for a reply, in order; none when it has nothing speakable.
-export function speechChunks(replyText: string): string[] {
+// The pieces to speak for a reply, in order, cut as they are taken; none when it has nothing
+// speakable.
+export function* speechPieces(replyText: string): Generator<string> {
   const text = prepareSpeechText(replyText);
-  if (text === '') return [];
-  const chunker = new SentenceChunker();
-  return [...chunker.push(text), ...chunker.flush()].filter((piece) => /[\p{L}\p{N}]/u.test(piece));
+  if (text === '') return;
+  for (const piece of new SentenceChunker().pieces(text)) if (/[\p{L}\p{N}]/u.test(piece)) yield piece;
+}
+
+export function speechChunks(replyText: string): string[] {
+  return [...speechPieces(replyText)];
 }

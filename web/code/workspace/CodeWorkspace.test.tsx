@@ -1,4 +1,5 @@
 import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import type { ReactElement } from 'react';
 import { describe, expect, it } from 'vitest';
 import type { ModelClientOptions } from '../../agent/model-client';
 import type { TurnModel } from '../../agent/types';
@@ -8,7 +9,8 @@ import { fakeProject, projectRoot, type FakeProject } from '../../test/fake-proj
 import type { Mirror, MirrorCommand, MirrorUpdate } from '../mirror/session-mirror';
 import { refusalText } from '../tools/results';
 import { CodeWorkspace, busyFolderText, type CodeWorkspaceProps } from './CodeWorkspace';
-import { saveSession, sessionKey } from './saved-session';
+import { sessionKey } from './saved-session';
+import { saveSession } from './session-store';
 import type { SessionEntry } from './views/ProjectSidebar';
 
 // Whole agent requests run in these tests; a machine under load needs more than the defaults.
@@ -75,6 +77,13 @@ function workspace(model: TurnModel, mirror: Mirror, props: Partial<CodeWorkspac
   return { element, models };
 }
 
+// A session's screen appears once its saved record has been read.
+async function mount(element: ReactElement) {
+  const result = render(element);
+  await within(result.container).findByRole('textbox', { name: 'Tarefa para o Vebo Code' });
+  return result;
+}
+
 const composer = (root: HTMLElement = document.body) => within(root).getByRole('textbox', { name: 'Tarefa para o Vebo Code' }) as HTMLTextAreaElement;
 function send(text: string, root: HTMLElement = document.body) {
   fireEvent.change(composer(root), { target: { value: text } });
@@ -93,7 +102,7 @@ describe('CodeWorkspace', { timeout: 40_000 }, () => {
       { text: 'Feito.' },
     ]);
     const mirror = fakeMirror();
-    render(workspace(model, mirror).element);
+    await mount(workspace(model, mirror).element);
     send('muda tudo');
     const first = await approval();
     expect(within(first).getByText('Editar a.txt')).toBeTruthy();
@@ -118,7 +127,7 @@ describe('CodeWorkspace', { timeout: 40_000 }, () => {
     const fetches = [call('fetch_url', { url: 'https://um.example/a' }), call('fetch_url', { url: 'https://dois.example/b' })];
     const model = scriptedModel([{ calls: fetches }, { text: 'nunca' }]);
     const mirror = fakeMirror();
-    render(workspace(model, mirror).element);
+    await mount(workspace(model, mirror).element);
     send('vai buscar');
     expect(within(await approval()).getByText('Ir buscar este URL?')).toBeTruthy();
     expect(mirror.pushes.filter((p) => p.status === 'awaiting-approval')).toHaveLength(1);
@@ -133,8 +142,8 @@ describe('CodeWorkspace', { timeout: 40_000 }, () => {
 
   it('keeps the draft when another workspace works in the folder, and sends once it ends', async () => {
     setUp();
-    const first = render(workspace(scriptedModel([{ calls: [call('bash', { command: 'make' })] }, { text: 'primeiro feito' }]), fakeMirror()).element);
-    const second = render(workspace(scriptedModel([{ text: 'segundo feito' }]), fakeMirror(), { session: session('s2') }).element);
+    const first = await mount(workspace(scriptedModel([{ calls: [call('bash', { command: 'make' })] }, { text: 'primeiro feito' }]), fakeMirror()).element);
+    const second = await mount(workspace(scriptedModel([{ text: 'segundo feito' }]), fakeMirror(), { session: session('s2') }).element);
     send('compila', first.container);
     await approval();
     send('outra coisa', second.container);
@@ -148,7 +157,7 @@ describe('CodeWorkspace', { timeout: 40_000 }, () => {
 
   it('reopens a saved session with its interrupted subagents stopped, and numbers new changes after the saved ones', async () => {
     const project = setUp({ 'a.txt': 'novo\n' });
-    saveSession(
+    await saveSession(
       sessionKey('rita@x.pt', 's1'),
       [
         { kind: 'user', text: 'pedido antigo' },
@@ -158,7 +167,7 @@ describe('CodeWorkspace', { timeout: 40_000 }, () => {
       [{ role: 'user', content: 'pedido antigo' }],
     );
     const model = scriptedModel([{ calls: [call('write_file', { path: 'c.txt', content: 'c' })] }, { text: 'ok' }]);
-    render(workspace(model, fakeMirror()).element);
+    await mount(workspace(model, fakeMirror()).element);
     expect(screen.getByText('pedido antigo')).toBeTruthy();
     const agent = screen.getByRole('region', { name: 'Agente: investigar' });
     expect(agent.textContent).toContain('Parado');
@@ -178,8 +187,8 @@ describe('CodeWorkspace', { timeout: 40_000 }, () => {
 
   it('refuses to undo a change whose file was edited since', async () => {
     const project = setUp({ 'a.txt': 'mexido à mão\n' });
-    saveSession(sessionKey('rita@x.pt', 's1'), [{ kind: 'mudanca', id: 'mud_1', caminho: 'a.txt', antes: 'a\n', depois: 'b\n', revertida: false }], []);
-    render(workspace(scriptedModel([]), fakeMirror()).element);
+    await saveSession(sessionKey('rita@x.pt', 's1'), [{ kind: 'mudanca', id: 'mud_1', caminho: 'a.txt', antes: 'a\n', depois: 'b\n', revertida: false }], []);
+    await mount(workspace(scriptedModel([]), fakeMirror()).element);
     fireEvent.click(screen.getByRole('button', { name: 'Desfazer' }));
     expect((await screen.findByRole('alert')).textContent).toContain('Não deu para desfazer a.txt: O ficheiro foi alterado entretanto.');
     expect(screen.getByRole('button', { name: 'Desfazer' })).toBeTruthy();
@@ -191,7 +200,7 @@ describe('CodeWorkspace', { timeout: 40_000 }, () => {
     const model = scriptedModel([{ calls: [call('bash', { command: 'npm run build' })] }, { text: 'construído' }]);
     const mirror = fakeMirror();
     const { element, models } = workspace(model, mirror);
-    render(element);
+    await mount(element);
     mirror.batches.push([
       { id: 'k1', kind: 'model', model: 'zelto' },
       { id: 'k2', kind: 'message', text: 'constrói' },
@@ -215,7 +224,7 @@ describe('refusals reach the model', { timeout: 40_000 }, () => {
   it('tells the agent when the user refuses', async () => {
     setUp();
     const model = scriptedModel([{ calls: [call('bash', { command: 'npm publish' })] }, { text: 'percebido' }]);
-    render(workspace(model, fakeMirror()).element);
+    await mount(workspace(model, fakeMirror()).element);
     send('publica');
     await answer('Recusar');
     await screen.findByText('percebido');

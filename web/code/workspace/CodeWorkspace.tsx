@@ -18,7 +18,8 @@ import { forgetProject, pickProject, revertChange } from '../tools/projects';
 import { readBranch } from './branch';
 import { isFolderBusy } from './folder-lock';
 import { readRecentFolders, removeRecentFolder, touchRecentFolder, type RecentFolder } from './recents';
-import { readSavedSession, sessionKey } from './saved-session';
+import { sessionKey, type SavedSession } from './saved-session';
+import { loadSavedSession } from './session-store';
 import type { ChangeItem } from './thread-items';
 import { useApprovalQueue } from './use-approval-queue';
 import { useAutosave } from './use-autosave';
@@ -80,12 +81,26 @@ function useNow(periodMs: number): number {
   return now;
 }
 
+// A session's saved record is read before its screen is made, so the screen starts from it.
 export function CodeWorkspace(props: CodeWorkspaceProps) {
-  const { session, account, token } = props;
+  const key = props.session ? sessionKey(props.account, props.session.id) : null;
+  const [loaded, setLoaded] = useState<{ key: string | null; saved: SavedSession | null }>(() => ({ key: null, saved: null }));
+  useEffect(() => {
+    if (key === null) return;
+    let live = true;
+    void loadSavedSession(key).then((saved) => live && setLoaded({ key, saved }));
+    return () => {
+      live = false;
+    };
+  }, [key]);
+  if (key !== loaded.key) return <div className="vb-app-frame vb-code-frame" aria-busy="true" />;
+  return <WorkspaceScreen {...props} storageKey={key} saved={loaded.saved} />;
+}
+
+function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null; saved: SavedSession | null }) {
+  const { session, account, token, storageKey: key, saved } = props;
   const services = props.services ?? realServices;
   const folder = session?.cwd ?? null;
-  const key = session ? sessionKey(account, session.id) : null;
-  const [saved] = useState(() => (key ? readSavedSession(key) : null));
   const thread = useThread(saved);
   const [initial] = useState(readCodePreferences);
   const [brand, setBrand] = useState<CodeBrand>(initial.brand);
@@ -200,6 +215,13 @@ export function CodeWorkspace(props: CodeWorkspaceProps) {
     if (followingRef.current && box) box.scrollTop = box.scrollHeight;
   }, []);
   useEffect(toEnd, [thread.items, approvals.pending, following, toEnd]);
+  // Older entries joining above the shown ones move the end: it is found again in the next
+  // frame's own layout, not in a layout forced inside every commit.
+  const endFrame = useRef(0);
+  const toEndNextFrame = useCallback(() => {
+    cancelAnimationFrame(endFrame.current);
+    endFrame.current = requestAnimationFrame(toEnd);
+  }, [toEnd]);
 
   const sendDraft = () => {
     const text = draft.trim();
@@ -348,7 +370,7 @@ export function CodeWorkspace(props: CodeWorkspaceProps) {
                   }}
                 />
               ) : (
-                <Thread items={thread.items} busy={busy} onUndo={onUndo} agentStops={runner.agentStops} onGrown={toEnd} />
+                <Thread items={thread.items} busy={busy} onUndo={onUndo} agentStops={runner.agentStops} onGrown={toEndNextFrame} />
               )}
               {approvals.pending ? (
                 <CodeApprovalCard question={approvals.pending} reviewOpen={reviewOpen} onReview={() => setReviewOpen(true)} onAnswer={answer} />

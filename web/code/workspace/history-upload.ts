@@ -1,7 +1,8 @@
 // Sends the past conversations of this computer's sessions to the service as archived sessions,
 // so that the phone's history shows them.
 import { jsonServiceRequest } from '../service-json';
-import { readSavedSession, sessionKey } from './saved-session';
+import { sessionKey } from './saved-session';
+import { loadSavedSession } from './session-store';
 import type { SessionEntry } from './views/ProjectSidebar';
 
 export const historyRefusedText = 'Não foi possível sincronizar todo o histórico. As sessões continuam guardadas neste computador.';
@@ -15,8 +16,8 @@ export interface HistoryUploadOptions {
   fetchFn?: typeof fetch;
 }
 
-export function sessionHistory(account: string, sessionId: string): { role: string; text: string }[] {
-  const record = readSavedSession(sessionKey(account, sessionId));
+export async function sessionHistory(account: string, sessionId: string): Promise<{ role: string; text: string }[]> {
+  const record = await loadSavedSession(sessionKey(account, sessionId));
   return (record?.messages ?? [])
     .filter((message) => (message.role === 'user' || message.role === 'assistant') && typeof message.content === 'string')
     .map((message) => ({ role: message.role, text: message.content.slice(0, 20_000) }));
@@ -35,7 +36,7 @@ export async function uploadHistory(entries: readonly SessionEntry[], uploaded: 
       title: entry.title,
       model: 'Vebo Ruvel 1',
       archived: true,
-      history: sessionHistory(options.account, entry.id),
+      history: await sessionHistory(options.account, entry.id),
     };
     const response = await request('POST', '/api/code/sessions', body);
     if (!response.ok) throw new Error(historyRefusedText);

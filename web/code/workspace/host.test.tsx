@@ -4,7 +4,8 @@ import type { AppShell } from '../../app/frame/shell';
 import { installFakeBridge } from '../../test/fake-bridge';
 import { CodeWorkspaceHost, registeredProjects } from './CodeWorkspaceHost';
 import { ComputerRegistration, projectGoneText } from './computer-registration';
-import { readSavedSession, saveSession, sessionKey } from './saved-session';
+import { sessionKey } from './saved-session';
+import { loadSavedSession, saveSession } from './session-store';
 import { migrateFolderRecords, readSessionList } from './session-list';
 
 interface Sent {
@@ -73,15 +74,15 @@ describe('the account sessions', () => {
     ]);
   });
 
-  it('moves the per-folder conversations into the first account only', () => {
+  it('moves the per-folder conversations into the first account only', async () => {
     localStorage.setItem('vebocode.recents', JSON.stringify([{ path: '/p/loja', name: 'Loja', at: 1 }, { path: '/p/vazia', name: 'Vazia', at: 1 }]));
-    saveSession('vebocode.sessao./p/loja', [{ kind: 'user', text: 'olá' }], [{ role: 'user', content: 'olá' }], 42);
-    saveSession('vebocode.sessao./p/vazia', [], [], 1);
+    await saveSession('vebocode.sessao./p/loja', [{ kind: 'user', text: 'olá' }], [{ role: 'user', content: 'olá' }], 42);
+    await saveSession('vebocode.sessao./p/vazia', [], [], 1);
     const [entry, ...others] = migrateFolderRecords('ana@x.pt');
     expect(others).toEqual([]);
     expect(entry).toMatchObject({ cwd: '/p/loja', title: 'Loja', at: 42 });
     expect(readSessionList('ana@x.pt')).toEqual([entry]);
-    expect(readSavedSession(sessionKey('ana@x.pt', entry.id))?.messages).toEqual([{ role: 'user', content: 'olá' }]);
+    expect((await loadSavedSession(sessionKey('ana@x.pt', entry.id)))?.messages).toEqual([{ role: 'user', content: 'olá' }]);
     expect(localStorage.getItem('vebocode.sessao./p/loja')).toBeNull();
     expect(migrateFolderRecords('bruno@x.pt')).toEqual([]);
   });

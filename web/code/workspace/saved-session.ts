@@ -1,6 +1,6 @@
-// A coding session's record in local storage: its thread, its conversation and the time of the
-// save. A record may hold at most 2,000,000 characters of JSON; the oldest thread items give way
-// first, the conversation is always kept whole.
+// A coding session's record: its thread, its conversation and the time of the save, kept as the
+// JSON text of one object. A record may hold at most 2,000,000 characters of JSON; the oldest
+// thread items give way first, the conversation is always kept whole.
 import type { AgentMessage } from '../../agent/types';
 import type { ThreadItem } from './thread-items';
 
@@ -29,11 +29,16 @@ function settled(item: ThreadItem): ThreadItem {
   return { kind: 'agent', agent: { ...item.agent, status: 'cancelled', output: interruptedText } };
 }
 
-export function readSavedSession(key: string): SavedSession | null {
+// A record as read; without lists of items and messages it is none.
+export function savedSessionOf(record: Partial<SavedSession> | null): SavedSession | null {
+  if (!record || !Array.isArray(record.items) || !Array.isArray(record.messages)) return null;
+  return { items: record.items.map(settled), messages: record.messages, at: typeof record.at === 'number' ? record.at : 0 };
+}
+
+// A record's JSON text; unreadable text is no record.
+export function parseSavedSession(text: string | null | undefined): SavedSession | null {
   try {
-    const record = JSON.parse(localStorage.getItem(key) ?? 'null') as Partial<SavedSession> | null;
-    if (!record || !Array.isArray(record.items) || !Array.isArray(record.messages)) return null;
-    return { items: record.items.map(settled), messages: record.messages, at: typeof record.at === 'number' ? record.at : 0 };
+    return savedSessionOf(JSON.parse(text ?? 'null') as Partial<SavedSession> | null);
   } catch {
     return null;
   }
@@ -41,7 +46,7 @@ export function readSavedSession(key: string): SavedSession | null {
 
 // Items and messages are replaced, never changed, once in the thread: their JSON is made once.
 const jsonOf = new WeakMap<object, string>();
-function json(value: object): string {
+export function jsonText(value: object): string {
   let text = jsonOf.get(value);
   if (text === undefined) {
     text = JSON.stringify(value);
@@ -50,36 +55,44 @@ function json(value: object): string {
   return text;
 }
 
+// A value read back from its JSON text, whose text is then known without making it again.
+export function fromJson<T extends object>(text: string): T {
+  const value = JSON.parse(text) as T;
+  jsonOf.set(value, text);
+  return value;
+}
+
+export const listText = (values: readonly object[]) => `[${values.map(jsonText).join(',')}]`;
+
+export function recordText(items: readonly ThreadItem[], messages: readonly AgentMessage[], at: number): string {
+  return `{"items":${listText(items)},"messages":${listText(messages)},"at":${at}}`;
+}
+
 // How many of the oldest items to leave out so the record fits: the oldest half first, then half
 // of those still kept, until it fits or none is left.
 function droppedToFit(itemSizes: number[], fixedSize: number): number {
-  const total = (from: number) => {
-    const kept = itemSizes.slice(from);
-    return fixedSize + kept.reduce((sum, size) => sum + size, 0) + Math.max(0, kept.length - 1);
-  };
+  let keptSize = itemSizes.reduce((sum, size) => sum + size, 0);
+  const total = (dropped: number) => fixedSize + keptSize + Math.max(0, itemSizes.length - dropped - 1);
   let dropped = 0;
-  while (total(dropped) > recordLimit && dropped < itemSizes.length) dropped += Math.ceil((itemSizes.length - dropped) / 2);
+  while (total(dropped) > recordLimit && dropped < itemSizes.length) {
+    const next = dropped + Math.ceil((itemSizes.length - dropped) / 2);
+    for (let k = dropped; k < next; k++) keptSize -= itemSizes[k];
+    dropped = next;
+  }
   return dropped;
 }
 
-function recordText(itemTexts: string[], messagesText: string, at: number): string {
-  return `{"items":[${itemTexts.join(',')}],"messages":${messagesText},"at":${at}}`;
-}
-
-// Stores the record, dropping old items while it is too long or the storage refuses it. False
-// when not even the conversation alone could be stored.
-export function saveSession(key: string, items: readonly ThreadItem[], messages: readonly AgentMessage[], at = Date.now()): boolean {
-  const itemTexts = items.map(json);
-  const messagesText = `[${messages.map(json).join(',')}]`;
-  const fixed = recordText([], messagesText, at).length;
-  let dropped = droppedToFit(itemTexts.map((text) => text.length), fixed);
+// The items to try storing, in order: those that fit the record's limit; when storage refuses
+// them, without the oldest half (when nothing was dropped yet), and last none.
+export function* keptItemAttempts(items: readonly ThreadItem[], messages: readonly AgentMessage[]): Generator<readonly ThreadItem[]> {
+  const fixed = recordText([], messages, Date.now()).length;
+  let dropped = droppedToFit(
+    items.map((item) => jsonText(item).length),
+    fixed,
+  );
   for (;;) {
-    try {
-      localStorage.setItem(key, recordText(itemTexts.slice(dropped), messagesText, at));
-      return true;
-    } catch {
-      if (dropped >= itemTexts.length) return false;
-      dropped = dropped === 0 ? Math.ceil(itemTexts.length / 2) : itemTexts.length;
-    }
+    yield dropped === 0 ? items : items.slice(dropped);
+    if (dropped >= items.length) return;
+    dropped = dropped === 0 ? Math.ceil(items.length / 2) : items.length;
   }
 }

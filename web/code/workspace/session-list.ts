@@ -2,7 +2,8 @@
 // first, each session's record under its own key.
 import { folderName } from './labels';
 import { readRecentFolders } from './recents';
-import { readSavedSession, receiptsKey, saveSession, sessionKey, sessionKeyPrefix } from './saved-session';
+import { parseSavedSession, receiptsKey, sessionKey, sessionKeyPrefix } from './saved-session';
+import { removeSavedSession } from './session-store';
 import type { SessionEntry } from './views/ProjectSidebar';
 
 export const sessionListPrefix = 'vebocode.workspace.';
@@ -34,7 +35,7 @@ export function readSessionList(account: string): SessionEntry[] {
 // by sessions nobody can reach any more. False when storage refused the list.
 export function storeSessionList(account: string, list: readonly SessionEntry[]): boolean {
   for (const gone of list.slice(sessionListLimit)) {
-    localStorage.removeItem(sessionKey(account, gone.id));
+    removeSavedSession(sessionKey(account, gone.id));
     localStorage.removeItem(receiptsKey(account, gone.id));
   }
   try {
@@ -50,16 +51,24 @@ export function newSessionEntry(cwd: string, id: string = crypto.randomUUID(), n
 }
 
 // Moves the conversations of the former per-folder records into sessions of this account. The
-// folder records are removed once moved, so another account never takes them over.
+// folder records are removed once moved, so another account never takes them over. They move as
+// they are, inside local storage, where the session's first load finds them and takes them over.
 export function migrateFolderRecords(account: string): SessionEntry[] {
   const added: SessionEntry[] = [];
   for (const recent of readRecentFolders()) {
     const folderKey = `${sessionKeyPrefix}${recent.path}`;
-    const record = readSavedSession(folderKey);
-    if (!record || record.messages.length === 0) continue;
+    const text = localStorage.getItem(folderKey);
+    const record = parseSavedSession(text);
+    if (text === null || !record || record.messages.length === 0) continue;
     const entry: SessionEntry = { id: crypto.randomUUID(), cwd: recent.path, title: recent.name, at: record.at };
-    if (!saveSession(sessionKey(account, entry.id), record.items, record.messages, record.at)) continue;
+    // Removed first, so a large record never needs room for two copies.
     localStorage.removeItem(folderKey);
+    try {
+      localStorage.setItem(sessionKey(account, entry.id), text);
+    } catch {
+      localStorage.setItem(folderKey, text);
+      continue;
+    }
     added.push(entry);
   }
   if (added.length > 0) storeSessionList(account, added);

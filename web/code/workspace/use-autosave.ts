@@ -1,12 +1,12 @@
 // Saves a session's record every 500 ms, when the page goes away and when the workspace closes,
 // only when the thread changed since the last save. A refusal is told once, until a save succeeds.
 import { useEffect, useRef } from 'react';
-import { saveSession } from './saved-session';
+import { saveSession } from './session-store';
 import type { WorkspaceThread } from './use-thread';
 
 export const autosaveMs = 500;
-// A save of a very large session holds the page for a while: the timer then waits long enough
-// that saving never takes more than a twentieth of the page's time.
+// What a save costs the page grows with the session: the timer then waits long enough that
+// saving never takes more than a twentieth of the page's time.
 const busyShare = 20;
 
 export function useAutosave(key: string | null, thread: WorkspaceThread, onRefused: () => void): void {
@@ -17,20 +17,30 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
     let saved = latest.current.thread.itemsRef.current;
     let refused = false;
     let nextAt = 0;
+    // One save at a time, so records land in the order they were made; the timer lets a tick
+    // pass while one is still being written.
+    let writing: Promise<void> = Promise.resolve();
+    let queued = 0;
     const save = () => {
       const { itemsRef, messages } = latest.current.thread;
       const items = itemsRef.current;
       if (items === saved || items.length === 0) return;
       saved = items;
-      const start = performance.now();
-      const stored = saveSession(key, items, messages.current);
-      const end = performance.now();
-      nextAt = end + (end - start) * busyShare;
-      if (!stored && !refused) latest.current.onRefused();
-      refused = !stored;
+      const conversation = [...messages.current];
+      queued++;
+      writing = writing.then(async () => {
+        const start = performance.now();
+        const done = saveSession(key, items, conversation);
+        const end = performance.now();
+        nextAt = end + (end - start) * busyShare;
+        const stored = await done;
+        queued--;
+        if (!stored && !refused) latest.current.onRefused();
+        refused = !stored;
+      });
     };
     const timer = setInterval(() => {
-      if (performance.now() >= nextAt) save();
+      if (queued === 0 && performance.now() >= nextAt) save();
     }, autosaveMs);
     window.addEventListener('pagehide', save);
     return () => {

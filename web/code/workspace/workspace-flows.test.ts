@@ -2,7 +2,8 @@ import { renderHook } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { ApprovalRequest } from '../../agent/types';
 import type { MirrorCommand } from '../mirror/session-mirror';
-import { readSavedSession, recordLimit, saveSession } from './saved-session';
+import { recordLimit } from './saved-session';
+import { loadSavedSession, saveSession } from './session-store';
 import { nextChangeId, type ThreadItem } from './thread-items';
 import { useAutosave } from './use-autosave';
 import { runCommands, type RemoteCommandHandlers } from './use-remote-commands';
@@ -49,43 +50,43 @@ describe('saving a session', () => {
   const key = 'vebocode.sessao.a/s1';
   const big = (k: number): ThreadItem => ({ kind: 'assistant', text: `${k}`.padEnd(100_000, '.') });
 
-  it('drops the oldest half of the items when the record is too long, and keeps the conversation whole', () => {
+  it('drops the oldest half of the items when the record is too long, and keeps the conversation whole', async () => {
     const items = Array.from({ length: 30 }, (_, k) => big(k));
     const messages = [{ role: 'user' as const, content: 'x'.repeat(50_000) }];
-    expect(saveSession(key, items, messages, 5)).toBe(true);
+    expect(await saveSession(key, items, messages, 5)).toBe(true);
     const text = localStorage.getItem(key)!;
     expect(text.length).toBeLessThanOrEqual(recordLimit);
-    const saved = readSavedSession(key)!;
+    const saved = (await loadSavedSession(key))!;
     expect(saved.items).toEqual(items.slice(15));
     expect(saved.messages).toEqual(messages);
     expect(saved.at).toBe(5);
   });
 
-  it('drops half, then all items when storage refuses, and answers false when even that fails', () => {
+  it('drops half, then all items when storage refuses, and answers false when even that fails', async () => {
     const items = Array.from({ length: 4 }, (_, k): ThreadItem => ({ kind: 'user', text: `${k}` }));
     const sizes: number[] = [];
     const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementation((_, value: string) => {
       sizes.push((JSON.parse(value) as { items: unknown[] }).items.length);
       throw new DOMException('cheio', 'QuotaExceededError');
     });
-    expect(saveSession(key, items, [])).toBe(false);
+    expect(await saveSession(key, items, [])).toBe(false);
     expect(sizes).toEqual([4, 2, 0]);
     setItem.mockRestore();
   });
 });
 
 describe('autosave', () => {
-  it('writes only a changed thread, and tells a refusal once until a save succeeds', () => {
+  it('writes only a changed thread, and tells a refusal once until a save succeeds', async () => {
     vi.useFakeTimers();
     const itemsRef = { current: [{ kind: 'user', text: 'a' }] as ThreadItem[] };
     const thread = { itemsRef, messages: { current: [] } } as unknown as WorkspaceThread;
     const onRefused = vi.fn();
     const setItem = vi.spyOn(Storage.prototype, 'setItem');
     const { unmount } = renderHook(() => useAutosave('vebocode.sessao.a/s1', thread, onRefused));
-    vi.advanceTimersByTime(1500);
+    await vi.advanceTimersByTimeAsync(1500);
     expect(setItem).not.toHaveBeenCalled();
     itemsRef.current = [...itemsRef.current, { kind: 'assistant', text: 'b' }];
-    vi.advanceTimersByTime(1500);
+    await vi.advanceTimersByTimeAsync(1500);
     expect(setItem).toHaveBeenCalledTimes(1);
 
     setItem.mockImplementation(() => {
@@ -93,7 +94,7 @@ describe('autosave', () => {
     });
     for (let k = 0; k < 3; k++) {
       itemsRef.current = [...itemsRef.current, { kind: 'nota', text: `${k}` }];
-      vi.advanceTimersByTime(500);
+      await vi.advanceTimersByTimeAsync(500);
     }
     expect(onRefused).toHaveBeenCalledTimes(1);
     unmount();

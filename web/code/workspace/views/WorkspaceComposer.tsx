@@ -39,7 +39,9 @@ export function WorkspaceComposer(props: WorkspaceComposerProps) {
     const input = inputRef.current;
     if (!input) return;
     input.style.height = 'auto';
-    input.style.height = `${Math.min(200, input.scrollHeight)}px`;
+    // An empty composer is its one row: measuring it would lay the whole page out before its
+    // first paint.
+    if (draft !== '') input.style.height = `${Math.min(200, input.scrollHeight)}px`;
   }, [draft, inputRef]);
   const canSend = draft.trim() !== '' && props.hasFolder && !props.asking;
   return (

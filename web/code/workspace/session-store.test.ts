@@ -1,0 +1,62 @@
+import 'fake-indexeddb/auto';
+import { describe, expect, it, vi } from 'vitest';
+import type { ThreadItem } from './thread-items';
+import { loadSavedSession, removeSavedSession, saveSession } from './session-store';
+
+describe('session records in IndexedDB', () => {
+  const key = 'vebocode.sessao.ana@x.pt/s1';
+
+  it('takes over a record that local storage still holds, and then keeps it only in IndexedDB', async () => {
+    const record = { items: [{ kind: 'user', text: 'antigo' }], messages: [{ role: 'user', content: 'antigo' }], at: 7 };
+    localStorage.setItem(key, JSON.stringify(record));
+    expect(await loadSavedSession(key)).toEqual(record);
+    await vi.waitFor(() => expect(localStorage.getItem(key)).toBeNull());
+    expect(await loadSavedSession(key)).toEqual(record);
+
+    const items: ThreadItem[] = [...record.items, { kind: 'assistant', text: 'novo' }] as ThreadItem[];
+    expect(await saveSession(key, items, [], 9)).toBe(true);
+    expect(await loadSavedSession(key)).toEqual({ items, messages: [], at: 9 });
+    expect(localStorage.length).toBe(0);
+
+    removeSavedSession(key);
+    await vi.waitFor(async () => expect(await loadSavedSession(key)).toBeNull());
+  });
+
+  it('writes only the chunks that changed, and reads back the whole record', async () => {
+    const items = Array.from({ length: 120 }, (_, k): ThreadItem => ({ kind: 'tool', label: `passo ${k}`, ok: true }));
+    const messages = [{ role: 'user' as const, content: 'olá' }];
+    expect(await saveSession(key, items, messages, 1)).toBe(true);
+    // As a reopened workspace holds it.
+    const reopened = (await loadSavedSession(key))!;
+    expect(reopened).toEqual({ items, messages, at: 1 });
+
+    const put = vi.spyOn(IDBObjectStore.prototype, 'put');
+    const changed = reopened.items.map((item, k): ThreadItem => (k === 10 ? { kind: 'tool', label: 'passo 10', ok: false } : item));
+    changed.push({ kind: 'assistant', text: 'feito' });
+    expect(await saveSession(key, changed, reopened.messages, 2)).toBe(true);
+    expect(put.mock.calls.map(([, at]) => String(at).slice(key.length))).toEqual(['#i000000', '#i000002', '']);
+    put.mockRestore();
+    expect(await loadSavedSession(key)).toEqual({ items: changed, messages, at: 2 });
+
+    const shorter = changed.slice(60);
+    expect(await saveSession(key, shorter, [], 3)).toBe(true);
+    expect(await loadSavedSession(key)).toEqual({ items: shorter, messages: [], at: 3 });
+  });
+
+  it('drops half, then all items when IndexedDB refuses the record, and keeps the conversation', async () => {
+    const items = Array.from({ length: 4 }, (_, k): ThreadItem => ({ kind: 'user', text: `${k}` }));
+    const tried: number[] = [];
+    const original = IDBObjectStore.prototype.put;
+    const put = vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(function (this: IDBObjectStore, value: unknown, at?: IDBValidKey) {
+      if (String(at).includes('#i')) {
+        tried.push((value as string[]).length);
+        throw new DOMException('cheio', 'QuotaExceededError');
+      }
+      return original.call(this, value, at);
+    });
+    expect(await saveSession(key, items, [{ role: 'user', content: 'fica' }], 3)).toBe(true);
+    put.mockRestore();
+    expect(tried).toEqual([4, 2]);
+    expect(await loadSavedSession(key)).toEqual({ items: [], messages: [{ role: 'user', content: 'fica' }], at: 3 });
+  });
+});
