@@ -43,7 +43,7 @@ describe('the live view of a cloud task', () => {
 
   it('shows the frames, hands the browser over and sends what the user types', async () => {
     await click('the conversation in the sidebar', '.vb-conversation-title', 'Reserva uma mesa');
-    await click('the browser thumbnail', '.vb-work-miniatura', 'Abrir o browser da tarefa em ecrã inteiro (ao vivo)');
+    await click('the browser thumbnail', '.vb-miniatura', 'Abrir o browser da tarefa em ecrã inteiro (ao vivo)');
     await until('the live view', `document.querySelector('.vb-live .vb-live-waiting')?.textContent === 'À espera da primeira imagem…'`);
 
     await browserMove({ frames: 6, intervalMs: 100, tapado: true });
@@ -78,7 +78,7 @@ describe('the live view of a cloud task', () => {
     await agentMove({ task: { status: 'done', result: 'Mesa reservada.' }, events: [{ tipo: 'estado', estado: 'done' }] });
     await until('the finished task', `document.querySelector('.vb-work-status')?.textContent === 'Concluída'`);
     await app.browser.execute(() => document.querySelector('.vb-work-activity')?.setAttribute('open', ''));
-    await click('the replay thumbnail', '.vb-work-miniatura', 'Ver o que o agente fez no browser, em ecrã inteiro');
+    await click('the replay thumbnail', '.vb-miniatura', 'Ver o que o agente fez no browser, em ecrã inteiro');
 
     const shown = `document.querySelector('.vb-replay-screen img')`;
     await until('the last keyframe', `${shown}?.alt === 'Passo 3 de 3: Reservei a mesa' && ${shown}.complete && ${shown}.naturalWidth === 320`);
