@@ -6,20 +6,50 @@
 //   VEBO_APP_BINARY=<build>/vebochat [VEBO_APP_BINARY_BEFORE=<other build>/vebochat] \
 //     flock /tmp/vebochat-e2e.lock tests/with-desktop.sh npx tsx tests/e2e/render-load.ts [runs]
 import { spawnSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import setup from './global-setup.ts';
 import { appBinary, appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness.ts';
 import { idle, lastReply, threadPage } from './thread.ts';
-import { readProc, threadTicks, webProcesses } from './web-process.ts';
 
 const runs = Number(process.argv[2] ?? 2);
 const conversations = 20;
-// Memory is read after these many conversations: the shape tells a warm-up from a leak.
-const checkpoints = [1, 2, 5, 10, 15, 20];
 const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout.trim() || 100);
 const builds: [string, string][] = [['this build', appBinary]];
 if (process.env.VEBO_APP_BINARY_BEFORE) builds.unshift(['other build', process.env.VEBO_APP_BINARY_BEFORE]);
 
-const pssMiB = (pid: number) => Number(/^Pss:\s+(\d+)/m.exec(readProc(`/proc/${pid}/smaps_rollup`))?.[1] ?? 0) / 1024;
+const read = (path: string) => {
+  try {
+    return readFileSync(path, 'utf8');
+  } catch {
+    return '';
+  }
+};
+// The fields of /proc/<pid>/stat after the command name.
+const statFields = (path: string) => {
+  const stat = read(path);
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+};
+
+// The web processes the app started (one for its main view).
+function webProcesses(parent: number): number[] {
+  return readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .map(Number)
+    .filter((pid) => read(`/proc/${pid}/comm`).startsWith('WebKitWebProces') && Number(statFields(`/proc/${pid}/stat`)[1]) === parent);
+}
+
+// CPU ticks of each thread of a process, by thread name.
+function threadTicks(pid: number): Map<string, number> {
+  const ticks = new Map<string, number>();
+  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+    const name = read(`/proc/${pid}/task/${tid}/comm`).trim();
+    const fields = statFields(`/proc/${pid}/task/${tid}/stat`);
+    ticks.set(name, (ticks.get(name) ?? 0) + Number(fields[11]) + Number(fields[12]));
+  }
+  return ticks;
+}
+
+const pssMiB = (pid: number) => Number(/^Pss:\s+(\d+)/m.exec(read(`/proc/${pid}/smaps_rollup`))?.[1] ?? 0) / 1024;
 const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
 async function api(path: string, token: string, body: unknown): Promise<string> {
@@ -34,7 +64,7 @@ async function api(path: string, token: string, body: unknown): Promise<string> 
 interface Figures {
   cores: number;
   threads: string;
-  // PSS after each checkpoint.
+  // PSS after the first conversation, the tenth and the last.
   mib: number[];
 }
 
@@ -83,7 +113,7 @@ async function measure(binary: string): Promise<Figures> {
       await until(`${lastReply}?.querySelectorAll('h4.vb-heading').length === 40`, `conversation ${i + 1} did not open`, 40_000);
       await app.browser.execute(() => document.querySelector<HTMLButtonElement>('.vb-new-conversation')?.click());
       await until(`!document.querySelector('.vb-thread-inner .vb-msg')`, 'the conversation did not close');
-      if (checkpoints.includes(i + 1)) {
+      if (i === 0 || i === 9 || i === conversations - 1) {
         await pause(3000);
         mib.push(pssMiB(web));
       }
@@ -102,8 +132,8 @@ try {
       const f = await measure(binary);
       console.log(
         `${name}, run ${run + 1}: CPU while streaming ${f.cores.toFixed(2)} cores (${f.threads}); ` +
-          `memory after ${checkpoints.join(', ')} conversations ${f.mib.map((m) => m.toFixed(0)).join(', ')} MiB ` +
-          `(${(((f.mib.at(-1)! - f.mib[0]) / f.mib[0]) * 100).toFixed(1)} %)`,
+          `memory after 1, 10 and ${conversations} conversations ${f.mib.map((m) => m.toFixed(0)).join(', ')} MiB ` +
+          `(${(((f.mib[2] - f.mib[0]) / f.mib[0]) * 100).toFixed(1)} %)`,
       );
     }
   }

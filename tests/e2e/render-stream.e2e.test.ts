@@ -1,11 +1,9 @@
 // A long reply in the real application against the stand-in service: streamed in piece by piece
 // (each piece renders only the blocks still being written), it shows exactly what the same reply
 // shows when its conversation opens afresh.
-import { existsSync, readdirSync } from 'node:fs';
 import { afterAll, beforeAll, expect, it } from 'vitest';
-import { appPid, control, createTestUser, signIn, startApp, type AppSession } from './harness';
+import { control, createTestUser, signIn, startApp, type AppSession } from './harness';
 import { idle, lastReply, threadPage } from './thread';
-import { threadTicks, webProcesses } from './web-process';
 
 let app: AppSession;
 const { until, page, send } = threadPage(() => app);
@@ -39,16 +37,4 @@ it('shows a streamed long reply exactly as the stored reply shows when reopened'
   );
   await until(`${lastReply} && ${highlighted}`, 'the conversation did not open again', 40_000);
   expect(await page<string>(shown)).toBe(streamed);
-});
-
-// A desktop without a GPU render node has OpenGL in software only (Xvfb's always is): there the
-// page is drawn without WebKit's compositor, whose work through a software rasteriser cost more
-// than a core while a reply streamed.
-const gpuRenderNode = existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
-
-it.skipIf(gpuRenderNode)('draws the streamed page without a compositor where OpenGL is software only', () => {
-  const [web] = webProcesses(appPid(app.env));
-  const threads = [...threadTicks(web).keys()];
-  expect(threads).toContain('WebKitWebProces');
-  expect(threads.filter((name) => /^llvmpipe|Compositor$|^SkiaGPU/.test(name))).toEqual([]);
 });

@@ -10,7 +10,6 @@
 #include "host/bridge_protocol.hpp"
 #include "host/capability.hpp"
 #include "host/gtk/bridge.hpp"
-#include "host/gtk/compositing.hpp"
 #include "host/gtk/media.hpp"
 #include "host/gtk/page_downloads.hpp"
 #include "host/gtk/page_process.hpp"
@@ -193,7 +192,6 @@ void create_main_window(Shell* shell) {
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-    choose_compositing(view);
     enable_media(view, cfg.label);
 
     GtkWidget* window = gtk_application_window_new(shell->gtk_app);
