@@ -63,6 +63,8 @@ describe('settings dialog', () => {
     await until(`${heading} === ${JSON.stringify(label)}`, `the section ${label} did not open`);
   };
   const openWithShortcut = async () => {
+    // A click first, so the window holds the keyboard even where an earlier app's window was last active.
+    await (await app.browser.$('.vb-composer-input')).click();
     await app.browser.keys(['Control', ',']);
     await until(dialogOpen, 'Control+, did not open the settings');
   };

@@ -70,7 +70,7 @@ describe('the live view of a cloud task', () => {
 
     await click('"Devolver ao agente"', '.vb-live-actions button', 'Devolver ao agente');
     await until('the agent in control again', `document.querySelector('.vb-live-badge')?.textContent === 'O agente está a controlar'`);
-    await click('the viewer closed', '.vb-modal-close', '');
+    await click('the viewer closed', '.vb-visor-cabeca button', 'Fechar');
   });
 
   it('replays the finished task from its last keyframe, step by step', async () => {
