@@ -63,8 +63,9 @@ describe('settings dialog', () => {
     await until(`${heading} === ${JSON.stringify(label)}`, `the section ${label} did not open`);
   };
   const openWithShortcut = async () => {
-    // A click first, so the window holds the keyboard even where an earlier app's window was last active.
-    await (await app.browser.$('.vb-composer-input')).click();
+    // A click first, so the window holds the keyboard even where an earlier app's window was last active
+    // (where something covers the composer, the window already has had a click).
+    await (await app.browser.$('.vb-composer-input')).click().catch(() => {});
     await app.browser.keys(['Control', ',']);
     await until(dialogOpen, 'Control+, did not open the settings');
   };
