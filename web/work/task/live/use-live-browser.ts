@@ -48,14 +48,29 @@ export function useLiveBrowser(
   useEffect(() => {
     if (!active) return;
     const abort = new AbortController();
+    // A frame is decoded off the page's thread before it replaces the one on screen, so drawing
+    // it costs no decoding; a frame overtaken by a newer one while decoding is not shown.
+    let arrived = 0;
+    let shown = 0;
+    const showDecoded = (next: LiveFrame, order: number) => {
+      const show = () => {
+        if (abort.signal.aborted || order < shown) return;
+        shown = order;
+        setFrame(next);
+      };
+      const image = new Image();
+      if (typeof image.decode !== 'function') return show();
+      image.src = `data:image/jpeg;base64,${next.jpeg}`;
+      image.decode().then(show, show);
+    };
     const onMessage = (message: LiveMessage) => {
       if (message.t === 'estado') {
         takeState(liveStateOf(message.estado));
       } else if (message.t === 'frame') {
         const next = frameOf(message);
         if (!next) return;
-        setFrame(next);
         frameTimes.current.push(performance.now());
+        showDecoded(next, ++arrived);
       } else if (message.t === 'aviso' && typeof message.mensagem === 'string') {
         setNotice(message.mensagem);
       } else if (message.t === 'fim') {
