@@ -3,7 +3,7 @@
 import { FileText, Globe } from 'lucide-react';
 import { useState } from 'react';
 import type { CitationPart } from '../../app/message-types';
-import { useOptionalTransport } from '../../app/providers';
+import { ServiceFavicon } from '../../app/ui/ServiceFavicon';
 import { ModalSheet } from '../../app/ui/ModalSheet';
 
 interface Citation {
@@ -26,21 +26,7 @@ export function sourceHost(url: string): string {
 
 // The favicon comes from the service, so it is asked of the service's origin, not the app's.
 export function SourceFavicon({ url }: { url: string }) {
-  const transport = useOptionalTransport();
-  const [failed, setFailed] = useState(false);
-  if (failed) return <Globe size={14} aria-hidden className="vb-src-favicon" />;
-  const path = `/api/favicon?domain=${encodeURIComponent(sourceHost(url))}`;
-  return (
-    <img
-      className="vb-src-favicon"
-      src={transport ? transport.enderecoNoServidor(path) : path}
-      alt=""
-      loading="lazy"
-      width={14}
-      height={14}
-      onError={() => setFailed(true)}
-    />
-  );
+  return <ServiceFavicon domain={sourceHost(url)} className="vb-src-favicon" fallback={<Globe size={14} aria-hidden className="vb-src-favicon" />} />;
 }
 
 export function SourcesPill({ citations }: { citations: CitationPart[] }) {

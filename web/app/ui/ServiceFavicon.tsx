@@ -1,0 +1,22 @@
+// A site's icon, asked of the service's origin (the page never reaches the site itself); the
+// fallback stands in for a domain the service has no icon for.
+import { useState, type ReactNode } from 'react';
+import { useOptionalTransport } from '../providers';
+
+export function ServiceFavicon({ domain, className, fallback }: { domain: string; className: string; fallback: ReactNode }) {
+  const transport = useOptionalTransport();
+  const [failed, setFailed] = useState<string | null>(null);
+  if (domain === '' || failed === domain) return fallback;
+  const path = `/api/favicon?domain=${encodeURIComponent(domain)}`;
+  return (
+    <img
+      className={className}
+      src={transport ? transport.enderecoNoServidor(path) : path}
+      alt=""
+      loading="lazy"
+      width={14}
+      height={14}
+      onError={() => setFailed(domain)}
+    />
+  );
+}
