@@ -1,17 +1,17 @@
 // One live view of a task's cloud browser fed by an in-page live group: `window.startFrames(count,
-// perSecond)` streams that many 1280 × 800 JPEG frames, and `window.frameCounts()` tells how many
-// were received and how many the screen has shown (decoded and loaded). `window.pointerBurst(ms)`
+// perSecond)` streams that many 1280 × 800 JPEG frames as the service sends them (server-sent
+// events of base64 JPEG, in the bytes of a reply body, the pictures made once up front), and
+// `window.frameCounts()` tells how many were received and how many the screen has shown (drawn). `window.pointerBurst(ms)`
 // moves the mouse over the frame 1,000 times a second while the user controls it, and
 // `window.senderBurst(ms)` adds 1,000 moves a second straight to an input sender; both report the
 // requests they caused.
 import { createRoot } from 'react-dom/client';
 import '../../web/styles/index.css';
 import type { WorkLiveGroup } from '../../web/work/client/work-group';
-import type { LiveMessage } from '../../web/work/client/work-stream';
+import { readLiveMessages } from '../../web/work/client/work-stream';
 import { LiveInputSender } from '../../web/work/task/live/input-sender';
 import type { LiveInput } from '../../web/work/task/live/live-records';
 import { LiveBrowserView } from '../../web/work/task/live/LiveBrowserView';
-import { paced } from './paced';
 
 interface Requests {
   requests: number;
@@ -52,26 +52,46 @@ function makeFrames(): string[] {
   });
 }
 
-const pictures = makeFrames();
+// Each picture's frame message as the bytes of one event, cut the way a network read would cut it.
+const chunkBytes = 64 * 1024;
+const frameEvents = makeFrames().map((jpeg) => {
+  const bytes = new TextEncoder().encode(`data: ${JSON.stringify({ t: 'frame', jpeg, w: 1280, h: 800, vw: 1280, vh: 800, tapado: false })}\n\n`);
+  return Array.from({ length: Math.ceil(bytes.length / chunkBytes) }, (_, n) => bytes.subarray(n * chunkBytes, (n + 1) * chunkBytes));
+});
 let plan: { count: number; perSecond: number } | null = null;
 let received = 0;
 let shown = 0;
 let requests: Requests = { requests: 0, events: 0, moves: 0, mostInFlight: 0 };
 let inFlight = 0;
 
+// A frame is shown when the screen's canvas takes its bitmap, or when its image has loaded.
 document.addEventListener('load', (event) => (event.target as Element).classList?.contains('vb-live-frame') && shown++, true);
+const transfer = ImageBitmapRenderingContext.prototype.transferFromImageBitmap;
+ImageBitmapRenderingContext.prototype.transferFromImageBitmap = function (bitmap) {
+  if (bitmap) shown++;
+  transfer.call(this, bitmap);
+};
 
-async function* messages(): AsyncGenerator<LiveMessage> {
-  yield { t: 'estado', estado: { controlador: 'utilizador' } };
-  for (;;) {
-    while (!plan) await wait(20);
-    const { count, perSecond } = plan;
-    plan = null;
-    yield* paced(count, perSecond, (i): LiveMessage => {
-      received++;
-      return { t: 'frame', jpeg: pictures[i % pictures.length], w: 1280, h: 800, vw: 1280, vh: 800, tapado: false };
-    });
-  }
+function liveBody(): ReadableStream<Uint8Array> {
+  const encoder = new TextEncoder();
+  return new ReadableStream({
+    async start(stream) {
+      stream.enqueue(encoder.encode(`data: ${JSON.stringify({ t: 'estado', estado: { controlador: 'utilizador' } })}\n\n`));
+      for (;;) {
+        while (!plan) await wait(20);
+        const { count, perSecond } = plan;
+        plan = null;
+        const start = performance.now();
+        for (let i = 0; i < count; i++) {
+          const due = start + (i * 1000) / perSecond;
+          if (due > performance.now()) await wait(due - performance.now());
+          received++;
+          // Each read of the network hands over bytes of its own.
+          for (const chunk of frameEvents[i % frameEvents.length]) stream.enqueue(chunk.slice());
+        }
+      }
+    },
+  });
 }
 
 async function command(_taskId: string, body: Record<string, unknown>): Promise<unknown> {
@@ -86,7 +106,10 @@ async function command(_taskId: string, body: Record<string, unknown>): Promise<
   return { ok: true };
 }
 
-const api: WorkLiveGroup = { connect: () => messages(), command, keyframes: async () => [], keyframe: async () => new Blob() };
+const api: WorkLiveGroup = {
+  connect: () => readLiveMessages(liveBody()),
+  body: async () => liveBody(),
+  command, keyframes: async () => [], keyframe: async () => new Blob() };
 
 // Calls `move(i)` 1,000 times a second for `ms`, ten at a time, then waits for the queue to drain.
 async function burst(ms: number, move: (i: number) => void): Promise<Requests> {
@@ -109,7 +132,7 @@ window.startFrames = (count, perSecond) => {
 };
 window.frameCounts = () => ({ received, shown });
 window.pointerBurst = (ms) => {
-  const image = document.querySelector('img.vb-live-frame')!;
+  const image = document.querySelector('.vb-live-frame')!;
   const box = image.getBoundingClientRect();
   return burst(ms, (i) =>
     image.dispatchEvent(new MouseEvent('mousemove', { bubbles: true, clientX: box.left + (i % box.width), clientY: box.top + box.height / 2 })),

@@ -47,9 +47,12 @@ describe('the live view of a cloud task', () => {
     await until('the live view', `document.querySelector('.vb-live .vb-live-waiting')?.textContent === 'À espera da primeira imagem…'`);
 
     await browserMove({ frames: 6, intervalMs: 100, tapado: true });
-    await until('a frame on screen', `document.querySelector('img.vb-live-frame')?.complete && document.querySelector('img.vb-live-frame').naturalWidth === 320`);
+    // Frames are decoded off the page's thread and drawn as bitmaps into the screen's canvas.
+    await until('a frame on screen', `document.querySelector('canvas.vb-live-frame')?.width === 320`);
     await until('the live bar', `document.querySelector('.vb-live-bar').textContent.startsWith('Ao vivo · O agente está a controlar')`);
-    expect(await page<string>(`document.querySelector('img.vb-live-frame').alt`)).toBe('Browser da tarefa ao vivo. O agente está a controlar.');
+    expect(await page<string>(`document.querySelector('.vb-live-frame').getAttribute('aria-label')`)).toBe('Browser da tarefa ao vivo. O agente está a controlar.');
+    // The canvas holds the picture, not a blank: its pixels vary along a diagonal.
+    expect(await page<number>(`new Set(Array.from({ length: 8 }, (_, i) => { const c = document.createElement('canvas'); c.width = c.height = 1; c.getContext('2d').drawImage(document.querySelector('.vb-live-frame'), i * 40, i * 25, 1, 1, 0, 0, 1, 1); return c.getContext('2d').getImageData(0, 0, 1, 1).data.join(); })).size`)).toBeGreaterThan(1);
     expect(await page<string>(`document.querySelector('.vb-live-masked')?.textContent`)).toBe(' Campos sensíveis tapados');
 
     await click('"Assumir o controlo"', '.vb-live-actions button', 'Assumir o controlo');

@@ -5,7 +5,7 @@ import type { ApiTransport } from '../../app/api-transport';
 import { approvalModeOf, type ApprovalMode } from './records';
 import type { Schedule, ScheduleBody, ScheduleLimits, ScheduleRun } from './schedule-records';
 import type { WorkEvent } from './task-records';
-import { liveEvents, workEvents, type LiveMessage } from './work-stream';
+import { liveBody, liveEvents, workEvents, type LiveMessage } from './work-stream';
 
 // Every identifier goes into a path percent-encoded.
 const seg = encodeURIComponent;
@@ -126,6 +126,8 @@ export interface SavedSessionsGroup {
 
 export interface WorkLiveGroup {
   connect(taskId: string, signal?: AbortSignal): AsyncGenerator<LiveMessage>;
+  // The same stream unread: its bytes, which the live view parses off the page's thread.
+  body?(taskId: string, signal?: AbortSignal): Promise<ReadableStream<Uint8Array>>;
   command(taskId: string, body: Record<string, unknown>): Promise<unknown>;
   keyframes(taskId: string): Promise<unknown[]>;
   keyframe(taskId: string, seq: number): Promise<Blob>;
@@ -239,6 +241,7 @@ export function workLiveOf(transport: ApiTransport): WorkLiveGroup {
   const task = (id: string) => `/api/work/tasks/${seg(id)}`;
   return {
     connect: (taskId, signal) => liveEvents(transport, taskId, signal),
+    body: (taskId, signal) => liveBody(transport, taskId, signal),
     command: (taskId, body) => sendForJson(transport, `${task(taskId)}/ao-vivo`, 'POST', body),
     keyframes: async (taskId) =>
       (await getJsonOrNull<{ keyframes: unknown[] }>(transport, `${task(taskId)}/replay`))?.keyframes ?? [],

@@ -17,7 +17,7 @@ export function readWorkEvents(body: ReadableStream<Uint8Array>): AsyncGenerator
 
 // A live message is any JSON object that names its kind in `t`.
 export type LiveMessage = { t: unknown; [key: string]: unknown };
-const isLiveMessage = (value: unknown): value is LiveMessage => isRecord(value) && 't' in value;
+export const isLiveMessage = (value: unknown): value is LiveMessage => isRecord(value) && 't' in value;
 
 async function streamBody(transport: ApiTransport, path: string, init: RequestInit): Promise<ReadableStream<Uint8Array>> {
   const response = await transport.request(path, { cache: 'no-store', ...init });
@@ -35,7 +35,15 @@ export async function* workEvents(
   yield* readWorkEvents(await streamBody(transport, path, { headers: { accept: 'text/event-stream' }, signal }));
 }
 
+export function readLiveMessages(body: ReadableStream<Uint8Array>): AsyncGenerator<LiveMessage> {
+  return readValues(body, isLiveMessage);
+}
+
+// The live stream's reply body, for a reader that parses it elsewhere than on the page's thread.
+export function liveBody(transport: ApiTransport, taskId: string, signal?: AbortSignal): Promise<ReadableStream<Uint8Array>> {
+  return streamBody(transport, `/api/work/tasks/${encodeURIComponent(taskId)}/ao-vivo`, { signal });
+}
+
 export async function* liveEvents(transport: ApiTransport, taskId: string, signal?: AbortSignal): AsyncGenerator<LiveMessage> {
-  const body = await streamBody(transport, `/api/work/tasks/${encodeURIComponent(taskId)}/ao-vivo`, { signal });
-  yield* readValues(body, isLiveMessage);
+  yield* readLiveMessages(await liveBody(transport, taskId, signal));
 }

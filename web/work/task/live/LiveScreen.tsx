@@ -1,6 +1,6 @@
 // The cloud browser's screen: the last frame, and while the user controls it the mouse, wheel,
 // touch and keyboard input over it, mapped to the frame and handed to the input queue.
-import { useEffect, useRef, type ClipboardEvent, type KeyboardEvent, type MouseEvent, type PointerEvent, type RefObject } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, type ClipboardEvent, type KeyboardEvent, type MouseEvent, type PointerEvent, type RefObject } from 'react';
 import { keyDecisionOf, textInputsOf } from './keyboard';
 import type { LiveFrame, LiveInput } from './live-records';
 import { buttonOf, clicksOf, framePoint, moveIntervalMs, touchEnd, touchMove, touchStart, wheelInput, type TouchTrack } from './pointer';
@@ -19,8 +19,20 @@ export interface LiveScreenProps {
 
 const keyboardLabel = 'Teclado do browser da tarefa: o que escreves vai para o site. Shift+Esc para sair.';
 
+// Hands the bitmap to the canvas without copying it; a canvas that has no such context draws a
+// copy. A bitmap already drawn (or released) has no size and is left alone.
+function drawBitmap(canvas: HTMLCanvasElement, bitmap: ImageBitmap): void {
+  if (bitmap.width === 0) return;
+  const renderer = canvas.getContext('bitmaprenderer');
+  if (renderer) return renderer.transferFromImageBitmap(bitmap);
+  canvas.getContext('2d')?.drawImage(bitmap, 0, 0, canvas.width, canvas.height);
+  bitmap.close();
+}
+
 export function LiveScreen({ frame, fallbackImage, ended, controlling, badge, onInput, releaseTarget }: LiveScreenProps) {
-  const image = useRef<HTMLImageElement>(null);
+  // The frame's element: a canvas for a decoded bitmap, an image for an address.
+  const image = useRef<HTMLElement | null>(null);
+  const setImage = useCallback((element: HTMLElement | null) => void (image.current = element), []);
   const keyboard = useRef<HTMLTextAreaElement>(null);
   const lastMove = useRef(0);
   const touch = useRef<TouchTrack | null>(null);
@@ -32,6 +44,11 @@ export function LiveScreen({ frame, fallbackImage, ended, controlling, badge, on
     const box = image.current?.getBoundingClientRect();
     return box ? framePoint(clientX, clientY, box) : null;
   };
+
+  const bitmap = frame && 'bitmap' in frame.picture ? frame.picture.bitmap : null;
+  useLayoutEffect(() => {
+    if (bitmap && image.current instanceof HTMLCanvasElement) drawBitmap(image.current, bitmap);
+  }, [bitmap]);
 
   // The keyboard takes the focus by itself where the device has a fine pointer.
   useEffect(() => {
@@ -50,9 +67,9 @@ export function LiveScreen({ frame, fallbackImage, ended, controlling, badge, on
     };
     element.addEventListener('wheel', onWheel, { passive: false });
     return () => element.removeEventListener('wheel', onWheel);
-  }, [controlling, frame !== null]);
+  }, [controlling, frame !== null, bitmap !== null]);
 
-  const mouseButton = (acao: 'premir' | 'largar') => (event: MouseEvent<HTMLImageElement>) => {
+  const mouseButton = (acao: 'premir' | 'largar') => (event: MouseEvent<HTMLElement>) => {
     if (!controlling) return;
     event.preventDefault();
     const point = pointOf(event.clientX, event.clientY);
@@ -60,7 +77,7 @@ export function LiveScreen({ frame, fallbackImage, ended, controlling, badge, on
     if (point) input.current({ t: 'rato', acao, ...point, botao: buttonOf(event.button), cliques: clicksOf(event.detail) });
   };
 
-  const onMouseMove = (event: MouseEvent<HTMLImageElement>) => {
+  const onMouseMove = (event: MouseEvent<HTMLElement>) => {
     if (!controlling || event.timeStamp - lastMove.current < moveIntervalMs) return;
     const point = pointOf(event.clientX, event.clientY);
     if (!point) return;
@@ -69,13 +86,13 @@ export function LiveScreen({ frame, fallbackImage, ended, controlling, badge, on
   };
 
   // Fingers and pens: a tap clicks, a drag scrolls. The mouse has its own handlers above.
-  const onPointerDown = (event: PointerEvent<HTMLImageElement>) => {
+  const onPointerDown = (event: PointerEvent<HTMLElement>) => {
     if (!controlling || event.pointerType === 'mouse') return;
     event.preventDefault();
     const point = pointOf(event.clientX, event.clientY);
     touch.current = point ? touchStart(point, event.clientX, event.clientY) : null;
   };
-  const onPointerMove = (event: PointerEvent<HTMLImageElement>) => {
+  const onPointerMove = (event: PointerEvent<HTMLElement>) => {
     const track = touch.current;
     const box = image.current?.getBoundingClientRect();
     if (!track || !box || event.pointerType === 'mouse') return;
@@ -83,7 +100,7 @@ export function LiveScreen({ frame, fallbackImage, ended, controlling, badge, on
     touch.current = next.track;
     if (next.event) input.current(next.event);
   };
-  const onPointerUp = (event: PointerEvent<HTMLImageElement>) => {
+  const onPointerUp = (event: PointerEvent<HTMLElement>) => {
     const track = touch.current;
     touch.current = null;
     if (!track || event.pointerType === 'mouse') return;
@@ -116,7 +133,20 @@ export function LiveScreen({ frame, fallbackImage, ended, controlling, badge, on
     sendText(event.clipboardData.getData('text'));
   };
 
-  const controlText = controlling ? 'Estás a controlar.' : 'O agente está a controlar.';
+  const frameText = `Browser da tarefa ao vivo. ${controlling ? 'Estás a controlar.' : 'O agente está a controlar.'}`;
+  const screenProps = {
+    ref: setImage,
+    className: 'vb-live-frame',
+    'data-controlo': controlling || undefined,
+    onMouseDown: mouseButton('premir'),
+    onMouseUp: mouseButton('largar'),
+    onMouseMove,
+    onPointerDown,
+    onPointerMove,
+    onPointerUp,
+    onPointerCancel: () => (touch.current = null),
+    onContextMenu: (event: MouseEvent<HTMLElement>) => event.preventDefault(),
+  };
   return (
     <div className="vb-live-screen" role="group" aria-label="Ecrã do browser da tarefa">
       {controlling && (
@@ -139,24 +169,11 @@ export function LiveScreen({ frame, fallbackImage, ended, controlling, badge, on
         />
       )}
       {frame ? (
-        <img
-          ref={image}
-          className="vb-live-frame"
-          src={`data:image/jpeg;base64,${frame.jpeg}`}
-          width={frame.w || undefined}
-          height={frame.h || undefined}
-          alt={`Browser da tarefa ao vivo. ${controlText}`}
-          draggable={false}
-          data-controlo={controlling || undefined}
-          onMouseDown={mouseButton('premir')}
-          onMouseUp={mouseButton('largar')}
-          onMouseMove={onMouseMove}
-          onPointerDown={onPointerDown}
-          onPointerMove={onPointerMove}
-          onPointerUp={onPointerUp}
-          onPointerCancel={() => (touch.current = null)}
-          onContextMenu={(event) => event.preventDefault()}
-        />
+        'bitmap' in frame.picture ? (
+          <canvas {...screenProps} width={frame.w || undefined} height={frame.h || undefined} role="img" aria-label={frameText} />
+        ) : (
+          <img {...screenProps} src={frame.picture.url} width={frame.w || undefined} height={frame.h || undefined} alt={frameText} draggable={false} />
+        )
       ) : fallbackImage ? (
         <img className="vb-live-frame" src={`data:image/jpeg;base64,${fallbackImage}`} alt="Última captura do browser da tarefa (campos sensíveis tapados)" draggable={false} />
       ) : (

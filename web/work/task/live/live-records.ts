@@ -25,13 +25,21 @@ export interface LiveBrowserState extends LiveState {
   sessaoOferecida?: string[];
 }
 
-export interface LiveFrame {
-  jpeg: string;
+// The size and masking of a frame, as the stream tells them.
+export interface FrameFacts {
   w: number;
   h: number;
   vw?: number;
   vh?: number;
   tapado: boolean;
+}
+
+// What the screen draws: a bitmap decoded off the page's thread, or the address of a JPEG that
+// the page decodes itself.
+export type FramePicture = { bitmap: ImageBitmap } | { url: string };
+
+export interface LiveFrame extends FrameFacts {
+  picture: FramePicture;
 }
 
 export type MouseButton = 'esquerdo' | 'meio' | 'direito';
@@ -58,16 +66,43 @@ export function liveStateOf(value: unknown): LiveBrowserState | null {
   return state;
 }
 
-export function frameOf(message: Record<string, unknown>): LiveFrame | null {
-  if (typeof message.jpeg !== 'string' || message.jpeg === '') return null;
+export function frameFactsOf(message: Record<string, unknown>): FrameFacts {
   return {
-    jpeg: message.jpeg,
     w: finite(message.w) ?? 0,
     h: finite(message.h) ?? 0,
     vw: finite(message.vw),
     vh: finite(message.vh),
     tapado: message.tapado === true,
   };
+}
+
+// A frame as the stream sends it (base64 JPEG in `jpeg`), or as the off-thread reader hands it
+// over (an ImageBitmap, or the JPEG as a Blob where a worker cannot decode, in `picture`).
+export function frameOf(message: Record<string, unknown>): LiveFrame | null {
+  const picture = pictureOf(message);
+  if (!picture) return null;
+  const frame = { picture, ...frameFactsOf(message) };
+  // The screen's size comes from the frame, not from a bitmap that the screen takes over.
+  if ('bitmap' in picture) {
+    frame.w ||= picture.bitmap.width;
+    frame.h ||= picture.bitmap.height;
+  }
+  return frame;
+}
+
+function pictureOf(message: Record<string, unknown>): FramePicture | null {
+  const { picture, jpeg } = message;
+  if (typeof ImageBitmap !== 'undefined' && picture instanceof ImageBitmap) return { bitmap: picture };
+  if (picture instanceof Blob) return { url: URL.createObjectURL(picture) };
+  if (typeof jpeg === 'string' && jpeg !== '') return { url: `data:image/jpeg;base64,${jpeg}` };
+  return null;
+}
+
+// Frees what a frame holds once it has left the screen (or never reached it). An image that has
+// loaded keeps showing after its address is revoked.
+export function releaseFrame({ picture }: LiveFrame): void {
+  if ('bitmap' in picture) picture.bitmap.close();
+  else if (picture.url.startsWith('blob:')) URL.revokeObjectURL(picture.url);
 }
 
 export const userControls = (state: LiveBrowserState | null): boolean => state?.controlador === 'utilizador';

@@ -5,7 +5,8 @@ import type { WorkLiveGroup } from '../../client/work-group';
 import type { LiveMessage } from '../../client/work-stream';
 import { runLiveConnection } from './connection';
 import { messageOf } from './input-sender';
-import { frameOf, liveStateOf, type ConnectionState, type LiveBrowserState, type LiveFrame } from './live-records';
+import { frameOf, liveStateOf, releaseFrame, type ConnectionState, type LiveBrowserState, type LiveFrame } from './live-records';
+import { openLiveStream } from './off-thread-reader';
 
 const rateWindowMs = 2_000;
 
@@ -37,6 +38,7 @@ export function useLiveBrowser(
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
   const frameTimes = useRef<number[]>([]);
+  const onScreen = useRef<LiveFrame | null>(null);
   const reportState = useRef(onStateChange);
   reportState.current = onStateChange;
 
@@ -52,15 +54,20 @@ export function useLiveBrowser(
     // it costs no decoding; a frame overtaken by a newer one while decoding is not shown.
     let arrived = 0;
     let shown = 0;
+    let latest: LiveFrame | null = null;
     const showDecoded = (next: LiveFrame, order: number) => {
       const show = () => {
-        if (abort.signal.aborted || order < shown) return;
+        if (abort.signal.aborted || order < shown) return releaseFrame(next);
         shown = order;
+        // A frame handed to the screen but not drawn yet never will be.
+        if (latest && latest !== onScreen.current) releaseFrame(latest);
+        latest = next;
         setFrame(next);
       };
+      const { picture } = next;
       const image = new Image();
-      if (typeof image.decode !== 'function') return show();
-      image.src = `data:image/jpeg;base64,${next.jpeg}`;
+      if ('bitmap' in picture || typeof image.decode !== 'function') return show();
+      image.src = picture.url;
       image.decode().then(show, show);
     };
     const onMessage = (message: LiveMessage) => {
@@ -77,13 +84,30 @@ export function useLiveBrowser(
         takeState(null);
       }
     };
-    void runLiveConnection(taskId, api, abort.signal, {
+    const stream = { connect: (id: string, signal: AbortSignal) => openLiveStream(api, id, signal) };
+    void runLiveConnection(taskId, stream, abort.signal, {
       state: setConnection,
       message: onMessage,
       error: (text) => setError(text ?? ''),
     });
-    return () => abort.abort();
+    return () => {
+      abort.abort();
+      if (latest && latest !== onScreen.current) releaseFrame(latest);
+    };
   }, [taskId, api, active, takeState]);
+
+  // The frame a new one replaced on screen is released once the screen no longer shows it.
+  useEffect(() => {
+    const previous = onScreen.current;
+    onScreen.current = frame;
+    if (previous && previous !== frame) releaseFrame(previous);
+  }, [frame]);
+  useEffect(
+    () => () => {
+      if (onScreen.current) releaseFrame(onScreen.current);
+    },
+    [],
+  );
 
   // The rate shown is that of the frames of the last 2 s.
   useEffect(() => {
