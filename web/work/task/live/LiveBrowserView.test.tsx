@@ -100,4 +100,26 @@ describe('LiveBrowserView', { timeout: 20_000 }, () => {
     expect(screen.queryByRole('button', { name: 'Assumir o controlo' })).toBeNull();
     expect(screen.getByAltText('Última captura do browser da tarefa (campos sensíveis tapados)')).toBeTruthy();
   });
+
+  it('shows a frame handed over as JPEG bytes by its object address, and revokes each address once replaced or gone', async () => {
+    const made: string[] = [];
+    const revoked: string[] = [];
+    vi.stubGlobal('URL', Object.assign(class extends URL {}, { createObjectURL: () => `blob:f${made.push('')}`, revokeObjectURL: (url: string) => revoked.push(url) }));
+    try {
+      const live = liveApi();
+      const view = render(<LiveBrowserView taskId="t1" api={live.api} />);
+      const bytesFrame = { t: 'frame', picture: new Blob([new Uint8Array([0xff, 0xd8])], { type: 'image/jpeg' }), w: 1280, h: 800 };
+      live.push(bytesFrame);
+      await settle();
+      expect(screen.getByRole('img').getAttribute('src')).toBe('blob:f1');
+      live.push(bytesFrame);
+      await settle();
+      expect(screen.getByRole('img').getAttribute('src')).toBe('blob:f2');
+      expect(revoked).toEqual(['blob:f1']);
+      view.unmount();
+      expect(revoked).toEqual(['blob:f1', 'blob:f2']);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 });

@@ -1,6 +1,6 @@
 // The state of one live view: the connection loop's state, the live state, the last frame and the
 // frame rate, the notice and the error, and the commands with their flag.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { WorkLiveGroup } from '../../client/work-group';
 import type { LiveMessage } from '../../client/work-stream';
 import { runLiveConnection } from './connection';
@@ -96,8 +96,8 @@ export function useLiveBrowser(
     };
   }, [taskId, api, active, takeState]);
 
-  // The frame a new one replaced on screen is released once the screen no longer shows it.
-  useEffect(() => {
+  // The frame a new one replaced on screen is released as soon as the screen no longer shows it.
+  useLayoutEffect(() => {
     const previous = onScreen.current;
     onScreen.current = frame;
     if (previous && previous !== frame) releaseFrame(previous);
