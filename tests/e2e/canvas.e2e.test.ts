@@ -38,6 +38,12 @@ describe('the canvas', () => {
       kind: ${canvas}.querySelector('.vb-canvas-kind').textContent,
     })`);
     expect(frame).toEqual({ sandbox: '', referrer: 'no-referrer', kind: 'html' });
+    // The frame draws the page it was given, with no script of its own to help.
+    await app.browser.switchFrame(await app.browser.$('aside.vb-canvas iframe'));
+    const heading = await app.browser.$('h1');
+    await heading.waitForExist({ timeout: 20_000, timeoutMsg: 'the preview shows no page' });
+    expect(await heading.getText()).toBe('Olá, canvas');
+    await app.browser.switchFrame(null);
 
     const title = await app.browser.$('.vb-canvas-title');
     await title.setValue('Página de teste');

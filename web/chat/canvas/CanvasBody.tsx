@@ -6,6 +6,7 @@ import type { CanvasDocument } from './canvas-document';
 import { lazyComponent } from '../../app/ui/lazy-component';
 import { CodeLines } from './CodeLines';
 import type { LargeTextEditorProps } from './LargeTextEditor';
+import { usePageAddress } from './use-page-address';
 
 const LargeTextEditor = lazyComponent<LargeTextEditorProps>(async () => (await import('./LargeTextEditor')).default);
 
@@ -58,6 +59,7 @@ export function CanvasBody({ doc, text, title, editing, preview, showCode, onTex
   const previewPage = useDeferredValue(useHeldWhileHidden(preview, !editing));
   const [previewKept, setPreviewKept] = useState(false);
   if (previewShown && !previewKept) setPreviewKept(true);
+  const previewAddress = usePageAddress(previewKept ? previewPage : null);
   // The code of a previewable document is drawn behind the preview after it shows, so that the
   // first "Código" only has to reveal it.
   const codeBehindPreview = useDeferredValue(previewBar, false);
@@ -111,7 +113,7 @@ export function CanvasBody({ doc, text, title, editing, preview, showCode, onTex
             {editorView}
           </div>
         )}
-        {previewKept && previewPage !== null && (
+        {previewAddress !== null && (
           <div className="vb-canvas-previa" hidden={!previewShown}>
             {/* No permission at all: the page cannot run scripts, submit forms, open windows or reach the app. */}
             <iframe
@@ -119,7 +121,7 @@ export function CanvasBody({ doc, text, title, editing, preview, showCode, onTex
               title={`Pré-visualização de ${title || 'documento'}`}
               sandbox=""
               referrerPolicy="no-referrer"
-              srcDoc={previewPage}
+              src={previewAddress}
             />
           </div>
         )}

@@ -7,7 +7,7 @@ import { useEffect, useRef } from 'react';
 
 const givePauseMs = 150;
 // The text given after a pause is joined a slice of lines per task, each far below a frame's budget.
-const linesPerSlice = 2000;
+const linesPerSlice = 1000;
 
 // Lines of the document joined into one flat string. Adding line after line instead leaves a
 // string of thousands of pieces, which costs as much again the first time anything reads it.

@@ -1,5 +1,5 @@
 import { EditorView } from '@codemirror/view';
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { PlatformProvider, TransportProvider } from '../../app/providers';
@@ -7,6 +7,7 @@ import { titleFromText } from '../../render/canvas-title';
 import { FakeService, FakeTransport, jsonResponse } from '../../test/fake-service';
 import { canvasDocFromText, downloadName, previewDocument, type CanvasDocument } from './canvas-document';
 import { CanvasPanel } from './CanvasPanel';
+import { usePageAddress } from './use-page-address';
 
 describe('canvasDocFromText', () => {
   const code = 'x = 1\nprint(x)\n'.repeat(3);
@@ -67,6 +68,36 @@ describe('titles, previews and file names', () => {
     ['y', { kind: 'code', language: 'csharp' }, 'y.cs'],
   ] as const)('%j downloads as %j', (title, doc, name) => {
     expect(downloadName(title, doc)).toBe(name);
+  });
+});
+
+describe('usePageAddress', () => {
+  it('gives a long page whole through an address made a slice per task, released when replaced or dropped', async () => {
+    vi.useFakeTimers();
+    const blobs: Blob[] = [];
+    vi.spyOn(URL, 'createObjectURL').mockImplementation((blob) => `blob:vebochat://localhost/${blobs.push(blob as Blob)}`);
+    const revoked = vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => {});
+    // A character outside the basic plane across the first slice's end must come out whole.
+    const long = 'a'.repeat(64 * 1024 - 1) + '😀' + '<p>fim</p>'.repeat(10_000);
+    const { result, rerender, unmount } = renderHook(({ page }) => usePageAddress(page), { initialProps: { page: long } });
+    expect(result.current).toBeNull();
+    await act(async () => vi.runAllTimers());
+    expect(result.current).toBe('blob:vebochat://localhost/1');
+    expect(blobs[0].type).toBe('text/html;charset=utf-8');
+    expect(await blobs[0].text()).toBe(long);
+
+    // The loaded page stays in the frame until the next one has its address; a short page has it at once.
+    rerender({ page: long + '!' });
+    expect(result.current).toBe('blob:vebochat://localhost/1');
+    expect(revoked.mock.calls).toEqual([['blob:vebochat://localhost/1']]);
+    rerender({ page: '<p>curta</p>' });
+    expect(result.current).toBe('blob:vebochat://localhost/2');
+    expect(await blobs[1].text()).toBe('<p>curta</p>');
+    await act(async () => vi.runAllTimers());
+    expect(blobs).toHaveLength(2);
+    unmount();
+    expect(revoked.mock.calls).toEqual([['blob:vebochat://localhost/1'], ['blob:vebochat://localhost/2']]);
+    vi.useRealTimers();
   });
 });
 
