@@ -10,7 +10,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_FLAGS ?=
 
 APT_PACKAGES := build-essential cmake pkg-config nodejs \
-  libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libkeybinder-3.0-dev libsecret-1-dev \
+  libwebkit2gtk-4.1-dev libgtk-3-dev libegl-dev libayatana-appindicator3-dev libkeybinder-3.0-dev libsecret-1-dev \
   libsodium-dev libarchive-dev libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libidn2-dev \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   xvfb xauth openbox gnome-keyring dbus-x11 libglib2.0-bin webkit2gtk-driver chromium minisign xdotool desktop-file-utils xdg-utils \

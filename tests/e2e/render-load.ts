@@ -6,10 +6,10 @@
 //   VEBO_APP_BINARY=<build>/vebochat [VEBO_APP_BINARY_BEFORE=<other build>/vebochat] \
 //     flock /tmp/vebochat-e2e.lock tests/with-desktop.sh npx tsx tests/e2e/render-load.ts [runs]
 import { spawnSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
 import setup from './global-setup.ts';
 import { appBinary, appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness.ts';
 import { idle, lastReply, threadPage } from './thread.ts';
+import { pssMiB, threadTicks, webProcesses } from './web-process.ts';
 
 const runs = Number(process.argv[2] ?? 2);
 const conversations = 20;
@@ -17,39 +17,6 @@ const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf
 const builds: [string, string][] = [['this build', appBinary]];
 if (process.env.VEBO_APP_BINARY_BEFORE) builds.unshift(['other build', process.env.VEBO_APP_BINARY_BEFORE]);
 
-const read = (path: string) => {
-  try {
-    return readFileSync(path, 'utf8');
-  } catch {
-    return '';
-  }
-};
-// The fields of /proc/<pid>/stat after the command name.
-const statFields = (path: string) => {
-  const stat = read(path);
-  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-};
-
-// The web processes the app started (one for its main view).
-function webProcesses(parent: number): number[] {
-  return readdirSync('/proc')
-    .filter((name) => /^\d+$/.test(name))
-    .map(Number)
-    .filter((pid) => read(`/proc/${pid}/comm`).startsWith('WebKitWebProces') && Number(statFields(`/proc/${pid}/stat`)[1]) === parent);
-}
-
-// CPU ticks of each thread of a process, by thread name.
-function threadTicks(pid: number): Map<string, number> {
-  const ticks = new Map<string, number>();
-  for (const tid of readdirSync(`/proc/${pid}/task`)) {
-    const name = read(`/proc/${pid}/task/${tid}/comm`).trim();
-    const fields = statFields(`/proc/${pid}/task/${tid}/stat`);
-    ticks.set(name, (ticks.get(name) ?? 0) + Number(fields[11]) + Number(fields[12]));
-  }
-  return ticks;
-}
-
-const pssMiB = (pid: number) => Number(/^Pss:\s+(\d+)/m.exec(read(`/proc/${pid}/smaps_rollup`))?.[1] ?? 0) / 1024;
 const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
 async function api(path: string, token: string, body: unknown): Promise<string> {

@@ -3,22 +3,19 @@
 // fills the undecorated window, which moves, resizes and maximises from the page's caption row
 // and its own edges; the caption buttons reach it, and the global shortcut brings it back from
 // the taskbar.
-import { inflateSync } from 'node:zlib';
+import { spawnSync } from 'node:child_process';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { geometry, mainWindowOf, xdotool, type Geometry } from './desktop-host';
-import { startApp, type AppSession } from './harness';
+import { repoRoot, startApp, type AppSession } from './harness';
 
-// The colour of the top-left pixel of a PNG screenshot (8-bit RGB or RGBA): whatever the
-// first row's filter, its first pixel is stored as it is.
-function firstPixel(pngBase64: string): number[] {
-  const png = Buffer.from(pngBase64, 'base64');
-  const chunks: Buffer[] = [];
-  for (let at = 8; at < png.length; ) {
-    const length = png.readUInt32BE(at);
-    if (png.toString('latin1', at + 4, at + 8) === 'IDAT') chunks.push(png.subarray(at + 8, at + 8 + length));
-    at += 12 + length;
-  }
-  return [...inflateSync(Buffer.concat(chunks)).subarray(1, 4)];
+// The colour the screen shows at (x, y), read from the X server. Not WebDriver's screenshot:
+// a view drawn without accelerated compositing answers it only after its next repaint, and a
+// page with nothing left to repaint never has one.
+function screenColour(x: number, y: number): number[] {
+  const run = spawnSync(join(repoRoot, 'tests/support/screen-colour.py'), [String(x), String(y)], { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`could not read the screen: ${run.stderr}`);
+  return run.stdout.trim().split(' ').map(Number);
 }
 
 describe('the window frame', () => {
@@ -69,10 +66,11 @@ describe('the window frame', () => {
         ['light', [252, 252, 251]],
       ] as const) {
         expect(await app.bridge('plugin:app|set_app_theme', { theme })).toEqual({ ok: null });
-        // The screenshot shows the last frame drawn, which may still be the one before.
+        // The screen shows the last frame drawn, which may still be the one before.
+        const corner = geometry(mainWindowOf(app.env));
         let shown: number[] = [];
         await browser
-          .waitUntil(async () => (shown = firstPixel(await browser.takeScreenshot())).join() === colour.join(), { timeout: 5_000 })
+          .waitUntil(async () => (shown = screenColour(corner.x, corner.y)).join() === colour.join(), { timeout: 5_000 })
           .catch(() => {});
         expect(shown).toEqual(colour);
       }

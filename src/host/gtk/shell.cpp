@@ -10,6 +10,7 @@
 #include "host/bridge_protocol.hpp"
 #include "host/capability.hpp"
 #include "host/gtk/bridge.hpp"
+#include "host/gtk/compositing.hpp"
 #include "host/gtk/media.hpp"
 #include "host/gtk/page_downloads.hpp"
 #include "host/gtk/page_process.hpp"
@@ -192,6 +193,7 @@ void create_main_window(Shell* shell) {
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    skip_compositing_without_gl_hardware(view);
     enable_media(view, cfg.label);
 
     GtkWidget* window = gtk_application_window_new(shell->gtk_app);

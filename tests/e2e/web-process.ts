@@ -1,0 +1,38 @@
+// The app's web processes as /proc shows them: which they are, their threads' CPU time by
+// thread name, and their memory.
+import { readdirSync, readFileSync } from 'node:fs';
+
+const read = (path: string) => {
+  try {
+    return readFileSync(path, 'utf8');
+  } catch {
+    return '';
+  }
+};
+// The fields of /proc/<pid>/stat after the command name.
+const statFields = (path: string) => {
+  const stat = read(path);
+  return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+};
+
+/** The web processes the app started (one for its main view). */
+export function webProcesses(parent: number): number[] {
+  return readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .map(Number)
+    .filter((pid) => read(`/proc/${pid}/comm`).startsWith('WebKitWebProces') && Number(statFields(`/proc/${pid}/stat`)[1]) === parent);
+}
+
+/** CPU ticks of each thread of a process, by thread name. */
+export function threadTicks(pid: number): Map<string, number> {
+  const ticks = new Map<string, number>();
+  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+    const name = read(`/proc/${pid}/task/${tid}/comm`).trim();
+    const fields = statFields(`/proc/${pid}/task/${tid}/stat`);
+    ticks.set(name, (ticks.get(name) ?? 0) + Number(fields[11]) + Number(fields[12]));
+  }
+  return ticks;
+}
+
+/** The proportional set size of a process, in MiB. */
+export const pssMiB = (pid: number) => Number(/^Pss:\s+(\d+)/m.exec(read(`/proc/${pid}/smaps_rollup`))?.[1] ?? 0) / 1024;
