@@ -28,13 +28,15 @@ const replies: Record<string, unknown> = {
   '/api/mcp/catalogo': { itens: catalogue },
 };
 
-// Written once, as a service would have them ready: serialising a thousand entries is not the page's work.
-const bodies = new Map(Object.entries(replies).map(([path, reply]) => [path, JSON.stringify(reply)]));
+// Written once, as bytes, as a service would have them ready: serialising a thousand entries and
+// encoding the text is not the page's work (a real reply's body arrives from the network process).
+const bodies = new Map(Object.entries(replies).map(([path, reply]) => [path, new TextEncoder().encode(JSON.stringify(reply))]));
+const emptyBody = new TextEncoder().encode('{}');
 
 window.fetch = async (input) => {
   const path = new URL(String(input)).pathname;
-  if (path.startsWith('/logos/')) return new Response('', { status: 404 });
-  return new Response(bodies.get(path) ?? '{}', { headers: { 'content-type': 'application/json' } });
+  if (path.startsWith('/logos/')) return new Response(null, { status: 404 });
+  return new Response(bodies.get(path) ?? emptyBody, { headers: { 'content-type': 'application/json' } });
 };
 
 declare global {

@@ -108,11 +108,13 @@ describe('the bundle in Chromium', () => {
   });
 
   // Reduced motion stops every decoration but leaves spinners turning: they say that work goes on.
-  it.each<[string, PageOptions, boolean, string]>([
-    ['by default', {}, false, 'vb-esqueleto-respirar'],
-    ['under the system preference', { reducedMotion: 'reduce' }, false, 'none'],
-    ['under the display preference', {}, true, 'none'],
-  ])('reduced motion %s', async (_name, options, attribute, animation) => {
+  // Only colour and opacity keep their transitions.
+  const calm = 'opacity, color, background-color, border-color, outline-color, box-shadow, fill, stroke';
+  it.each<[string, PageOptions, boolean, string, string]>([
+    ['by default', {}, false, 'vb-esqueleto-respirar', 'opacity, translate'],
+    ['under the system preference', { reducedMotion: 'reduce' }, false, 'none', calm],
+    ['under the display preference', {}, true, 'none', calm],
+  ])('reduced motion %s', async (_name, options, attribute, animation, transition) => {
     const page = await open(options);
     const names = await page.evaluate((reduce) => {
       if (reduce) document.documentElement.setAttribute('data-reduce-motion', 'true');
@@ -122,9 +124,12 @@ describe('the bundle in Chromium', () => {
         document.body.append(element);
         return element;
       });
-      return made.map((element) => getComputedStyle(element).animationName);
+      const toast = document.createElement('div');
+      toast.className = 'vb-toast';
+      document.body.append(toast);
+      return [...made.map((element) => getComputedStyle(element).animationName), getComputedStyle(toast).transitionProperty];
     }, attribute);
-    expect(names).toEqual(['vb-atualizacao-roda', animation]);
+    expect(names).toEqual(['vb-atualizacao-roda', animation, transition]);
     await page.context().close();
   });
 

@@ -20,21 +20,25 @@ beforeAll(() => {
 
 const visibleLabels = () => [...document.querySelectorAll('.vb-preferences-nav button')].map((b) => b.textContent);
 
+// The frame shows its element in the task after it draws.
+const shown = () => act(() => new Promise<void>((done) => setTimeout(done)));
+
 describe('the settings frame', () => {
-  const renderFrame = (props: Partial<Parameters<typeof SettingsFrame>[0]> = {}) => {
+  const renderFrame = async (props: Partial<Parameters<typeof SettingsFrame>[0]> = {}) => {
     const onClose = vi.fn();
     const view = render(
       <SettingsFrame open active="general" items={settingsNavItems} onSelect={() => {}} onClose={onClose} {...props}>
         <p>conteúdo</p>
       </SettingsFrame>,
     );
+    await shown();
     const dialog = document.querySelector('dialog')!;
     const search = screen.getByLabelText('Procurar nas definições');
     return { view, dialog, search, onClose };
   };
 
-  it('finds sections by label, alias or group, ignoring accents, and says when nothing matches', () => {
-    const { search } = renderFrame();
+  it('finds sections by label, alias or group, ignoring accents, and says when nothing matches', async () => {
+    const { search } = await renderFrame();
     fireEvent.change(search, { target: { value: ' tema ' } });
     expect(visibleLabels()).toEqual(['Aparência']);
     fireEvent.change(search, { target: { value: 'seguranca' } });
@@ -45,21 +49,21 @@ describe('the settings frame', () => {
     expect(document.querySelector('.vb-preferences-group')).toBeNull();
   });
 
-  it('shows a group heading once for neighbours of one group', () => {
+  it('shows a group heading once for neighbours of one group', async () => {
     const items: SettingsFrameItem[] = [
       { id: 'a', label: 'Alfa', icon: Settings2, group: 'G1' },
       { id: 'b', label: 'Beta', icon: Settings2, group: 'G1' },
       { id: 'c', label: 'Gama', icon: Settings2, group: 'G2' },
     ];
-    renderFrame({ items, active: 'c' });
+    await renderFrame({ items, active: 'c' });
     expect([...document.querySelectorAll('.vb-preferences-group')].map((g) => g.textContent)).toEqual(['G1', 'G2']);
     // The heading names the active item even when the search hides it.
     fireEvent.change(screen.getByLabelText('Procurar nas definições'), { target: { value: 'alfa' } });
     expect(document.querySelector('.vb-preferences-header h2')?.textContent).toBe('Gama');
   });
 
-  it('asks its owner to close on Escape and on a click outside its box, never closing by itself', () => {
-    const { dialog, onClose } = renderFrame();
+  it('asks its owner to close on Escape and on a click outside its box, never closing by itself', async () => {
+    const { dialog, onClose } = await renderFrame();
     const cancel = new Event('cancel', { cancelable: true });
     dialog.dispatchEvent(cancel);
     expect(cancel.defaultPrevented).toBe(true);
@@ -75,12 +79,13 @@ describe('the settings frame', () => {
     expect(onClose).toHaveBeenCalledTimes(2);
   });
 
-  it('empties the search at each opening and closes the element when the owner says so', () => {
-    const { view, search, dialog } = renderFrame();
+  it('empties the search at each opening and closes the element when the owner says so', async () => {
+    const { view, search, dialog } = await renderFrame();
     fireEvent.change(search, { target: { value: 'tema' } });
     view.rerender(<SettingsFrame open={false} active="general" items={settingsNavItems} onSelect={() => {}} onClose={() => {}} />);
     expect(dialog.hasAttribute('open')).toBe(false);
     view.rerender(<SettingsFrame open active="general" items={settingsNavItems} onSelect={() => {}} onClose={() => {}} />);
+    await shown();
     expect(dialog.hasAttribute('open')).toBe(true);
     expect((screen.getByLabelText('Procurar nas definições') as HTMLInputElement).value).toBe('');
     expect(visibleLabels()).toHaveLength(12);

@@ -1,9 +1,9 @@
 import { startTransition, useEffect, useState } from 'react';
 
-export const firstDrawn = 12;
+export const firstDrawn = 6;
 export const drawnStep = 12;
 
-// How many of `total` cards to draw: a screenful at once, then a few more at each animation frame,
+// How many of `total` cards to draw: the first two rows at once, then a few more at each animation frame,
 // so that a long list appearing (the catalogue arriving, a search changing it) never costs one
 // long task. Starts again from a screenful whenever `list` is another list.
 export function useDrawnCount(total: number, list: unknown): number {

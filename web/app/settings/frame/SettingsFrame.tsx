@@ -78,8 +78,13 @@ export function SettingsFrame({
       setSearch('');
       setDetail(initialMobileDetail);
       if (!element.open) {
-        element.showModal();
-        if (!isNarrow()) searchField.current?.focus();
+        // Shown in a task of its own: drawing the sections and the dialog's first style and layout
+        // (which showing it forces at once, to find what takes the focus) never add up in one task.
+        const show = setTimeout(() => {
+          element.showModal();
+          if (!isNarrow()) searchField.current?.focus();
+        });
+        return () => clearTimeout(show);
       }
     } else if (element.open) {
       element.close();
