@@ -20,6 +20,8 @@ vi.mock('./bubble-text', async (original) => {
   };
 });
 
+vi.unmock('../../render/warm-up');
+
 const initialState = chatStore.getState();
 beforeEach(() => {
   chatStore.setState(initialState, true);
