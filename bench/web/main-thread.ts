@@ -34,7 +34,7 @@ export function measure(onMain: TraceEvent[]): {
       const sums = new Map<string, number>();
       for (const e of inside) sums.set(e.name, (sums.get(e.name) ?? 0) + (e.dur ?? 0) / 1000);
       const parts = [...sums].sort((a, b) => b[1] - a[1]).slice(0, 6).map(([n, d]) => `${n} ${d.toFixed(1)}`);
-      console.log(`  ${((top.dur ?? 0) / 1000).toFixed(1)} ms at ${((top.ts - first) / 1e6).toFixed(2)} s: ${parts.join(' | ')}`);
+      console.log(`  ${((top.dur ?? 0) / 1000).toFixed(1)} ms (thread ${((top.tdur ?? 0) / 1000).toFixed(1)}) at ${((top.ts - first) / 1e6).toFixed(2)} s: ${parts.join(' | ')}`);
     }
   }
   return {
@@ -72,7 +72,7 @@ export async function streamReplies(
     const result = measure(events);
     console.log(
       `  ${phase.padEnd(14)} ${(wallMs / 1000).toFixed(1)} s${await note()}; scripting ${result.scriptingMs.toFixed(0)} ms; ` +
-        `longest main-thread task ${result.longestMs.toFixed(1)} ms of ${result.tasks} ` +
+        `longest main-thread task ${result.longestMs.toFixed(1)} ms (thread time ${result.longestCpuMs.toFixed(1)} ms) of ${result.tasks} ` +
         `(${result.longestMs <= targetMs ? 'within' : 'OVER'} the ${targetMs} ms target; ${result.over} over it)`,
     );
   }

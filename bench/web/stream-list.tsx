@@ -1,8 +1,7 @@
 // The message list alone, fed by the real sending and streaming logic from an in-page client that
 // sends the pieces of a reply at 200 events per second: `window.startStream(n)` sends reply n,
 // `window.streamEnded()` tells when the reply is stored. Each streaming benchmark page mounts it
-// with its own replies. KaTeX is loaded with the page, so that evaluating its module is not part
-// of any reply.
+// with its own replies.
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../web/styles/index.css';
@@ -11,7 +10,6 @@ import { chatStore } from '../../web/chat/chat-store';
 import { MessageList } from '../../web/chat/thread/MessageList';
 import type { ChatClient } from '../../web/chat/stream-reader';
 import { createChat } from '../../web/chat/use-chat';
-import { loadKatex } from '../../web/render/maths';
 
 const eventGapMs = 5;
 
@@ -65,7 +63,6 @@ export function mountStreamingList(piecesFor: (variant: number) => string[], pro
     return state.streamingId === null && !state.pending && state.messages.length === 2;
   };
 
-  void loadKatex();
   createRoot(document.getElementById('root')!).render(
     <StrictMode>
       <div className="vb-main" style={{ height: '100vh', display: 'flex', flexDirection: 'column' }}>

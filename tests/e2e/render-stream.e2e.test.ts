@@ -29,6 +29,8 @@ it('shows a streamed long reply exactly as the stored reply shows when reopened'
   const streamed = await page<string>(shown);
   expect(await page<number>(`${lastReply}.querySelectorAll('h4.vb-heading').length`)).toBe(40);
   expect(await page<number>(`${lastReply}.querySelectorAll('.vb-table').length`)).toBe(4);
+  // Past its first few dozen blocks the reply keeps them in boxes, the same when reopened.
+  expect(await page<number>(`${lastReply}.querySelectorAll('.vb-bubble-assistant > .vb-blocos').length`)).toBeGreaterThan(0);
 
   await app.browser.execute(() => document.querySelector<HTMLButtonElement>('.vb-new-conversation')?.click());
   await until(`!document.querySelector('.vb-thread-inner .vb-msg')`, 'the conversation did not close');

@@ -4,8 +4,8 @@
 // (React skips each group whole), and each block is memoised on its source, so only the blocks
 // still being written render again.
 import { createElement, Fragment, memo, useMemo, useRef, type ReactNode } from 'react';
-import { BlockSplitter, groupSize } from './block-split';
-import { displayTex, isFenceLine, isHeadingLine, isThematicBreak, type BlockRecord } from './blocks';
+import { BlockSplitter } from './block-split';
+import { blockKind, displayTex, isFenceLine, type BlockRecord } from './blocks';
 import { CodeBlock } from './CodeBlock';
 import { GenerativeBlock } from './generative';
 import { renderInline } from './inline';
@@ -59,29 +59,41 @@ export function MarkdownView({ text, streaming = false, chave }: MarkdownViewPro
         </p>
       )}
       {groups.map((blocks, g) => (
-        <BlockGroup key={g} blocks={blocks} first={g * groupSize} />
+        <BlockGroup key={g} blocks={blocks} first={g === 0} />
       ))}
     </StreamingContext.Provider>
   );
 }
 
-const BlockGroup = memo(function BlockGroup({ blocks, first }: { blocks: BlockRecord[]; first: number }) {
-  return blocks.map((block, i) => <Block key={first + i} source={block.source} mat={block.mat} />);
+// The first group's blocks sit in the bubble itself, so a short reply is laid out as it always
+// was; each later group is a box of its own (see .vb-blocos), which the page lays out and paints
+// as one piece while it is out of view.
+const BlockGroup = memo(function BlockGroup({ blocks, first }: { blocks: BlockRecord[]; first: boolean }) {
+  const rendered = blocks.map((block, i) => <Block key={i} source={block.source} mat={block.mat} />);
+  return first ? rendered : <div className="vb-blocos">{rendered}</div>;
 });
 
-const Block = memo(function Block({ source, mat }: BlockRecord) {
-  if (mat) return <MathView tex={displayTex(source)} bloco aEscrever={mat === 'aberta'} />;
+const Block = memo(function Block(record: BlockRecord) {
+  const { source } = record;
   const lines = source.split('\n');
-  const first = lines[0];
-  if (isFenceLine(first)) return <Fenced lines={lines} />;
-  if (isHeadingLine(first)) return <Heading line={first} />;
-  if (isThematicBreak(first)) return <hr className="vb-hr" />;
-  if (/^\s*(?:[-*+]|\d+[.)])\s/.test(first)) return <Lists lists={parseList(source)} />;
-  if (/^\s*>/.test(first)) {
-    return <blockquote className="vb-quote">{linesInline(lines.map((line) => line.replace(/^\s*> ?/, '')))}</blockquote>;
+  switch (blockKind(record)) {
+    case 'maths':
+      return <MathView tex={displayTex(source)} bloco aEscrever={record.mat === 'aberta'} />;
+    case 'fence':
+      return <Fenced lines={lines} />;
+    case 'heading':
+      return <Heading line={lines[0]} />;
+    case 'rule':
+      return <hr className="vb-hr" />;
+    case 'list':
+      return <Lists lists={parseList(source)} />;
+    case 'quote':
+      return <blockquote className="vb-quote">{linesInline(lines.map((line) => line.replace(/^\s*> ?/, '')))}</blockquote>;
+    case 'table':
+      return <Table source={source} />;
+    case 'paragraph':
+      return <p className="vb-paragraph">{linesInline(lines)}</p>;
   }
-  if (/^\s*\|/.test(first)) return <Table source={source} />;
-  return <p className="vb-paragraph">{linesInline(lines)}</p>;
 });
 
 // Each line rendered inline, with a visible break between lines.

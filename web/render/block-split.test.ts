@@ -41,6 +41,27 @@ describe('BlockSplitter', () => {
     expect(splitter.split(reply, false).flat()).toEqual(splitBlocks(reply, false));
   });
 
+  it('ends a full group before a paragraph, list or quote (or at four times its size), the same while streaming as at once', () => {
+    const paragraphs = (n: number, from: number) => Array.from({ length: n }, (_, i) => `Parágrafo ${from + i}`);
+    const headings = Array.from({ length: groupSize * 5 }, (_, i) => `# Título ${i}`);
+    const blocks = [...paragraphs(groupSize - 1, 0), '# Título', '```ts\nconst a = 1;\n```', '- item', '> citação', ...paragraphs(groupSize, 100), ...headings];
+    const text = blocks.join('\n\n');
+    const sizes = [groupSize + 1, groupSize, groupSize * 4, blocks.length - (groupSize * 6 + 1)];
+    expect(new BlockSplitter().split(text, false).map((group) => group.length)).toEqual(sizes);
+
+    // Streamed a line at a time, a group keeps its array once the block after it has settled, and
+    // the end groups as a whole split.
+    const splitter = new BlockSplitter();
+    const lines = text.split('\n');
+    let before: string[][] = [];
+    for (let at = 1; at <= lines.length; at++) {
+      const groups = splitter.split(lines.slice(0, at).join('\n'), true);
+      for (let g = 0; g < before.length - 2; g++) expect(groups[g]).toBe(before[g]);
+      before = groups as unknown as string[][];
+    }
+    expect(splitter.split(text, false)).toEqual(new BlockSplitter().split(text, false));
+  });
+
   it('keeps each full group of settled blocks as the same array, and starts again on a text that is no continuation', () => {
     const paragraphs = Array.from({ length: groupSize * 2 + 5 }, (_, i) => `Parágrafo ${i}`);
     const splitter = new BlockSplitter();

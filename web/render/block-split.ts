@@ -1,23 +1,34 @@
 // The block split of a text that grows at its end, kept between renders: blocks decided by whole
 // lines only are settled and never split again; each new text is split from the first block that
-// could still change. Settled blocks are kept in groups of fixed size whose arrays never change,
-// so a renderer memoised on the group skips all of them at once.
-import { splitLines, type BlockRecord } from './blocks';
+// could still change. Settled blocks are kept in groups whose arrays never change once full, so a
+// renderer memoised on the group skips all of them at once.
+import { blockKind, splitLines, type BlockRecord } from './blocks';
 
 export const groupSize = 32;
+
+// A group holds at least `groupSize` blocks and ends before a block with no space above it of its
+// own (a paragraph, a list or a quote): a later group is a box of its own, and the space between
+// two blocks is the larger of their margins only while they share a box. With no such block in
+// sight, a group ends anyway at four times the size.
+const flushKinds = new Set(['paragraph', 'list', 'quote']);
+
+function startsGroup(group: BlockRecord[], next: BlockRecord): boolean {
+  return group.length >= groupSize && (flushKinds.has(blockKind(next)) || group.length >= groupSize * 4);
+}
 
 export class BlockSplitter {
   private text = '';
   private streaming = false;
-  // The settled blocks, where the text after them starts, and how much of the text decided them
-  // (the lines they span and the lines read past them).
-  private settled: BlockRecord[] = [];
+  // Where the text after the settled blocks starts, and how much of the text decided them (the
+  // lines they span and the lines read past them).
   private settledChars = 0;
   private decidedChars = 0;
+  // The full groups of settled blocks, and the settled blocks after them.
   private frozen: BlockRecord[][] = [];
+  private open: BlockRecord[] = [];
   private groups: BlockRecord[][] = [];
 
-  // The blocks of `text` in groups of `groupSize` (the last one possibly shorter).
+  // The blocks of `text` in groups: every group but the last holds at least `groupSize` blocks.
   split(text: string, streaming: boolean): BlockRecord[][] {
     if (text === this.text && streaming === this.streaming && this.groups.length > 0) return this.groups;
     if (!this.continues(text)) this.forget();
@@ -37,17 +48,26 @@ export class BlockSplitter {
         chars += lines[line].length + 1;
       }
       this.decidedChars = chars;
-      for (let b = 0; b < settling; b++) this.settled.push(placed[b].record);
-      while (this.settled.length >= (this.frozen.length + 1) * groupSize) {
-        const start = this.frozen.length * groupSize;
-        this.frozen.push(this.settled.slice(start, start + groupSize));
+      for (let b = 0; b < settling; b++) {
+        const record = placed[b].record;
+        if (startsGroup(this.open, record)) {
+          this.frozen.push(this.open);
+          this.open = [];
+        }
+        this.open.push(record);
       }
     }
 
-    const loose = this.settled.slice(this.frozen.length * groupSize);
-    for (let b = settling; b < placed.length; b++) loose.push(placed[b].record);
     this.groups = [...this.frozen];
-    for (let start = 0; start < loose.length; start += groupSize) this.groups.push(loose.slice(start, start + groupSize));
+    let group = [...this.open];
+    for (let b = settling; b < placed.length; b++) {
+      if (startsGroup(group, placed[b].record)) {
+        this.groups.push(group);
+        group = [];
+      }
+      group.push(placed[b].record);
+    }
+    if (group.length > 0) this.groups.push(group);
     return this.groups;
   }
 
@@ -59,9 +79,9 @@ export class BlockSplitter {
   }
 
   private forget(): void {
-    this.settled = [];
     this.settledChars = 0;
     this.decidedChars = 0;
     this.frozen = [];
+    this.open = [];
   }
 }

@@ -18,6 +18,22 @@ const isQuoteLine = (line: string) => /^\s*>/.test(line);
 const isTableLine = (line: string) => /^\s*\|/.test(line);
 const isBlank = (line: string) => /^\s*$/.test(line);
 
+export type BlockKind = 'maths' | 'fence' | 'heading' | 'rule' | 'list' | 'quote' | 'table' | 'paragraph';
+
+// What a block renders as, read from its first line.
+export function blockKind({ source, mat }: BlockRecord): BlockKind {
+  if (mat) return 'maths';
+  const feed = source.indexOf('\n');
+  const first = feed === -1 ? source : source.slice(0, feed);
+  if (isFenceLine(first)) return 'fence';
+  if (isHeadingLine(first)) return 'heading';
+  if (isThematicBreak(first)) return 'rule';
+  if (/^\s*(?:[-*+]|\d+[.)])\s/.test(first)) return 'list';
+  if (isQuoteLine(first)) return 'quote';
+  if (isTableLine(first)) return 'table';
+  return 'paragraph';
+}
+
 // The TeX between the delimiters of a display block given as its lines.
 export function displayTex(source: string): string {
   const trimmed = source.trim();

@@ -2,6 +2,10 @@
 import { cleanup } from '@testing-library/react';
 import { afterEach, vi } from 'vitest';
 
+// The thread's idle warm-up loads KaTeX and the highlighter, seconds of work under jsdom that no
+// test but its own needs.
+vi.mock('../render/warm-up', () => ({ warmRenderer: async () => {} }));
+
 afterEach(() => {
   cleanup();
   delete window.webkit;

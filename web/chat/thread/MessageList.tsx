@@ -5,7 +5,9 @@ import { ArrowDown } from 'lucide-react';
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { ChatMessage, CitationPart } from '../../app/message-types';
 import { useOptionalTransport } from '../../app/providers';
+import { whenIdle } from '../../app/ui/when-idle';
 import { BlockInteraction, RecommendationFetcher, type BlockInteractionValue } from '../../render/generative';
+import { warmRenderer } from '../../render/warm-up';
 import { useChatStore } from '../chat-store';
 import { MessageBubble, type MessageBubbleProps } from './MessageBubble';
 import { StartupNotice } from './StartupNotice';
@@ -48,6 +50,8 @@ export const MessageList = memo(function MessageList(props: MessageListProps) {
     [ref],
   );
   const recommendations = useMemo(() => transport?.recomendacoes?.bind(transport) ?? null, [transport]);
+  // Before any reply streams, so that its first formula or code block does not stall it.
+  useEffect(() => whenIdle(() => void warmRenderer()), []);
 
   const last = messages.at(-1);
   const lastIsReply = last?.role === 'assistant';

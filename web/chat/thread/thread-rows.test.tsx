@@ -1,6 +1,8 @@
 import { act, render, screen } from '@testing-library/react';
 import { beforeEach, expect, it, vi } from 'vitest';
 import { message } from '../../test/messages-fixture';
+import { highlighterSlot } from '../../render/highlight';
+import { katexSlot } from '../../render/maths';
 import { chatStore } from '../chat-store';
 import { MessageList } from './MessageList';
 
@@ -17,6 +19,8 @@ vi.mock('./bubble-text', async (original) => {
     },
   };
 });
+
+vi.unmock('../../render/warm-up');
 
 const initialState = chatStore.getState();
 beforeEach(() => {
@@ -44,4 +48,16 @@ it('renders only the reply being written for each piece of its text, and nothing
   const stored = message({ id: 'a2', role: 'assistant', text: 'Olá, mundo inteiro' });
   act(() => chatStore.setState({ messages: [...chatStore.getState().messages, stored], streamingId: null, streamingText: '' }));
   expect(renders.filter((id) => id === 'u1' || id === 'a1')).toEqual([]);
+});
+
+it('readies maths and code highlighting once the page is idle, before any reply needs them', async () => {
+  vi.useFakeTimers();
+  try {
+    render(<MessageList />);
+    expect(katexSlot.current()).toBeNull();
+    await act(async () => vi.advanceTimersByTime(5000));
+  } finally {
+    vi.useRealTimers();
+  }
+  await vi.waitFor(() => expect(katexSlot.current() && highlighterSlot.current()).toBeTruthy(), { timeout: 10_000 });
 });
