@@ -70,7 +70,17 @@ function chunksOf<T extends object>(values: readonly T[]): T[][] {
 
 // How long one task may spend on a save before it lets the page have its turn.
 const sliceMs = 4;
-const nextTask = () => new Promise<void>((done) => setTimeout(done, 0));
+// A message to itself rather than a timer, which a hidden window may hold back for a second.
+function nextTask(): Promise<void> {
+  return new Promise((done) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      done();
+    };
+    channel.port2.postMessage(null);
+  });
+}
 
 // Makes the JSON text of every value a slice at a time, so a first save of a long thread, whose
 // texts are all new, never holds the page for long.
