@@ -7,9 +7,13 @@ import type { AgentMessage } from '../../agent/types';
 import { fromJson, jsonText, keptItemAttempts, parseSavedSession, recordText, savedSessionOf, type SavedSession } from './saved-session';
 import type { ThreadItem } from './thread-items';
 
+export interface SaveCost {
+  ms: number;
+}
+
 interface RecordBackend {
   load(key: string): Promise<SavedSession | null>;
-  write(key: string, items: readonly ThreadItem[], messages: readonly AgentMessage[], at: number): Promise<void>;
+  write(key: string, items: readonly ThreadItem[], messages: readonly AgentMessage[], at: number, cost: SaveCost): Promise<void>;
   remove(key: string): Promise<void>;
 }
 
@@ -84,15 +88,17 @@ function nextTask(): Promise<void> {
 
 // Makes the JSON text of every value a slice at a time, so a first save of a long thread, whose
 // texts are all new, never holds the page for long.
-export async function serialiseInSlices(values: readonly object[]): Promise<void> {
+async function serialiseInSlices(values: readonly object[], cost: SaveCost): Promise<void> {
   let sliceStart = performance.now();
   for (const value of values) {
     jsonText(value);
     if (performance.now() - sliceStart > sliceMs) {
+      cost.ms += performance.now() - sliceStart;
       await nextTask();
       sliceStart = performance.now();
     }
   }
+  cost.ms += performance.now() - sliceStart;
 }
 
 const sameChunk = (before: readonly object[] | undefined, chunk: readonly object[]) =>
@@ -135,8 +141,8 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
       stored.set(key, read);
       return savedSessionOf({ items: read.items.flat() as ThreadItem[], messages: read.messages.flat() as AgentMessage[], at: counts.at });
     },
-    async write(key, items, messages, at) {
-      await serialiseInSlices([...items, ...messages]);
+    async write(key, items, messages, at, cost) {
+      await serialiseInSlices([...items, ...messages], cost);
       const store = (await database()).transaction(storeName, 'readwrite').objectStore(storeName);
       const before = stored.get(key);
       stored.delete(key);
@@ -159,6 +165,7 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
             const request = store.put(chunk.map(jsonText), where);
             if (puts.length > 0 && performance.now() - sliceStart > sliceMs) {
               request.onsuccess = putSlice;
+              cost.ms += performance.now() - sliceStart;
               return;
             }
           }
@@ -166,6 +173,7 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
             if (!before || before[list].length > next[list].length) store.delete(chunkRange(key, list, next[list].length));
           }
           store.put(JSON.stringify({ at, items: next.items.length, messages: next.messages.length }), key);
+          cost.ms += performance.now() - sliceStart;
         } catch {
           // Refused: nothing of a half-made record may land.
           abandon(store.transaction);
@@ -187,7 +195,11 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
 
 const localBackend: RecordBackend = {
   load: async (key) => parseSavedSession(localStorage.getItem(key)),
-  write: async (key, items, messages, at) => localStorage.setItem(key, recordText(items, messages, at)),
+  write: async (key, items, messages, at, cost) => {
+    const start = performance.now();
+    localStorage.setItem(key, recordText(items, messages, at));
+    cost.ms += performance.now() - start;
+  },
   remove: async (key) => localStorage.removeItem(key),
 };
 
@@ -211,7 +223,7 @@ export async function loadSavedSession(key: string): Promise<SavedSession | null
     saved = await localBackend.load(key);
     if (saved !== null) {
       const { items, messages, at } = saved;
-      void store.write(key, items, messages, at).then(
+      void store.write(key, items, messages, at, { ms: 0 }).then(
         () => localStorage.removeItem(key),
         () => {},
       );
@@ -222,12 +234,19 @@ export async function loadSavedSession(key: string): Promise<SavedSession | null
 
 // Stores the record, dropping old items while it is too long or the storage refuses it. False
 // when not even the conversation alone could be stored.
-export async function saveSession(key: string, items: readonly ThreadItem[], messages: readonly AgentMessage[], at = Date.now()): Promise<boolean> {
+// `cost` gathers the time the save held the page's thread, over all its tasks.
+export async function saveSession(
+  key: string,
+  items: readonly ThreadItem[],
+  messages: readonly AgentMessage[],
+  at = Date.now(),
+  cost: SaveCost = { ms: 0 },
+): Promise<boolean> {
   // What fits is measured on the JSON texts: they are made first, without holding the page.
-  await serialiseInSlices([...items, ...messages]);
+  await serialiseInSlices([...items, ...messages], cost);
   for (const kept of keptItemAttempts(items, messages)) {
     try {
-      await records().write(key, kept, messages, at);
+      await records().write(key, kept, messages, at, cost);
       return true;
     } catch {
       // Refused: the next attempt is smaller.
