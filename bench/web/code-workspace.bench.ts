@@ -1,7 +1,8 @@
 // Opening a saved coding session of 2,000 thread items in the code workspace, and autosaving a
 // session of 2,000,000 characters, in Debian's Chromium. Each beside its floor in the same run: the
 // workspace opened on an empty session, and one bare localStorage write of as many characters.
-// A save's figure is the main thread's busy time from its start until the record is stored.
+// A save's figures are the main thread's busy time from its start until the record is stored, and
+// the longest task within it (a long save is spread over several tasks).
 // Run: npm run bench:code-workspace   (VEBO_BENCH_DETAIL=1 names what the longest task did)
 import type { Page } from 'playwright-core';
 import { traceMainThread, withBenchPage, type TraceEvent } from './bench-page.ts';
@@ -46,22 +47,23 @@ await withBenchPage('code-workspace-page.tsx', '.bench-ready', async (browser, p
     longest.push(longestTask(events));
     if (process.env.VEBO_BENCH_DETAIL) detail(events);
   }
-  const saves: { first: number; next: number; bare: number; length: number }[] = [];
+  const kinds = ['first', 'next', 'bare'] as const;
+  const saves = { busy: { first: [], next: [], bare: [] }, longest: { first: [], next: [], bare: [] } } as Record<'busy' | 'longest', Record<(typeof kinds)[number], number[]>>;
+  let length = 0;
   for (let run = 0; run < runs; run++) {
-    const length = await page.evaluate(() => window.prepareSaves());
-    const busy: number[] = [];
-    for (const kind of ['first', 'next', 'bare'] as const) {
-      busy.push(busyTime(await traceMainThread(browser, page, () => page.evaluate((k) => window.save(k), kind))));
+    length = await page.evaluate(() => window.prepareSaves());
+    for (const kind of kinds) {
+      const events = await traceMainThread(browser, page, () => page.evaluate((k) => window.save(k), kind));
+      saves.busy[kind].push(busyTime(events));
+      saves.longest[kind].push(longestTask(events));
     }
-    saves.push({ first: busy[0], next: busy[1], bare: busy[2], length });
   }
   const range = (values: number[]) => `${Math.min(...values).toFixed(1)}–${Math.max(...values).toFixed(1)} ms`;
   console.log(`code workspace (Chromium, 1100 × 760), ${runs} runs`);
   console.log(`opening a saved session of 2,000 items: longest main-thread task ${range(longest)} (target ${openTargetMs} ms)`);
   console.log(`  the same workspace on an empty session: ${range(empty)}`);
-  console.log(
-    `saving a session of ${saves[0].length} characters: first save ${range(saves.map((s) => s.first))}, ` +
-      `a save after one new item ${range(saves.map((s) => s.next))} of main-thread time (target ${saveTargetMs} ms)`,
-  );
-  console.log(`  one bare localStorage.setItem of as many characters: ${range(saves.map((s) => s.bare))}`);
+  console.log(`saving a session of ${length} characters, main-thread time per save (target ${saveTargetMs} ms) and its longest task:`);
+  console.log(`  the first save: ${range(saves.busy.first)}, longest task ${range(saves.longest.first)}`);
+  console.log(`  a save after one new item: ${range(saves.busy.next)}, longest task ${range(saves.longest.next)}`);
+  console.log(`  one bare localStorage.setItem of as many characters: ${range(saves.busy.bare)}`);
 });

@@ -1,7 +1,8 @@
 // A minute of 48 kHz capture made into the 16 kHz 16-bit mono WAV clip that dictation sends:
 // the program's resampler and encoder against the npm wavefile package doing the same (linear
-// interpolation, no filter). Target: ours at least as fast, and under one frame (16 ms), since
-// it runs on the page's thread when a recording stops. Run: npm run bench:voice
+// interpolation, no filter), in Node. Target: ours at least as fast. The app makes the clip in a
+// worker; voice-clip-thread.bench.ts measures what that leaves on the page's thread.
+// Run: npm run bench:voice
 import { bench, describe } from 'vitest';
 import { WaveFile } from 'wavefile';
 import { speechChunks, speechPieces } from '../../web/chat/voice/sentence-chunker';

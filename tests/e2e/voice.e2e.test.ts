@@ -80,6 +80,14 @@ describe('voice', () => {
     expect(Number(match![2])).toBeGreaterThan(0.01);
     expect(await logged('/api/voice/stt')).toHaveLength(1);
     expect(await page<string | null>(`document.querySelector('.vb-recording')`)).toBeNull();
+    // The clip is made in a worker from a blob URL, which the page's policy must let run.
+    const workerRuns = await app.browser.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const worker = new Worker(URL.createObjectURL(new Blob(['postMessage(6 * 7)'], { type: 'text/javascript' })));
+       worker.onmessage = (event) => done(event.data);
+       worker.onerror = () => done('refused');`,
+    );
+    expect(workerRuns).toBe(42);
     await page(`(() => {
       const input = document.querySelector('.vb-composer-input');
       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(input, '');

@@ -1,7 +1,7 @@
 // One dictation recording: the microphone through the capture worklet into a list of sample
 // chunks, then a 16 kHz WAV clip.
 import { CAPTURE_PROCESSOR, captureModuleUrl } from './capture-processor';
-import { CLIP_RATE, encodeWav, resampleTo16k } from './wav';
+import { pageClipMaker, type ClipMaker } from './clip-maker';
 
 // What a recording needs from the platform; tests pass fakes.
 export interface CaptureDevices {
@@ -9,6 +9,7 @@ export interface CaptureDevices {
   createContext(): AudioContext;
   createCaptureNode(context: AudioContext): AudioWorkletNode;
   moduleUrl(): string;
+  clipMaker(): ClipMaker;
 }
 
 export const platformDevices: CaptureDevices = {
@@ -20,6 +21,7 @@ export const platformDevices: CaptureDevices = {
   createContext: () => new AudioContext(),
   createCaptureNode: (context) => new AudioWorkletNode(context, CAPTURE_PROCESSOR),
   moduleUrl: captureModuleUrl,
+  clipMaker: pageClipMaker,
 };
 
 // Whether this page can record at all.
@@ -48,11 +50,14 @@ export class MicRecorder implements Recorder {
   private node: AudioWorkletNode | null = null;
   private sourceNode: MediaStreamAudioSourceNode | null = null;
   private chunks: Float32Array[] = [];
+  private makeClip: ClipMaker | null = null;
 
   constructor(private readonly devices: CaptureDevices = platformDevices) {}
 
   async start(): Promise<void> {
     this.chunks = [];
+    // Asked now, so a worker has the whole recording to start in.
+    this.makeClip = this.devices.clipMaker();
     this.stream = await this.devices.openMicrophone();
     const context = this.devices.createContext();
     this.context = context;
@@ -74,16 +79,10 @@ export class MicRecorder implements Recorder {
     const rate = this.context?.sampleRate ?? 48_000;
     await this.flush();
     this.tearDown();
-    if (this.chunks.length === 0) return null;
-    const total = this.chunks.reduce((sum, chunk) => sum + chunk.length, 0);
-    const samples = new Float32Array(total);
-    let at = 0;
-    for (const chunk of this.chunks) {
-      samples.set(chunk, at);
-      at += chunk.length;
-    }
+    const { chunks, makeClip } = this;
     this.chunks = [];
-    return new Blob([encodeWav(resampleTo16k(samples, rate), CLIP_RATE)], { type: 'audio/wav' });
+    if (chunks.length === 0 || !makeClip) return null;
+    return makeClip(chunks, rate);
   }
 
   cancel(): void {

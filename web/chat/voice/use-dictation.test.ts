@@ -1,5 +1,6 @@
 import { act, renderHook } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
+import { clipInPlace } from './clip-maker';
 import { MicRecorder, type CaptureDevices, type Recorder } from './mic-recorder';
 import { useDictation, type Transcriber } from './use-dictation';
 
@@ -37,6 +38,7 @@ function fakeDevices(options: { moduleFails?: unknown; micFails?: unknown; rate?
     createContext: () => context as unknown as AudioContext,
     createCaptureNode: () => ({ ...graph(), port }) as unknown as AudioWorkletNode,
     moduleUrl: () => 'blob:capture',
+    clipMaker: () => clipInPlace,
   };
   return {
     devices,

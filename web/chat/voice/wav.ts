@@ -55,3 +55,21 @@ export function encodeWav(samples: Float32Array, rate: number = CLIP_RATE): Arra
   }
   return buffer;
 }
+
+// What a recording hands over: its chunks in order and the rate they were captured at.
+export interface ClipRequest {
+  chunks: Float32Array[];
+  rate: number;
+}
+
+// The chunks joined, brought to 16 kHz and encoded. Made where the bytes are, since handing a
+// megabyte over to a Blob is a copy (and a slow one, in some engines, on a busy page).
+export function makeClip(chunks: readonly Float32Array[], rate: number): Blob {
+  const samples = new Float32Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+  let at = 0;
+  for (const chunk of chunks) {
+    samples.set(chunk, at);
+    at += chunk.length;
+  }
+  return new Blob([encodeWav(resampleTo16k(samples, rate), CLIP_RATE)], { type: 'audio/wav' });
+}

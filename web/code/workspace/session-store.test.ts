@@ -59,4 +59,30 @@ describe('session records in IndexedDB', () => {
     expect(tried).toEqual([4, 2]);
     expect(await loadSavedSession(key)).toEqual({ items: [], messages: [{ role: 'user', content: 'fica' }], at: 3 });
   });
+
+  it('puts a long record a slice at a time in one transaction, so a refusal part way leaves the stored record whole', async () => {
+    const long = (text: string) => Array.from({ length: 300 }, (_, k): ThreadItem => ({ kind: 'assistant', text: `${text} ${k} ${'x'.repeat(400)}` }));
+    const first = long('antes');
+    expect(await saveSession(key, first, [{ role: 'user', content: 'antes' }], 1)).toBe(true);
+
+    // Every put overruns its slice, so each goes from the success of the one before.
+    let clock = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => (clock += 10));
+    const original = IDBObjectStore.prototype.put;
+    const keys: string[] = [];
+    const put = vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(function (this: IDBObjectStore, value: unknown, at?: IDBValidKey) {
+      keys.push(String(at).slice(key.length));
+      if (String(at).includes('#m')) throw new DOMException('cheio', 'QuotaExceededError');
+      return original.call(this, value, at);
+    });
+    expect(await saveSession(key, long('depois'), [{ role: 'user', content: 'depois' }], 2)).toBe(false);
+    expect(keys.filter((at) => at.startsWith('#i')).length).toBeGreaterThan(10);
+    put.mockRestore();
+    expect(await loadSavedSession(key)).toEqual({ items: first, messages: [{ role: 'user', content: 'antes' }], at: 1 });
+
+    const second = long('depois');
+    expect(await saveSession(key, second, [], 3)).toBe(true);
+    vi.restoreAllMocks();
+    expect(await loadSavedSession(key)).toEqual({ items: second, messages: [], at: 3 });
+  });
 });

@@ -7,9 +7,13 @@ import type { AgentMessage } from '../../agent/types';
 import { fromJson, jsonText, keptItemAttempts, parseSavedSession, recordText, savedSessionOf, type SavedSession } from './saved-session';
 import type { ThreadItem } from './thread-items';
 
+export interface SaveCost {
+  ms: number;
+}
+
 interface RecordBackend {
   load(key: string): Promise<SavedSession | null>;
-  write(key: string, items: readonly ThreadItem[], messages: readonly AgentMessage[], at: number): Promise<void>;
+  write(key: string, items: readonly ThreadItem[], messages: readonly AgentMessage[], at: number, cost: SaveCost): Promise<void>;
   remove(key: string): Promise<void>;
 }
 
@@ -32,6 +36,14 @@ function committed(transaction: IDBTransaction): Promise<void> {
   });
 }
 
+function abandon(transaction: IDBTransaction): void {
+  try {
+    transaction.abort();
+  } catch {
+    // Already over, and so already failed.
+  }
+}
+
 type ListName = 'items' | 'messages';
 const lists: ListName[] = ['items', 'messages'];
 // The record's key holds its time and chunk counts; each chunk, under the record's key, "#", the
@@ -39,10 +51,54 @@ const lists: ListName[] = ['items', 'messages'];
 const chunkKey = (key: string, list: ListName, k: number) => `${key}#${list[0]}${String(k).padStart(6, '0')}`;
 const chunkRange = (key: string, list: ListName, from = 0) => IDBKeyRange.bound(chunkKey(key, list, from), `${key}#${list[0]}\uffff`);
 
-function chunksOf<T>(values: readonly T[]): T[][] {
+// A chunk also ends before it passes this many characters of JSON: a larger value costs the page
+// far more to hand to IndexedDB (the engine moves it through a blob), and many small puts can be
+// spread over several tasks. Where chunks end depends only on what comes before, so a growing
+// thread changes only its last chunk.
+const chunkCharacters = 16_000;
+
+function chunksOf<T extends object>(values: readonly T[]): T[][] {
   const chunks: T[][] = [];
-  for (let k = 0; k < values.length; k += chunkLength) chunks.push(values.slice(k, k + chunkLength));
+  let size = Infinity;
+  for (const value of values) {
+    const length = jsonText(value).length;
+    if (chunks.length === 0 || chunks[chunks.length - 1].length === chunkLength || size + length > chunkCharacters) {
+      chunks.push([]);
+      size = 0;
+    }
+    chunks[chunks.length - 1].push(value);
+    size += length;
+  }
   return chunks;
+}
+
+// How long one task may spend on a save before it lets the page have its turn.
+const sliceMs = 4;
+// A message to itself rather than a timer, which a hidden window may hold back for a second.
+function nextTask(): Promise<void> {
+  return new Promise((done) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      done();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+// Makes the JSON text of every value a slice at a time, so a first save of a long thread, whose
+// texts are all new, never holds the page for long.
+async function serialiseInSlices(values: readonly object[], cost: SaveCost): Promise<void> {
+  let sliceStart = performance.now();
+  for (const value of values) {
+    jsonText(value);
+    if (performance.now() - sliceStart > sliceMs) {
+      cost.ms += performance.now() - sliceStart;
+      await nextTask();
+      sliceStart = performance.now();
+    }
+  }
+  cost.ms += performance.now() - sliceStart;
 }
 
 const sameChunk = (before: readonly object[] | undefined, chunk: readonly object[]) =>
@@ -85,26 +141,45 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
       stored.set(key, read);
       return savedSessionOf({ items: read.items.flat() as ThreadItem[], messages: read.messages.flat() as AgentMessage[], at: counts.at });
     },
-    async write(key, items, messages, at) {
+    async write(key, items, messages, at, cost) {
+      await serialiseInSlices([...items, ...messages], cost);
       const store = (await database()).transaction(storeName, 'readwrite').objectStore(storeName);
       const before = stored.get(key);
       stored.delete(key);
       const next: Chunks = { items: chunksOf(items), messages: chunksOf(messages) };
-      const done = committed(store.transaction);
-      try {
-        for (const list of lists) {
-          next[list].forEach((chunk, k) => {
-            if (!sameChunk(before?.[list][k], chunk)) store.put(chunk.map(jsonText), chunkKey(key, list, k));
-          });
-          if (!before || before[list].length > next[list].length) store.delete(chunkRange(key, list, next[list].length));
-        }
-        store.put(JSON.stringify({ at, items: next.items.length, messages: next.messages.length }), key);
-      } catch (failure) {
-        // Nothing of a half-made record may land.
-        store.transaction.abort();
-        done.catch(() => {});
-        throw failure;
+      const puts: [object[], string][] = [];
+      for (const list of lists) {
+        next[list].forEach((chunk, k) => {
+          if (!sameChunk(before?.[list][k], chunk)) puts.push([chunk, chunkKey(key, list, k)]);
+        });
       }
+      const done = committed(store.transaction);
+      // One transaction, so the record changes whole or not at all. Its puts go a slice at a time:
+      // each slice is issued from the success of the last put before it, which keeps the
+      // transaction open; the index that names the chunks goes last.
+      const putSlice = () => {
+        try {
+          const sliceStart = performance.now();
+          while (puts.length > 0) {
+            const [chunk, where] = puts.shift()!;
+            const request = store.put(chunk.map(jsonText), where);
+            if (puts.length > 0 && performance.now() - sliceStart > sliceMs) {
+              request.onsuccess = putSlice;
+              cost.ms += performance.now() - sliceStart;
+              return;
+            }
+          }
+          for (const list of lists) {
+            if (!before || before[list].length > next[list].length) store.delete(chunkRange(key, list, next[list].length));
+          }
+          store.put(JSON.stringify({ at, items: next.items.length, messages: next.messages.length }), key);
+          cost.ms += performance.now() - sliceStart;
+        } catch {
+          // Refused: nothing of a half-made record may land.
+          abandon(store.transaction);
+        }
+      };
+      putSlice();
       await done;
       stored.set(key, next);
     },
@@ -120,7 +195,11 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
 
 const localBackend: RecordBackend = {
   load: async (key) => parseSavedSession(localStorage.getItem(key)),
-  write: async (key, items, messages, at) => localStorage.setItem(key, recordText(items, messages, at)),
+  write: async (key, items, messages, at, cost) => {
+    const start = performance.now();
+    localStorage.setItem(key, recordText(items, messages, at));
+    cost.ms += performance.now() - start;
+  },
   remove: async (key) => localStorage.removeItem(key),
 };
 
@@ -144,7 +223,7 @@ export async function loadSavedSession(key: string): Promise<SavedSession | null
     saved = await localBackend.load(key);
     if (saved !== null) {
       const { items, messages, at } = saved;
-      void store.write(key, items, messages, at).then(
+      void store.write(key, items, messages, at, { ms: 0 }).then(
         () => localStorage.removeItem(key),
         () => {},
       );
@@ -155,10 +234,19 @@ export async function loadSavedSession(key: string): Promise<SavedSession | null
 
 // Stores the record, dropping old items while it is too long or the storage refuses it. False
 // when not even the conversation alone could be stored.
-export async function saveSession(key: string, items: readonly ThreadItem[], messages: readonly AgentMessage[], at = Date.now()): Promise<boolean> {
+// `cost` gathers the time the save held the page's thread, over all its tasks.
+export async function saveSession(
+  key: string,
+  items: readonly ThreadItem[],
+  messages: readonly AgentMessage[],
+  at = Date.now(),
+  cost: SaveCost = { ms: 0 },
+): Promise<boolean> {
+  // What fits is measured on the JSON texts: they are made first, without holding the page.
+  await serialiseInSlices([...items, ...messages], cost);
   for (const kept of keptItemAttempts(items, messages)) {
     try {
-      await records().write(key, kept, messages, at);
+      await records().write(key, kept, messages, at, cost);
       return true;
     } catch {
       // Refused: the next attempt is smaller.

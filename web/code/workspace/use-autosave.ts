@@ -5,8 +5,8 @@ import { saveSession } from './session-store';
 import type { WorkspaceThread } from './use-thread';
 
 export const autosaveMs = 500;
-// What a save costs the page grows with the session: the timer then waits long enough that
-// saving never takes more than a twentieth of the page's time.
+// What a save costs the page's thread (over all the tasks it is spread across) grows with the
+// session: the timer then waits long enough that saving never takes more than a twentieth of it.
 const busyShare = 20;
 
 export function useAutosave(key: string | null, thread: WorkspaceThread, onRefused: () => void): void {
@@ -29,11 +29,9 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
       const conversation = [...messages.current];
       queued++;
       writing = writing.then(async () => {
-        const start = performance.now();
-        const done = saveSession(key, items, conversation);
-        const end = performance.now();
-        nextAt = end + (end - start) * busyShare;
-        const stored = await done;
+        const cost = { ms: 0 };
+        const stored = await saveSession(key, items, conversation, undefined, cost);
+        nextAt = performance.now() + cost.ms * busyShare;
         queued--;
         if (!stored && !refused) latest.current.onRefused();
         refused = !stored;
