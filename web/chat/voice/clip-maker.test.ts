@@ -1,14 +1,14 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { workerClipMaker } from './clip-maker';
-import { makeClip } from './wav';
+import { makeClip, type ClipRequest } from './wav';
 
 // A worker in memory: it records what it is sent, and a test answers or fails in its place.
 function fakeWorker() {
-  const sent: { message: { chunks: Float32Array[]; rate: number }; transfer: Transferable[] }[] = [];
+  const sent: { message: ClipRequest; transfer: Transferable[] }[] = [];
   const worker = {
     onmessage: null as ((event: MessageEvent) => void) | null,
     onerror: null as ((event: ErrorEvent) => void) | null,
-    postMessage(message: { chunks: Float32Array[]; rate: number }, transfer: Transferable[]) {
+    postMessage(message: ClipRequest, transfer: Transferable[] = []) {
       sent.push({ message, transfer });
     },
   };
@@ -25,18 +25,21 @@ const inPlace = async () => new Uint8Array(await makeClip(chunks(), 48000).array
 const bytesOf = async (clip: Promise<Blob>) => new Uint8Array(await (await clip).arrayBuffer());
 
 describe('workerClipMaker', () => {
-  it('makes clips in place until the worker says it runs, then hands their buffers over and answers in order', async () => {
+  it('makes clips in place until the worker says it runs, then hands their buffers over a batch at a time and answers in order', async () => {
     const { worker, sent, answer } = fakeWorker();
     const make = workerClipMaker(worker);
     expect(await bytesOf(make(chunks(), 48000))).toEqual(await inPlace());
     expect(sent).toHaveLength(0);
 
     answer('ready');
-    const handed = chunks();
+    // A minute's worth of capture blocks goes over in batches, each clip's after the one before.
+    const handed = Array.from({ length: 450 }, () => new Float32Array(8));
     const first = make(handed, 48000);
     const second = make(chunks(), 44100);
-    expect(sent.map(({ message }) => message.rate)).toEqual([48000, 44100]);
-    expect(sent[0].transfer).toEqual(handed.map((chunk) => chunk.buffer));
+    await vi.waitFor(() => expect(sent).toHaveLength(6));
+    const shape = sent.map(({ message }) => ('rate' in message ? `rate ${message.rate}` : message.chunks.length));
+    expect(shape).toEqual([200, 200, 50, 'rate 48000', 2, 'rate 44100']);
+    expect(sent.slice(0, 3).flatMap(({ transfer }) => transfer)).toEqual(handed.map((chunk) => chunk.buffer));
     const [a, b] = [new Blob(['a']), new Blob(['b'])];
     answer(a);
     answer(b);
@@ -52,6 +55,7 @@ describe('workerClipMaker', () => {
     fail();
     await expect(lost).rejects.toThrow('falhou');
     expect(await bytesOf(make(chunks(), 48000))).toEqual(await inPlace());
-    expect(sent).toHaveLength(1);
+    // Nothing is handed to a worker that broke.
+    expect(sent).toHaveLength(0);
   });
 });

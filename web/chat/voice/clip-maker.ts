@@ -3,8 +3,11 @@
 // recording; clips are made in the order they were asked for. Until the worker says it runs (or
 // where the engine has none, or it could not start), a clip is made in place, since the chunks
 // handed to a worker that never runs would be lost.
+import { nextTask } from '../../app/next-task';
 import ClipWorker from './clip-worker?worker&inline';
 import { makeClip, type ClipRequest } from './wav';
+
+const batchLength = 200;
 
 // The chunks' buffers may move to another thread: the caller must not read them again.
 export type ClipMaker = (chunks: Float32Array[], rate: number) => Promise<Blob>;
@@ -24,12 +27,24 @@ export function workerClipMaker(worker: Worker): ClipMaker {
     broken = true;
     for (const { fail } of waiting.splice(0)) fail(new Error(event.message));
   };
+  const send = (request: ClipRequest, transfer: Transferable[] = []) => worker.postMessage(request, transfer);
+  // Clips are handed over one after another, so the worker's answers keep their order.
+  let handing: Promise<void> = Promise.resolve();
   return (chunks, rate) => {
     if (!running || broken) return clipInPlace(chunks, rate);
     return new Promise((done, fail) => {
       waiting.push({ done, fail });
-      const request: ClipRequest = { chunks, rate };
-      worker.postMessage(request, [...new Set(chunks.map((chunk) => chunk.buffer))]);
+      handing = handing.then(async () => {
+        // A minute holds some 1,400 capture blocks, and handing them over in one message holds
+        // the page for longer than a frame: they go a batch per task.
+        for (let at = 0; at < chunks.length; at += batchLength) {
+          if (at > 0) await nextTask();
+          if (broken) return;
+          const batch = chunks.slice(at, at + batchLength);
+          send({ chunks: batch }, [...new Set(batch.map((chunk) => chunk.buffer))]);
+        }
+        if (!broken) send({ rate });
+      });
     });
   };
 }

@@ -1,5 +1,5 @@
 // The worker that makes dictation clips, so a long recording never holds up the page: it takes the
-// captured chunks (their buffers transferred) and answers the WAV clip, a Blob, which reaches the
+// captured chunks a batch at a time (their buffers transferred) and answers the WAV clip, a Blob, which reaches the
 // page without a copy. Its first message says it is running.
 import { makeClip, type ClipRequest } from './wav';
 
@@ -9,7 +9,14 @@ interface WorkerScope {
 }
 
 const scope = self as unknown as WorkerScope;
+let chunks: Float32Array[] = [];
 scope.onmessage = ({ data }) => {
-  scope.postMessage(makeClip(data.chunks, data.rate));
+  if ('chunks' in data) {
+    chunks.push(...data.chunks);
+    return;
+  }
+  const clip = makeClip(chunks, data.rate);
+  chunks = [];
+  scope.postMessage(clip);
 };
 scope.postMessage('ready');

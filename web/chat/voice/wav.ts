@@ -57,10 +57,9 @@ export function encodeWav(samples: Float32Array, rate: number = CLIP_RATE): Arra
 }
 
 // What a recording hands over: its chunks in order and the rate they were captured at.
-export interface ClipRequest {
-  chunks: Float32Array[];
-  rate: number;
-}
+// What the page sends the clip worker: a recording's chunks a batch at a time, then its rate,
+// which ends the clip.
+export type ClipRequest = { chunks: Float32Array[] } | { rate: number };
 
 // The chunks joined, brought to 16 kHz and encoded. Made where the bytes are, since handing a
 // megabyte over to a Blob is a copy (and a slow one, in some engines, on a busy page).

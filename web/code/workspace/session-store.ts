@@ -3,6 +3,7 @@
 // the page's thread copies little. Local storage held whole records before (about 5 MB for the
 // whole app, each save a synchronous write of everything): a record still there is read from it
 // and moved over the first time it is loaded.
+import { nextTask } from '../../app/next-task';
 import type { AgentMessage } from '../../agent/types';
 import { fromJson, jsonText, keptItemAttempts, parseSavedSession, recordText, savedSessionOf, type SavedSession } from './saved-session';
 import type { ThreadItem } from './thread-items';
@@ -74,18 +75,6 @@ function chunksOf<T extends object>(values: readonly T[]): T[][] {
 
 // How long one task may spend on a save before it lets the page have its turn.
 const sliceMs = 4;
-// A message to itself rather than a timer, which a hidden window may hold back for a second.
-function nextTask(): Promise<void> {
-  return new Promise((done) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      done();
-    };
-    channel.port2.postMessage(null);
-  });
-}
-
 // Makes the JSON text of every value a slice at a time, so a first save of a long thread, whose
 // texts are all new, never holds the page for long.
 async function serialiseInSlices(values: readonly object[], cost: SaveCost): Promise<void> {
