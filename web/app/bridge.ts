@@ -5,6 +5,8 @@
 //   The native side calls window.__vebo.deliver(id, message) for channels and
 //   window.__vebo.emit(event, payload) for events, which this module installs when it loads.
 
+import { base64ToBytes, bytesToBase64 } from './base64';
+
 type Envelope = { ok: unknown } | { bytes: string } | { err: string };
 
 interface MessageHandler {
@@ -27,22 +29,6 @@ function messageHandler(): MessageHandler | undefined {
 
 export function insideDesktop(): boolean {
   return messageHandler() !== undefined;
-}
-
-export function bytesToBase64(bytes: Uint8Array): string {
-  let text = '';
-  const step = 0x8000;
-  for (let i = 0; i < bytes.length; i += step) {
-    text += String.fromCharCode(...bytes.subarray(i, i + step));
-  }
-  return btoa(text);
-}
-
-export function base64ToBytes(base64: string): Uint8Array {
-  const text = atob(base64);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-  return bytes;
 }
 
 // An ordered one-way stream of messages from a native command to the page.

@@ -14,7 +14,7 @@
 // Commands without a handler fail with "fake bridge: no handler for <cmd>". `plugin:event|listen`
 // and `unlisten` are answered by default and tracked in `bridge.listening`. web/test/setup.ts
 // uninstalls the fake after every test.
-import { base64ToBytes, bytesToBase64 } from '../app/bridge';
+import { base64ToBytes, bytesToBase64 } from '../app/base64';
 
 export interface BridgeCall {
   cmd: string;

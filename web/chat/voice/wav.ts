@@ -56,7 +56,6 @@ export function encodeWav(samples: Float32Array, rate: number = CLIP_RATE): Arra
   return buffer;
 }
 
-// What a recording hands over: its chunks in order and the rate they were captured at.
 // What the page sends the clip worker: a recording's chunks a batch at a time, then its rate,
 // which ends the clip.
 export type ClipRequest = { chunks: Float32Array[] } | { rate: number };

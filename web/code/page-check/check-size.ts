@@ -1,5 +1,5 @@
 // Checks one page at one screen size in a new window of the shared browser.
-import { bytesToBase64 } from '../../app/bridge';
+import { bytesToBase64 } from '../../app/base64';
 import type { ToolContext } from '../../agent/types';
 import type { CdpClient } from './cdp-client';
 import { pageProbeScript, pageRecorderScript } from './probe-scripts';

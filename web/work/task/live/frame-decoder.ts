@@ -1,6 +1,7 @@
 // Reads the live stream's bytes and decodes each frame's JPEG into a picture. It runs in a worker:
 // a 1280 × 800 frame is some 270 KB of base64 text, and parsing, copying and dropping strings of
 // that size ten times a second on the page's thread brings long garbage collections there.
+import { base64ToBytes } from '../../../app/base64';
 import { safeJson } from '../../../app/safe-json';
 import { SseLineParser, type SseEvent } from '../../../app/sse';
 import { isLiveMessage, type LiveMessage } from '../../client/work-stream';
@@ -11,13 +12,6 @@ export type DecodedPicture = ImageBitmap | Blob;
 // What the decoder hands to the page, in the order it happens: a live message other than a
 // frame, a decoded frame, or the end of the stream once every frame begun has been handed over.
 export type DecoderOutput = { message: LiveMessage } | { frame: FrameFacts; picture: DecodedPicture } | { end: true };
-
-export function bytesOfBase64(text: string): Uint8Array<ArrayBuffer> {
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
 
 export class LiveStreamDecoder {
   private readonly text = new TextDecoder();
@@ -61,7 +55,7 @@ export class LiveStreamDecoder {
       const { facts, jpeg } = this.waiting;
       this.waiting = null;
       try {
-        this.post({ frame: facts, picture: await this.decode(bytesOfBase64(jpeg)) });
+        this.post({ frame: facts, picture: await this.decode(base64ToBytes(jpeg)) });
       } catch {
         // A frame that is not base64 or not an image is skipped; the next one replaces it.
       }
