@@ -28,7 +28,7 @@ export function blockKind({ source, mat }: BlockRecord): BlockKind {
   if (isFenceLine(first)) return 'fence';
   if (isHeadingLine(first)) return 'heading';
   if (isThematicBreak(first)) return 'rule';
-  if (/^\s*(?:[-*+]|\d+[.)])\s/.test(first)) return 'list';
+  if (isListItemLine(first)) return 'list';
   if (isQuoteLine(first)) return 'quote';
   if (isTableLine(first)) return 'table';
   return 'paragraph';
