@@ -82,16 +82,16 @@ function droppedToFit(itemSizes: number[], fixedSize: number): number {
   return dropped;
 }
 
-// The items to try storing, in order: those that fit the record's limit; when storage refuses
-// them, without the oldest half (when nothing was dropped yet), and last none.
-export function* keptItemAttempts(items: readonly ThreadItem[], messages: readonly AgentMessage[]): Generator<readonly ThreadItem[]> {
+// How many of the oldest items to leave out, in the order to try: so many that the rest fit the
+// record's limit; when storage refuses them, the oldest half (when nothing was dropped yet), and last all.
+export function* droppedItemAttempts(items: readonly ThreadItem[], messages: readonly AgentMessage[]): Generator<number> {
   const fixed = recordText([], messages, Date.now()).length;
   let dropped = droppedToFit(
     items.map((item) => jsonText(item).length),
     fixed,
   );
   for (;;) {
-    yield dropped === 0 ? items : items.slice(dropped);
+    yield dropped;
     if (dropped >= items.length) return;
     dropped = dropped === 0 ? Math.ceil(items.length / 2) : items.length;
   }

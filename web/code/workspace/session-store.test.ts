@@ -34,13 +34,69 @@ describe('session records in IndexedDB', () => {
     const changed = reopened.items.map((item, k): ThreadItem => (k === 10 ? { kind: 'tool', label: 'passo 10', ok: false } : item));
     changed.push({ kind: 'assistant', text: 'feito' });
     expect(await saveSession(key, changed, reopened.messages, 2)).toBe(true);
-    expect(put.mock.calls.map(([, at]) => String(at).slice(key.length))).toEqual(['#i000000', '#i000002', '']);
+    expect(put.mock.calls.map(([, at]) => String(at).slice(key.length))).toEqual(['#i000000000', '#i000000100', '']);
     put.mockRestore();
     expect(await loadSavedSession(key)).toEqual({ items: changed, messages, at: 2 });
 
     const shorter = changed.slice(60);
     expect(await saveSession(key, shorter, [], 3)).toBe(true);
     expect(await loadSavedSession(key)).toEqual({ items: shorter, messages: [], at: 3 });
+  });
+
+  it('deletes whole chunks when the oldest items give way, and keeps their places after a reopen', async () => {
+    const items = Array.from({ length: 120 }, (_, k): ThreadItem => ({ kind: 'tool', label: `passo ${k}`, ok: true }));
+    expect(await saveSession(key, items, [], 1)).toBe(true);
+    const grown = [...items, { kind: 'assistant', text: 'feito' } as ThreadItem];
+    const written: string[] = [];
+    const original = IDBObjectStore.prototype.put;
+    let refused = false;
+    vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(function (this: IDBObjectStore, value: unknown, at?: IDBValidKey) {
+      // The whole thread is refused once, so the oldest half gives way.
+      if (!refused) {
+        refused = true;
+        throw new DOMException('cheio', 'QuotaExceededError');
+      }
+      written.push(String(at).slice(key.length));
+      return original.call(this, value, at);
+    });
+    const deleted = vi.spyOn(IDBObjectStore.prototype, 'delete');
+    expect(await saveSession(key, grown, [], 2)).toBe(true);
+    expect(written).toEqual(['#i000000061', '#i000000100', '']);
+    expect(deleted.mock.calls.map(([at]) => String(at).slice(key.length))).toEqual(['#i000000000', '#i000000050']);
+
+    written.length = 0;
+    const reopened = (await loadSavedSession(key))!;
+    expect(reopened.items).toEqual(grown.slice(61));
+    expect(await saveSession(key, [...reopened.items, { kind: 'user', text: 'mais' }], [], 3)).toBe(true);
+    expect(written).toEqual(['#i000000100', '']);
+    vi.restoreAllMocks();
+  });
+
+  it('opens a record of the first form, numbered from 0, and rewrites it whole on the next save', async () => {
+    const old = `${key}-antigo`;
+    const database = await new Promise<IDBDatabase>((done) => {
+      const request = indexedDB.open('vebocode', 1);
+      request.onsuccess = () => done(request.result);
+    });
+    const store = database.transaction('sessoes', 'readwrite').objectStore('sessoes');
+    const text = (k: number) => JSON.stringify({ kind: 'user', text: `${k}` });
+    store.put(JSON.stringify({ at: 4, items: 2, messages: 1 }), old);
+    store.put([text(0), text(1)], `${old}#i000000`);
+    store.put([text(2)], `${old}#i000001`);
+    store.put([JSON.stringify({ role: 'user', content: 'olá' })], `${old}#m000000`);
+    await new Promise((done) => (store.transaction.oncomplete = done));
+    const record = (await loadSavedSession(old))!;
+    expect(record).toEqual({ items: [0, 1, 2].map((k) => JSON.parse(text(k))), messages: [{ role: 'user', content: 'olá' }], at: 4 });
+
+    const items = [...record.items, { kind: 'user', text: '3' } as ThreadItem];
+    expect(await saveSession(old, items, record.messages, 5)).toBe(true);
+    expect(await loadSavedSession(old)).toEqual({ items, messages: record.messages, at: 5 });
+    const keys = await new Promise<IDBValidKey[]>((done) => {
+      const request = database.transaction('sessoes').objectStore('sessoes').getAllKeys();
+      request.onsuccess = () => done(request.result);
+    });
+    expect(keys.map(String).filter((at) => at.startsWith(old))).toEqual([old, `${old}#i000000000`, `${old}#m000000000`]);
+    database.close();
   });
 
   it('drops half, then all items when IndexedDB refuses the record, and keeps the conversation', async () => {

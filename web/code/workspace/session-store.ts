@@ -5,72 +5,17 @@
 // and moved over the first time it is loaded.
 import { nextTask } from '../../app/next-task';
 import type { AgentMessage } from '../../agent/types';
-import { fromJson, jsonText, keptItemAttempts, parseSavedSession, recordText, savedSessionOf, type SavedSession } from './saved-session';
+import { committed, databaseOpener, settledRequest, storeName, type RecordWrite } from './record-database';
+import { chunkKey, headText, listRange, lists, planList, type Chunk, type ListName, type ListPlan, type RecordHead, type StoredList } from './record-layout';
+import { pageWriter, type SaveCost } from './record-writer';
+import { droppedItemAttempts, fromJson, jsonText, parseSavedSession, recordText, savedSessionOf, type SavedSession } from './saved-session';
 import type { ThreadItem } from './thread-items';
-
-export interface SaveCost {
-  ms: number;
-}
 
 interface RecordBackend {
   load(key: string): Promise<SavedSession | null>;
-  write(key: string, items: readonly ThreadItem[], messages: readonly AgentMessage[], at: number, cost: SaveCost): Promise<void>;
+  // Stores the thread's items but the first `dropped`, and the whole conversation.
+  write(key: string, items: readonly ThreadItem[], dropped: number, messages: readonly AgentMessage[], at: number, cost: SaveCost): Promise<void>;
   remove(key: string): Promise<void>;
-}
-
-const databaseName = 'vebocode';
-const storeName = 'sessoes';
-const chunkLength = 50;
-
-function settledRequest<T>(request: IDBRequest<T>): Promise<T> {
-  return new Promise((done, fail) => {
-    request.onsuccess = () => done(request.result);
-    request.onerror = () => fail(request.error);
-  });
-}
-
-function committed(transaction: IDBTransaction): Promise<void> {
-  return new Promise((done, fail) => {
-    transaction.oncomplete = () => done();
-    transaction.onerror = () => fail(transaction.error);
-    transaction.onabort = () => fail(transaction.error ?? new DOMException('Gravação interrompida', 'AbortError'));
-  });
-}
-
-function abandon(transaction: IDBTransaction): void {
-  try {
-    transaction.abort();
-  } catch {
-    // Already over, and so already failed.
-  }
-}
-
-type ListName = 'items' | 'messages';
-const lists: ListName[] = ['items', 'messages'];
-// The record's key holds its time and chunk counts; each chunk, under the record's key, "#", the
-// list's letter and its zero-padded number, holds the JSON texts of its values.
-const chunkKey = (key: string, list: ListName, k: number) => `${key}#${list[0]}${String(k).padStart(6, '0')}`;
-const chunkRange = (key: string, list: ListName, from = 0) => IDBKeyRange.bound(chunkKey(key, list, from), `${key}#${list[0]}\uffff`);
-
-// A chunk also ends before it passes this many characters of JSON: a larger value costs the page
-// far more to hand to IndexedDB (the engine moves it through a blob), and many small puts can be
-// spread over several tasks. Where chunks end depends only on what comes before, so a growing
-// thread changes only its last chunk.
-const chunkCharacters = 16_000;
-
-function chunksOf<T extends object>(values: readonly T[]): T[][] {
-  const chunks: T[][] = [];
-  let size = Infinity;
-  for (const value of values) {
-    const length = jsonText(value).length;
-    if (chunks.length === 0 || chunks[chunks.length - 1].length === chunkLength || size + length > chunkCharacters) {
-      chunks.push([]);
-      size = 0;
-    }
-    chunks[chunks.length - 1].push(value);
-    size += length;
-  }
-  return chunks;
 }
 
 // How long one task may spend on a save before it lets the page have its turn.
@@ -90,93 +35,76 @@ async function serialiseInSlices(values: readonly object[], cost: SaveCost): Pro
   cost.ms += performance.now() - sliceStart;
 }
 
-const sameChunk = (before: readonly object[] | undefined, chunk: readonly object[]) =>
-  before !== undefined && before.length === chunk.length && chunk.every((value, k) => value === before[k]);
+// What storage holds of a record, as far as this page wrote or read it: each list's chunks, and
+// where in the session the thread this page holds begins.
+interface StoredRecord extends Record<ListName, StoredList> {
+  base: number;
+}
 
-type Chunks = Record<ListName, object[][]>;
+function readList(key: string, texts: string[][], starts: number[] | number | undefined): StoredList {
+  const whole = Array.isArray(starts);
+  if (texts.length !== (whole ? starts.length : starts)) throw new Error(`registo incompleto: ${key}`);
+  let next = 0;
+  const chunks = texts.map((chunk, k): Chunk => {
+    const start = whole ? starts[k] : next;
+    next += chunk.length;
+    return { start, values: chunk.map((text) => fromJson(text)) };
+  });
+  return { chunks, whole };
+}
+
+const listValues = (list: StoredList) => list.chunks.flatMap((chunk) => chunk.values);
 
 function indexedBackend(factory: IDBFactory): RecordBackend {
-  let opened: Promise<IDBDatabase> | null = null;
-  const database = () => {
-    if (!opened) {
-      const request = factory.open(databaseName, 1);
-      request.onupgradeneeded = () => request.result.createObjectStore(storeName);
-      opened = settledRequest(request);
-      // A failed open is tried again on the next use.
-      opened.catch(() => {
-        opened = null;
-      });
-    }
-    return opened;
+  const database = databaseOpener(factory);
+  const writer = pageWriter(factory);
+  const stored = new Map<string, StoredRecord>();
+  let writing: Promise<void> = Promise.resolve();
+  // A write that fails leaves storage as it was, and so what this page knows of it.
+  const writeRecord: RecordBackend['write'] = async (key, items, dropped, messages, at, cost) => {
+    const planStart = performance.now();
+    const before = stored.get(key);
+    const base = before?.base ?? 0;
+    const plans: Record<ListName, ListPlan> = {
+      items: planList(before?.items, base + dropped, items.slice(dropped)),
+      messages: planList(before?.messages, 0, messages),
+    };
+    const write: RecordWrite = {
+      key,
+      clear: lists.filter((list) => !before?.[list].whole).map((list) => listRange(key, list)),
+      deletes: lists.flatMap((list) => plans[list].gone.map((start) => chunkKey(key, list, start))),
+      puts: lists.flatMap((list) => plans[list].puts.map((c): [string, string] => [chunkKey(key, list, c.start), c.values.map(jsonText).join('\n')])),
+      head: headText(at, base + dropped, { items: plans.items.chunks, messages: plans.messages.chunks }),
+    };
+    cost.ms += performance.now() - planStart;
+    await writer(write, cost);
+    stored.set(key, { base, items: { chunks: plans.items.chunks, whole: true }, messages: { chunks: plans.messages.chunks, whole: true } });
   };
-  // What each record's chunks hold in storage, as far as this page wrote or read them.
-  const stored = new Map<string, Chunks>();
 
   return {
     async load(key) {
       const store = (await database()).transaction(storeName).objectStore(storeName);
       const [head, ...chunks] = await Promise.all([
         settledRequest(store.get(key)),
-        ...lists.map((list) => settledRequest(store.getAll(chunkRange(key, list)))),
+        ...lists.map((list) => settledRequest(store.getAll(IDBKeyRange.bound(...listRange(key, list))))),
       ]);
       if (typeof head !== 'string') return null;
-      const counts = JSON.parse(head) as { at?: number } & Partial<Record<ListName, number>>;
-      const read = {} as Chunks;
-      lists.forEach((list, k) => {
-        const texts = chunks[k] as string[][];
-        if (texts.length !== counts[list]) throw new Error(`registo incompleto: ${key}`);
-        read[list] = texts.map((chunk) => chunk.map((text) => fromJson(text)));
-      });
-      stored.set(key, read);
-      return savedSessionOf({ items: read.items.flat() as ThreadItem[], messages: read.messages.flat() as AgentMessage[], at: counts.at });
+      const index = JSON.parse(head) as RecordHead;
+      const [items, messages] = lists.map((list, k) => readList(key, chunks[k] as string[][], index[list]));
+      stored.set(key, { base: index.from ?? 0, items, messages });
+      return savedSessionOf({ items: listValues(items) as ThreadItem[], messages: listValues(messages) as AgentMessage[], at: index.at });
     },
-    async write(key, items, messages, at, cost) {
-      await serialiseInSlices([...items, ...messages], cost);
-      const store = (await database()).transaction(storeName, 'readwrite').objectStore(storeName);
-      const before = stored.get(key);
-      stored.delete(key);
-      const next: Chunks = { items: chunksOf(items), messages: chunksOf(messages) };
-      const puts: [object[], string][] = [];
-      for (const list of lists) {
-        next[list].forEach((chunk, k) => {
-          if (!sameChunk(before?.[list][k], chunk)) puts.push([chunk, chunkKey(key, list, k)]);
-        });
-      }
-      const done = committed(store.transaction);
-      // One transaction, so the record changes whole or not at all. Its puts go a slice at a time:
-      // each slice is issued from the success of the last put before it, which keeps the
-      // transaction open; the index that names the chunks goes last.
-      const putSlice = () => {
-        try {
-          const sliceStart = performance.now();
-          while (puts.length > 0) {
-            const [chunk, where] = puts.shift()!;
-            const request = store.put(chunk.map(jsonText), where);
-            if (puts.length > 0 && performance.now() - sliceStart > sliceMs) {
-              request.onsuccess = putSlice;
-              cost.ms += performance.now() - sliceStart;
-              return;
-            }
-          }
-          for (const list of lists) {
-            if (!before || before[list].length > next[list].length) store.delete(chunkRange(key, list, next[list].length));
-          }
-          store.put(JSON.stringify({ at, items: next.items.length, messages: next.messages.length }), key);
-          cost.ms += performance.now() - sliceStart;
-        } catch {
-          // Refused: nothing of a half-made record may land.
-          abandon(store.transaction);
-        }
-      };
-      putSlice();
-      await done;
-      stored.set(key, next);
+    // One write at a time, each planned against what the one before it left.
+    write(key, items, dropped, messages, at, cost) {
+      const next = writing.then(() => writeRecord(key, items, dropped, messages, at, cost));
+      writing = next.catch(() => {});
+      return next;
     },
     async remove(key) {
       const store = (await database()).transaction(storeName, 'readwrite').objectStore(storeName);
       stored.delete(key);
       store.delete(key);
-      for (const list of lists) store.delete(chunkRange(key, list));
+      for (const list of lists) store.delete(IDBKeyRange.bound(...listRange(key, list)));
       await committed(store.transaction);
     },
   };
@@ -184,9 +112,9 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
 
 const localBackend: RecordBackend = {
   load: async (key) => parseSavedSession(localStorage.getItem(key)),
-  write: async (key, items, messages, at, cost) => {
+  write: async (key, items, dropped, messages, at, cost) => {
     const start = performance.now();
-    localStorage.setItem(key, recordText(items, messages, at));
+    localStorage.setItem(key, recordText(items.slice(dropped), messages, at));
     cost.ms += performance.now() - start;
   },
   remove: async (key) => localStorage.removeItem(key),
@@ -212,10 +140,7 @@ export async function loadSavedSession(key: string): Promise<SavedSession | null
     saved = await localBackend.load(key);
     if (saved !== null) {
       const { items, messages, at } = saved;
-      void store.write(key, items, messages, at, { ms: 0 }).then(
-        () => localStorage.removeItem(key),
-        () => {},
-      );
+      void saveSession(key, items, messages, at).then((stored) => stored && localStorage.removeItem(key));
     }
   }
   return saved;
@@ -233,9 +158,9 @@ export async function saveSession(
 ): Promise<boolean> {
   // What fits is measured on the JSON texts: they are made first, without holding the page.
   await serialiseInSlices([...items, ...messages], cost);
-  for (const kept of keptItemAttempts(items, messages)) {
+  for (const dropped of droppedItemAttempts(items, messages)) {
     try {
-      await records().write(key, kept, messages, at, cost);
+      await records().write(key, items, dropped, messages, at, cost);
       return true;
     } catch {
       // Refused: the next attempt is smaller.
