@@ -2,7 +2,8 @@
 // saved session of 2,000 thread items (stored by `window.seedSession()`), `window.openSession('vazia')`
 // an empty one. `window.prepareSaves()` makes a fresh session of nearly 2,000,000 characters, which
 // `window.save('first')` stores, `window.save('next')` stores again after one new item, and
-// `window.save('bare')` writes as one bare localStorage.setItem of as many characters.
+// `window.save('bare')` writes as one bare localStorage.setItem of as many characters, which
+// `window.dropBare()` removes again.
 import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../web/styles/index.css';
@@ -42,6 +43,7 @@ declare global {
     openSession(id?: string): void;
     prepareSaves(): number;
     save(kind: SaveKind): Promise<void>;
+    dropBare(): void;
   }
 }
 
@@ -51,12 +53,13 @@ let saves = 0;
 window.prepareSaves = () => {
   // 2,000 items and a conversation, just under 2,000,000 characters in all; new objects each
   // time, so no save finds the text of an earlier one.
-  localStorage.removeItem('bare');
   const list = items(2000, 3000);
   const messages = conversation(380_000);
   pending = { key: sessionKey(account, `gravar-${saves++}`), list, messages, text: JSON.stringify({ items: list, messages, at: Date.now() }) };
   return pending.text.length;
 };
+
+window.dropBare = () => localStorage.removeItem('bare');
 
 window.save = async (kind) => {
   const { key, list, messages, text } = pending!;

@@ -57,6 +57,12 @@ await withBenchPage('code-workspace-page.tsx', '.bench-ready', async (browser, p
       saves.busy[kind].push(busyTime(events));
       saves.longest[kind].push(longestTask(events));
     }
+    // The engine tells the page of each local-storage change, with the 2 MB value, a while later:
+    // that must not land inside the next run's traced saves.
+    await page.evaluate(() => window.dropBare());
+    await page.waitForTimeout(1000);
+    const figures = (kind: (typeof kinds)[number]) => `${saves.busy[kind][run].toFixed(1)} ms (longest task ${saves.longest[kind][run].toFixed(1)})`;
+    console.log(`  run ${run + 1}: first save ${figures('first')}, after one item ${figures('next')}, bare setItem ${figures('bare')}`);
   }
   const range = (values: number[]) => `${Math.min(...values).toFixed(1)}–${Math.max(...values).toFixed(1)} ms`;
   console.log(`code workspace (Chromium, 1100 × 760), ${runs} runs`);
