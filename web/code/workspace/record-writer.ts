@@ -19,7 +19,7 @@ export function inPageWriter(database: () => Promise<IDBDatabase>): RecordWriter
 
 // Handing the worker a long record in one message would hold the page for longer than a frame:
 // its chunks go this many characters a message, a message a task.
-const batchCharacters = 200_000;
+const batchCharacters = 50_000;
 
 export function workerWriter(worker: Worker, inPage: RecordWriter): RecordWriter {
   let running = false;
