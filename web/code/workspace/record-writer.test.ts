@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { RecordWrite } from './record-database';
-import { workerWriter } from './record-writer';
+import { workerWriter, type RecordWriter } from './record-writer';
 
 class FakeWorker {
   onmessage: ((event: { data: unknown }) => void) | null = null;
@@ -22,7 +22,7 @@ const write = (key: string, puts: [string, string][] = []): RecordWrite => ({ ke
 describe('handing records to the record worker', () => {
   it('writes in the page until the worker runs, then hands it the chunks in batches and waits for its answer', async () => {
     const worker = new FakeWorker();
-    const inPage = vi.fn(async () => {});
+    const inPage = vi.fn<RecordWriter>(async () => {});
     const writer = workerWriter(worker as unknown as Worker, inPage);
     await writer(write('a'), { ms: 0 });
     expect(inPage).toHaveBeenCalledTimes(1);
@@ -48,13 +48,13 @@ describe('handing records to the record worker', () => {
 
   it('makes again in the page what a broken worker had not stored, and writes there from then on', async () => {
     const worker = new FakeWorker();
-    const inPage = vi.fn(async () => {});
+    const inPage = vi.fn<RecordWriter>(async () => {});
     const writer = workerWriter(worker as unknown as Worker, inPage);
     worker.answer('ready');
     const pending = writer(write('a'), { ms: 0 });
     worker.crash();
     await pending;
     await writer(write('b'), { ms: 0 });
-    expect(inPage.mock.calls.map(([made]) => (made as RecordWrite).key)).toEqual(['a', 'b']);
+    expect(inPage.mock.calls.map(([made]) => made.key)).toEqual(['a', 'b']);
   });
 });
