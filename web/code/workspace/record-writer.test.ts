@@ -29,7 +29,7 @@ describe('handing records to the record worker', () => {
     expect(worker.sent).toEqual([]);
 
     worker.answer('ready');
-    const big = (at: string): [string, string] => [at, 'x'.repeat(150_000)];
+    const big = (at: string): [string, string] => [at, 'x'.repeat(30_000)];
     const stored = writer(write('b', [big('b#1'), big('b#2'), big('b#3')]), { ms: 0 });
     await vi.waitFor(() => expect(worker.sent).toHaveLength(3));
     expect(worker.sent.map((m) => ('puts' in (m as object) ? (m as { puts: [string][] }).puts.map(([at]) => at) : m))).toEqual([
