@@ -1,6 +1,7 @@
 // Where session records live: IndexedDB, in chunks of items and messages, so that a save writes
 // only the chunks that changed since the last one (a growing thread changes its last chunk) and
-// the page's thread copies little. Local storage held whole records before (about 5 MB for the
+// the page's thread copies little; the record worker writes them, so the page only hands over
+// their JSON texts. Local storage held whole records before (about 5 MB for the
 // whole app, each save a synchronous write of everything): a record still there is read from it
 // and moved over the first time it is loaded.
 import { nextTask } from '../../app/next-task';
