@@ -154,5 +154,14 @@ describe('the code workspace', () => {
     await click(`${shown} .vb-code-session`, 'sessão de antes');
     await until(`document.querySelector('${shown} .vb-code-user')?.textContent === 'pedido de antes'`, 'the earlier record was not read');
     await until(`localStorage.getItem(${JSON.stringify(legacyKey)}) === null`, 'the earlier record was not moved out of local storage');
+    // Records are written by a worker from a blob URL: the engine must give workers the page's database.
+    const keysSeenByAWorker = await app.browser.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const source = "const open = indexedDB.open('vebocode'); open.onsuccess = () => { const keys = open.result.transaction('sessoes').objectStore('sessoes').getAllKeys(); keys.onsuccess = () => postMessage(keys.result.length); }; open.onerror = () => postMessage('refused');";
+       const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+       worker.onmessage = (event) => done(event.data);
+       worker.onerror = () => done('refused');`,
+    );
+    expect(keysSeenByAWorker).toBeGreaterThan(0);
   }, 120_000);
 });
