@@ -1,7 +1,8 @@
 // The page's load in the real application, against the stand-in service: the web process's CPU
 // time over wall time while a 4,000-word reply streams (with the share of each of its threads),
-// and its memory (PSS) after opening and closing one long conversation, then twenty. Given a
-// second build, both run side by side, alternating, in one run.
+// and its memory (PSS) after opening and closing one long conversation, then twenty, with where
+// that memory sits and how long each conversation took to open. Given a second build, both run
+// side by side, alternating, in one run.
 //
 //   VEBO_APP_BINARY=<build>/vebochat [VEBO_APP_BINARY_BEFORE=<other build>/vebochat] \
 //     flock /tmp/vebochat-e2e.lock tests/with-desktop.sh npx tsx tests/e2e/render-load.ts [runs]
@@ -9,7 +10,7 @@ import { spawnSync } from 'node:child_process';
 import setup from './global-setup.ts';
 import { appBinary, appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness.ts';
 import { idle, lastReply, threadPage } from './thread.ts';
-import { pssMiB, threadTicks, webProcesses } from './web-process.ts';
+import { pssByKind, pssMiB, threadTicks, webProcesses } from './web-process.ts';
 
 const runs = Number(process.argv[2] ?? 2);
 const conversations = 20;
@@ -33,6 +34,22 @@ interface Figures {
   threads: string;
   // PSS after the first conversation, the tenth and the last.
   mib: number[];
+  // Where the PSS sat at the first and the last of those points.
+  kinds: Record<string, number>[];
+  // Milliseconds from the click to the whole conversation shown, the median of all twenty.
+  openingMs: number;
+}
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[values.length >> 1];
+
+// The script engine collects on its own some ten seconds after the page goes idle, so a reading
+// a few seconds after closing lands before or after that collection by chance; each point is
+// the lower of a reading at 3 s and one at 12 s, taken alike at every point.
+async function settledPss(pid: number): Promise<number> {
+  await pause(3000);
+  const early = pssMiB(pid);
+  await pause(9000);
+  return Math.min(early, pssMiB(pid));
 }
 
 async function measure(binary: string): Promise<Figures> {
@@ -69,7 +86,10 @@ async function measure(binary: string): Promise<Figures> {
 
     // Memory: open and close each long conversation in turn.
     const mib: number[] = [];
+    const kinds: Record<string, number>[] = [];
+    const openingMs: number[] = [];
     for (let i = 0; i < conversations; i++) {
+      const clicked = Date.now();
       await app.browser.execute(
         (title: string) => {
           const rows = [...document.querySelectorAll<HTMLButtonElement>('.vb-conversation')];
@@ -78,15 +98,16 @@ async function measure(binary: string): Promise<Figures> {
         `número ${i + 1}`,
       );
       await until(`${lastReply}?.querySelectorAll('h4.vb-heading').length === 40`, `conversation ${i + 1} did not open`, 40_000);
+      openingMs.push(Date.now() - clicked);
       await app.browser.execute(() => document.querySelector<HTMLButtonElement>('.vb-new-conversation')?.click());
       await until(`!document.querySelector('.vb-thread-inner .vb-msg')`, 'the conversation did not close');
       if (i === 0 || i === 9 || i === conversations - 1) {
-        await pause(3000);
-        mib.push(pssMiB(web));
+        mib.push(await settledPss(web));
+        if (i !== 9) kinds.push(pssByKind(web));
       }
     }
     if ((await page<number>('document.querySelectorAll(".vb-conversation").length')) < conversations) throw new Error('lost the list');
-    return { cores: total / seconds, threads, mib };
+    return { cores: total / seconds, threads, mib, kinds, openingMs: median(openingMs) };
   } finally {
     await app.close().catch(() => {});
   }
@@ -100,8 +121,11 @@ try {
       console.log(
         `${name}, run ${run + 1}: CPU while streaming ${f.cores.toFixed(2)} cores (${f.threads}); ` +
           `memory after 1, 10 and ${conversations} conversations ${f.mib.map((m) => m.toFixed(0)).join(', ')} MiB ` +
-          `(${(((f.mib[2] - f.mib[0]) / f.mib[0]) * 100).toFixed(1)} %)`,
+          `(${(((f.mib[2] - f.mib[0]) / f.mib[0]) * 100).toFixed(1)} %); opening a conversation ${f.openingMs} ms (median)`,
       );
+      const [first, last] = f.kinds;
+      const kinds = Object.keys(first).filter((kind) => first[kind] + last[kind] >= 0.1);
+      console.log(`  where, after 1 → ${conversations} (MiB): ${kinds.map((kind) => `${kind} ${first[kind].toFixed(1)} → ${last[kind].toFixed(1)}`).join(', ')}`);
     }
   }
 } finally {

@@ -36,3 +36,26 @@ export function threadTicks(pid: number): Map<string, number> {
 
 /** The proportional set size of a process, in MiB. */
 export const pssMiB = (pid: number) => Number(/^Pss:\s+(\d+)/m.exec(read(`/proc/${pid}/smaps_rollup`))?.[1] ?? 0) / 1024;
+
+/** Where a process's PSS sits, in MiB: the heap and the anonymous mappings (split into
+ *  writable and executable, which is compiled code), shared memory (memfd, /dev/shm, the GPU),
+ *  and mapped files. */
+export function pssByKind(pid: number): Record<string, number> {
+  const kinds: Record<string, number> = { anonymous: 0, 'anonymous executable': 0, heap: 0, shared: 0, files: 0, other: 0 };
+  let kind = 'other';
+  for (const line of read(`/proc/${pid}/smaps`).split('\n')) {
+    const mapping = /^[0-9a-f]+-[0-9a-f]+ (\S{4}) \S+ \S+ \S+\s*(.*)$/.exec(line);
+    if (mapping) {
+      const [, perms, name] = mapping;
+      if (name === '') kind = perms.includes('x') ? 'anonymous executable' : 'anonymous';
+      else if (name === '[heap]') kind = 'heap';
+      else if (/^\/memfd:|^\/dev\/(shm|dri)\/|^\/SYSV|\(deleted\)$/.test(name)) kind = 'shared';
+      else if (name.startsWith('/')) kind = 'files';
+      else kind = 'other';
+      continue;
+    }
+    const pss = /^Pss:\s+(\d+)/.exec(line);
+    if (pss) kinds[kind] += Number(pss[1]) / 1024;
+  }
+  return kinds;
+}
