@@ -126,7 +126,7 @@ export function CanvasBody({ doc, text, title, editing, preview, showCode, onTex
           </div>
         )}
         {codeKept && (
-          <div className="vb-canvas-codigo" hidden={!codeShown}>
+          <div className={`vb-canvas-codigo${codeShown ? '' : ' vb-canvas-codigo-oculto'}`}>
             {codeView}
           </div>
         )}

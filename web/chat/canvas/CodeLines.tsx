@@ -1,12 +1,49 @@
 // A long code document as plain lines, drawing only those in view: highlighting and laying out a
 // document of a megabyte at once would hold the page for seconds.
-import { useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 
 const lineHeight = 20;
 const overscan = 30;
+// Characters searched for line ends per task, each slice far below a frame's budget.
+const scanSlice = 64 * 1024;
+
+interface LineIndex {
+  text: string;
+  // Where each line starts; complete once `scanned` reaches the end of the text.
+  starts: number[];
+  scanned: number;
+}
+
+// Finds the line ends from `index.scanned` up to `until`, adding the lines that start there.
+function scan(index: LineIndex, until: number): LineIndex {
+  const { text } = index;
+  const found: number[] = [];
+  let end = text.indexOf('\n', index.scanned);
+  while (end !== -1 && end < until) {
+    found.push(end + 1);
+    end = text.indexOf('\n', end + 1);
+  }
+  return { text, starts: index.starts.concat(found), scanned: end === -1 ? text.length : until };
+}
+
+// The line index of `text`, built a slice per task: splitting a megabyte into lines in one task
+// would hold the frame that first draws it. Until it is complete, the lines still unknown are
+// counted at the average length of those found.
+function useLineIndex(text: string): LineIndex {
+  const [index, setIndex] = useState<LineIndex>(() => scan({ text, starts: [0], scanned: 0 }, scanSlice));
+  const current = index.text === text ? index : scan({ text, starts: [0], scanned: 0 }, scanSlice);
+  if (current !== index) setIndex(current);
+
+  useEffect(() => {
+    if (current.scanned >= text.length) return;
+    const timer = setTimeout(() => setIndex((last) => (last.text === text ? scan(last, last.scanned + scanSlice) : last)), 0);
+    return () => clearTimeout(timer);
+  }, [current, text]);
+  return current;
+}
 
 export function CodeLines({ text }: { text: string }) {
-  const lines = useMemo(() => text.split('\n'), [text]);
+  const index = useLineIndex(text);
   const box = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ top: 0, height: 800 });
 
@@ -23,12 +60,18 @@ export function CodeLines({ text }: { text: string }) {
     };
   }, []);
 
-  const first = Math.max(0, Math.floor(view.top / lineHeight) - overscan);
-  const last = Math.min(lines.length, Math.ceil((view.top + view.height) / lineHeight) + overscan);
+  const { starts, scanned } = index;
+  const complete = scanned >= text.length;
+  // Lines found so far: the last start only opens a line once the text is known to its end.
+  const known = complete ? starts.length : starts.length - 1;
+  const total = complete ? known : Math.max(known + 1, Math.round((starts.length * text.length) / Math.max(1, scanned)));
+  const first = Math.min(known, Math.max(0, Math.floor(view.top / lineHeight) - overscan));
+  const last = Math.min(known, Math.ceil((view.top + view.height) / lineHeight) + overscan);
+  const shown = first < last ? text.slice(starts[first], last < starts.length ? starts[last] - 1 : text.length) : '';
   return (
     <div ref={box} className="vb-canvas-linhas" role="region" aria-label="Código">
-      <pre className="vb-canvas-linhas-corpo" style={{ height: lines.length * lineHeight }}>
-        <code style={{ transform: `translateY(${first * lineHeight}px)` }}>{lines.slice(first, last).join('\n')}</code>
+      <pre className="vb-canvas-linhas-corpo" style={{ height: total * lineHeight }}>
+        <code style={{ transform: `translateY(${first * lineHeight}px)` }}>{shown}</code>
       </pre>
     </div>
   );

@@ -7,6 +7,7 @@ import { titleFromText } from '../../render/canvas-title';
 import { FakeService, FakeTransport, jsonResponse } from '../../test/fake-service';
 import { canvasDocFromText, downloadName, previewDocument, type CanvasDocument } from './canvas-document';
 import { CanvasPanel } from './CanvasPanel';
+import { CodeLines } from './CodeLines';
 import { usePageAddress } from './use-page-address';
 
 describe('canvasDocFromText', () => {
@@ -228,5 +229,32 @@ describe('CanvasPanel', () => {
     expect((service.requests[0].body as { content: string }).content).toBe(expected);
     click('Editar');
     expect(EditorView.findFromDOM(screen.getByLabelText('Editor do canvas'))).toBe(view);
+  });
+});
+
+describe('CodeLines', () => {
+  it('finds the lines a slice at a time and shows those in view, at their place', async () => {
+    // About 400 KB: several slices to search, the last line without a line break.
+    const text = Array.from({ length: 20_000 }, (_, i) => `linha ${i} ` + 'x'.repeat(i % 30)).join('\n');
+    const { container } = render(<CodeLines text={text} />);
+    const box = screen.getByRole('region', { name: 'Código' });
+    const body = container.querySelector('pre')!;
+    const code = container.querySelector('code')!;
+    expect(code.textContent?.startsWith('linha 0 \nlinha 1 x\n')).toBe(true);
+    await waitFor(() => expect(body.style.height).toBe(`${20_000 * 20}px`));
+    // 800 px of view, with 30 lines around it.
+    act(() => {
+      box.scrollTop = 10_000 * 20;
+      fireEvent.scroll(box);
+    });
+    const lines = code.textContent!.split('\n');
+    expect(lines[0]).toBe('linha 9970 ' + 'x'.repeat(9970 % 30));
+    expect(lines).toHaveLength(100);
+    expect(code.style.transform).toBe(`translateY(${9970 * 20}px)`);
+    act(() => {
+      box.scrollTop = 20_000 * 20;
+      fireEvent.scroll(box);
+    });
+    expect(code.textContent!.endsWith('linha 19999 ' + 'x'.repeat(19999 % 30))).toBe(true);
   });
 });
