@@ -29,10 +29,11 @@ export function measure(onMain: TraceEvent[]): {
   }
   if (process.env.VEBO_BENCH_DETAIL) {
     const first = tasks[0]?.ts ?? 0;
-    for (const top of [...tasks].sort((a, b) => (b.dur ?? 0) - (a.dur ?? 0)).slice(0, Number(process.env.VEBO_BENCH_DETAIL) || 5)) {
+    // In thread time, which a busy machine inflates less than the wall time.
+    for (const top of [...tasks].sort((a, b) => (b.tdur ?? 0) - (a.tdur ?? 0)).slice(0, Number(process.env.VEBO_BENCH_DETAIL) || 5)) {
       const inside = onMain.filter((e) => e.ts >= top.ts && e.ts <= top.ts + (top.dur ?? 0) && e !== top);
       const sums = new Map<string, number>();
-      for (const e of inside) sums.set(e.name, (sums.get(e.name) ?? 0) + (e.dur ?? 0) / 1000);
+      for (const e of inside) sums.set(e.name, (sums.get(e.name) ?? 0) + (e.tdur ?? 0) / 1000);
       const parts = [...sums].sort((a, b) => b[1] - a[1]).slice(0, 6).map(([n, d]) => `${n} ${d.toFixed(1)}`);
       console.log(`  ${((top.dur ?? 0) / 1000).toFixed(1)} ms (thread ${((top.tdur ?? 0) / 1000).toFixed(1)}) at ${((top.ts - first) / 1e6).toFixed(2)} s: ${parts.join(' | ')}`);
     }

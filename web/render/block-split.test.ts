@@ -75,4 +75,18 @@ describe('BlockSplitter', () => {
     const other = splitter.split('Outra\n\nresposta', false);
     expect(other).toEqual([[{ source: 'Outra' }, { source: 'resposta' }]]);
   });
+
+  it.each(['$$\nx + y\n$$', '```ts\nconst a = 1;\n```'])(
+    'never moves a block being written back into an earlier group as it changes kind: %j after a full group',
+    (tail) => {
+      const text = `${Array.from({ length: groupSize }, (_, i) => `Parágrafo ${i}`).join('\n\n')}\n\n${tail}\n\nfim`;
+      const splitter = new BlockSplitter();
+      let groups = 1;
+      for (let at = 1; at <= text.length; at++) {
+        const now = splitter.split(text.slice(0, at), true).length;
+        expect(now, JSON.stringify(text.slice(0, at).slice(-12))).toBeGreaterThanOrEqual(groups);
+        groups = now;
+      }
+    },
+  );
 });

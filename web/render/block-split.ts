@@ -58,16 +58,13 @@ export class BlockSplitter {
       }
     }
 
+    // The blocks still open at the end join the last group: a block being written can change kind
+    // with each piece ("$" a paragraph, then "$$" display maths), and were it to start a box by its
+    // kind, it would move between boxes, built again each time, until it settled.
     this.groups = [...this.frozen];
-    let group = [...this.open];
-    for (let b = settling; b < placed.length; b++) {
-      if (startsGroup(group, placed[b].record)) {
-        this.groups.push(group);
-        group = [];
-      }
-      group.push(placed[b].record);
-    }
-    if (group.length > 0) this.groups.push(group);
+    const last = [...this.open];
+    for (let b = settling; b < placed.length; b++) last.push(placed[b].record);
+    if (last.length > 0) this.groups.push(last);
     return this.groups;
   }
 
