@@ -39,6 +39,8 @@ export async function warmRenderer(): Promise<void> {
   steps.shift()?.();
   void (async () => {
     for (const step of steps) {
+      // A page taken down meanwhile (a test's document) has nothing left to ready.
+      if (typeof window === 'undefined') return;
       await idleSlice();
       step();
     }
