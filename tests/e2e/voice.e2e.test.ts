@@ -47,7 +47,8 @@ describe('voice', () => {
     // cannot read: then dictation must fail cleanly, asking nothing of the service.
     const blobReads = (await app.browser.executeAsync(
       `const done = arguments[arguments.length - 1];
-       new Blob(['x']).text().then(() => done(true), () => done(false));`,
+       const probe = (left) => new Blob(['x']).text().then(() => done(true), () => (left > 0 ? setTimeout(() => probe(left - 1), 200) : done(false)));
+       probe(3);`,
     )) as boolean;
     await clearLog();
     await until(`document.querySelector('button[aria-label="Ditar"]')`, 'no microphone button');

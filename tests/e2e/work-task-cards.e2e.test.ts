@@ -43,8 +43,11 @@ describe('the decision cards of a cloud task', () => {
     token = await createTestUser(email, 'Teste Cartões');
     app = await startApp({ prepare: (_data, home) => (downloads = downloadsFolder(home)) });
     await signIn(app, token);
-    await click('.vb-chat-work-toggle button', 'Work');
-    await until(`document.querySelector('.vb-welcome')?.dataset.modo === 'work'`, 'Work mode did not open');
+    // The page may still be settling from sign-in: press "Work" again until its mode shows.
+    await until(
+      `document.querySelector('.vb-welcome')?.dataset.modo === 'work' || void [...document.querySelectorAll('.vb-chat-work-toggle button')].find((e) => e.textContent.includes('Work'))?.click()`,
+      'Work mode did not open',
+    );
     const composer = await app.browser.$('.vb-composer-input');
     await composer.setValue('Compra os auscultadores em https://www.loja.example/auscultadores');
     await app.browser.keys('Enter');
