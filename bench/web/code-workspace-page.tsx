@@ -3,7 +3,8 @@
 // an empty one. `window.prepareSaves()` makes a fresh session of nearly 2,000,000 characters, which
 // `window.save('first')` stores, `window.save('next')` stores again after one new item, and
 // `window.save('bare')` writes as one bare localStorage.setItem of as many characters, which
-// `window.dropBare()` removes again.
+// `window.dropBare()` removes again. `window.prepareMove()` leaves such a session in local storage,
+// as an earlier version kept it, and `window.move()` opens it: moved into IndexedDB and read back.
 import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../../web/styles/index.css';
@@ -11,7 +12,7 @@ import type { AgentMessage } from '../../web/agent/types';
 import type { Mirror } from '../../web/code/mirror/session-mirror';
 import { CodeWorkspace } from '../../web/code/workspace/CodeWorkspace';
 import { sessionKey } from '../../web/code/workspace/saved-session';
-import { saveSession } from '../../web/code/workspace/session-store';
+import { loadSavedSession, saveSession } from '../../web/code/workspace/session-store';
 import type { ThreadItem } from '../../web/code/workspace/thread-items';
 
 const account = 'bench@vebochat.test';
@@ -44,6 +45,8 @@ declare global {
     prepareSaves(): number;
     save(kind: SaveKind): Promise<void>;
     dropBare(): void;
+    prepareMove(): number;
+    move(): Promise<void>;
   }
 }
 
@@ -60,6 +63,18 @@ window.prepareSaves = () => {
 };
 
 window.dropBare = () => localStorage.removeItem('bare');
+
+let moving = '';
+window.prepareMove = () => {
+  const text = JSON.stringify({ items: items(2000, 3000), messages: conversation(380_000), at: Date.now() });
+  moving = sessionKey(account, `mover-${saves++}`);
+  localStorage.setItem(moving, text);
+  return text.length;
+};
+
+window.move = async () => {
+  if ((await loadSavedSession(moving)) === null || localStorage.getItem(moving) !== null) throw new Error('not moved');
+};
 
 window.save = async (kind) => {
   const { key, list, messages, text } = pending!;

@@ -55,6 +55,17 @@ await withBenchPage('code-workspace-page.tsx', '.bench-ready', async (browser, p
     for (const kind of kinds) {
       const events = await traceMainThread(browser, page, () => page.evaluate((k) => window.save(k), kind));
       saves.busy[kind].push(busyTime(events));
+      if (process.env.VEBO_SAVE_DETAIL && kind === 'first') {
+        for (const t of runTasks(events)) {
+          const sums = new Map<string, number>();
+          for (const e of events) if (e !== t && e.ts >= t.ts && e.ts + (e.dur ?? 0) <= t.ts + (t.dur ?? 0)) {
+            const fn = (e.args as any)?.data?.functionName;
+            const n = e.name + (fn ? ':' + fn : '');
+            sums.set(n, (sums.get(n) ?? 0) + (e.dur ?? 0) / 1000);
+          }
+          if ((t.dur ?? 0) > 300) console.log(`   task ${((t.dur ?? 0) / 1000).toFixed(2)}: ` + [...sums].sort((a, b) => b[1] - a[1]).slice(0, 5).map(([n, d]) => `${n} ${d.toFixed(2)}`).join(' | '));
+        }
+      }
       saves.longest[kind].push(longestTask(events));
     }
     // The engine tells the page of each local-storage change, with the 2 MB value, a while later:
@@ -64,6 +75,19 @@ await withBenchPage('code-workspace-page.tsx', '.bench-ready', async (browser, p
     const figures = (kind: (typeof kinds)[number]) => `${saves.busy[kind][run].toFixed(1)} ms (longest task ${saves.longest[kind][run].toFixed(1)})`;
     console.log(`  run ${run + 1}: first save ${figures('first')}, after one item ${figures('next')}, bare setItem ${figures('bare')}`);
   }
+  // A session an earlier version left in local storage, opened: moved into IndexedDB and read back.
+  const moves = { busy: [] as number[], longest: [] as number[] };
+  let moved = 0;
+  for (let run = 0; run < runs; run++) {
+    moved = await page.evaluate(() => window.prepareMove());
+    // The change notice of the item just stored must not land inside the traced move.
+    await page.waitForTimeout(1000);
+    const events = await traceMainThread(browser, page, () => page.evaluate(() => window.move()));
+    moves.busy.push(busyTime(events));
+    moves.longest.push(longestTask(events));
+    console.log(`  run ${run + 1}: moving a local-storage record ${moves.busy[run].toFixed(1)} ms (longest task ${moves.longest[run].toFixed(1)})`);
+    await page.waitForTimeout(1000);
+  }
   const range = (values: number[]) => `${Math.min(...values).toFixed(1)}–${Math.max(...values).toFixed(1)} ms`;
   console.log(`code workspace (Chromium, 1100 × 760), ${runs} runs`);
   console.log(`opening a saved session of 2,000 items: longest main-thread task ${range(longest)} (target ${openTargetMs} ms)`);
@@ -72,4 +96,5 @@ await withBenchPage('code-workspace-page.tsx', '.bench-ready', async (browser, p
   console.log(`  the first save: ${range(saves.busy.first)}, longest task ${range(saves.longest.first)}`);
   console.log(`  a save after one new item: ${range(saves.busy.next)}, longest task ${range(saves.longest.next)}`);
   console.log(`  one bare localStorage.setItem of as many characters: ${range(saves.busy.bare)}`);
+  console.log(`opening a session of ${moved} characters that local storage held: moved off the page's thread and read back, main-thread time ${range(moves.busy)}, longest task ${range(moves.longest)}`);
 });

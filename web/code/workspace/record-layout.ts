@@ -3,6 +3,7 @@
 // its first value, so when the oldest items give way the chunks before them are deleted whole and
 // those after them stay as they are. Records of the first form numbered their chunks from 0 and
 // are still read; the next save of one rewrites it whole.
+import type { RecordWrite } from './record-database';
 import { jsonText } from './saved-session';
 
 export type ListName = 'items' | 'messages';
@@ -101,4 +102,37 @@ export function planList(stored: StoredList | undefined, start: number, values: 
   }
   const starts = new Set(chunks.map((c) => c.start));
   return { chunks, puts, gone: before.filter((c) => !starts.has(c.start)).map((c) => c.start) };
+}
+
+// What storage holds of a record, as far as this page wrote or read it: each list's chunks, and
+// where in the session the thread this page holds begins.
+export interface StoredRecord extends Record<ListName, StoredList> {
+  base: number;
+}
+
+// The change that stores the thread's items but the first `dropped`, and the whole conversation,
+// given what storage holds (`before`, none when unknown), and what storage holds once it lands.
+export function recordWrite(
+  key: string,
+  before: StoredRecord | undefined,
+  items: readonly object[],
+  dropped: number,
+  messages: readonly object[],
+  at: number,
+): { write: RecordWrite; after: StoredRecord } {
+  const base = before?.base ?? 0;
+  const plans: Record<ListName, ListPlan> = {
+    items: planList(before?.items, base + dropped, items.slice(dropped)),
+    messages: planList(before?.messages, 0, messages),
+  };
+  return {
+    write: {
+      key,
+      clear: lists.filter((list) => !before?.[list].whole).map((list) => listRange(key, list)),
+      deletes: lists.flatMap((list) => plans[list].gone.map((start) => chunkKey(key, list, start))),
+      puts: lists.flatMap((list) => plans[list].puts.map((c): [string, string] => [chunkKey(key, list, c.start), c.values.map(jsonText).join('\n')])),
+      head: headText(at, base + dropped, { items: plans.items.chunks, messages: plans.messages.chunks }),
+    },
+    after: { base, items: { chunks: plans.items.chunks, whole: true }, messages: { chunks: plans.messages.chunks, whole: true } },
+  };
 }

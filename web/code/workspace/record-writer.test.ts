@@ -23,7 +23,7 @@ describe('handing records to the record worker', () => {
   it('writes in the page until the worker runs, then hands it the chunks in batches and waits for its answer', async () => {
     const worker = new FakeWorker();
     const inPage = vi.fn<RecordWriter>(async () => {});
-    const writer = workerWriter(worker as unknown as Worker, inPage);
+    const { write: writer } = workerWriter(worker as unknown as Worker, inPage);
     await writer(write('a'), { ms: 0 });
     expect(inPage).toHaveBeenCalledTimes(1);
     expect(worker.sent).toEqual([]);
@@ -49,12 +49,30 @@ describe('handing records to the record worker', () => {
   it('makes again in the page what a broken worker had not stored, and writes there from then on', async () => {
     const worker = new FakeWorker();
     const inPage = vi.fn<RecordWriter>(async () => {});
-    const writer = workerWriter(worker as unknown as Worker, inPage);
+    const { write: writer } = workerWriter(worker as unknown as Worker, inPage);
     worker.answer('ready');
     const pending = writer(write('a'), { ms: 0 });
     worker.crash();
     await pending;
     await writer(write('b'), { ms: 0 });
     expect(inPage.mock.calls.map(([made]) => made.key)).toEqual(['a', 'b']);
+  });
+
+  it('hands the worker a record to move from local storage only while it runs, answering in turn with the writes', async () => {
+    const worker = new FakeWorker();
+    const { write: writer, move } = workerWriter(worker as unknown as Worker, vi.fn<RecordWriter>(async () => {}));
+    await expect(move('a', '{}')).rejects.toThrow();
+    worker.answer('ready');
+    const moved = move('a', '{"items":[]}');
+    const written = writer(write('b'), { ms: 0 });
+    await vi.waitFor(() => expect(worker.sent).toHaveLength(2));
+    expect(worker.sent[0]).toEqual({ move: 'a', text: '{"items":[]}' });
+    worker.answer({ failure: 'QuotaExceededError' });
+    await expect(moved).rejects.toThrow('QuotaExceededError');
+    const pending = move('c', '{}');
+    worker.crash();
+    await written;
+    // The page moves it itself instead.
+    await expect(pending).rejects.toThrow();
   });
 });

@@ -13,18 +13,29 @@ export interface SaveCost {
 // `cost` gathers the time the write held the page's thread.
 export type RecordWriter = (write: RecordWrite, cost: SaveCost) => Promise<void>;
 
+export interface RecordWriters {
+  write: RecordWriter;
+  // Moves a record local storage held (its text) off the page's thread; refused where no worker
+  // runs or it broke before answering, and the caller then moves the record itself.
+  move(key: string, text: string): Promise<void>;
+}
+
 export function inPageWriter(database: () => Promise<IDBDatabase>): RecordWriter {
   return async (write, cost) => applyWrite(await database(), write, cost);
 }
+
+const noWorker = () => Promise.reject(new Error('sem worker de registos'));
+const inPageOnly = (inPage: RecordWriter): RecordWriters => ({ write: inPage, move: noWorker });
 
 // Handing the worker a long record in one message would hold the page for longer than a frame:
 // its chunks go this many characters a message, a message a task.
 const batchCharacters = 50_000;
 
-export function workerWriter(worker: Worker, inPage: RecordWriter): RecordWriter {
+export function workerWriter(worker: Worker, inPage: RecordWriter): RecordWriters {
   let running = false;
   let broken = false;
-  const waiting: { write: RecordWrite; cost: SaveCost; done(): void; fail(failure: unknown): void }[] = [];
+  // Requests the worker has not answered yet, in order, each with what to do if it breaks first.
+  const waiting: { redo(): Promise<void>; done(): void; fail(failure: unknown): void }[] = [];
   worker.onmessage = (event: MessageEvent<WorkerAnswer>) => {
     if (event.data === 'ready') {
       running = true;
@@ -38,10 +49,14 @@ export function workerWriter(worker: Worker, inPage: RecordWriter): RecordWriter
   worker.onerror = (event) => {
     event.preventDefault();
     broken = true;
-    // What the worker may not have stored is stored again here; a record written twice is the same.
-    for (const { write, cost, done, fail } of waiting.splice(0)) inPage(write, cost).then(done, fail);
+    for (const { redo, done, fail } of waiting.splice(0)) redo().then(done, fail);
   };
   const send = (request: WorkerRequest) => worker.postMessage(request);
+  const request = (hand: () => unknown, redo: () => Promise<void>) =>
+    new Promise<void>((done, fail) => {
+      waiting.push({ redo, done, fail });
+      void hand();
+    });
   const hand = async ({ puts, ...rest }: RecordWrite, cost: SaveCost) => {
     let at = 0;
     while (at < puts.length) {
@@ -58,20 +73,18 @@ export function workerWriter(worker: Worker, inPage: RecordWriter): RecordWriter
     }
     if (!broken) send(rest);
   };
-  return (write, cost) => {
-    if (!running || broken) return inPage(write, cost);
-    return new Promise((done, fail) => {
-      waiting.push({ write, cost, done, fail });
-      void hand(write, cost);
-    });
+  return {
+    // What the worker may not have stored when it broke is stored again here; a record written twice is the same.
+    write: (write, cost) => (!running || broken ? inPage(write, cost) : request(() => hand(write, cost), () => inPage(write, cost))),
+    move: (key, text) => (!running || broken ? noWorker() : request(() => send({ move: key, text }), noWorker)),
   };
 }
 
-export function pageWriter(factory: IDBFactory): RecordWriter {
+export function pageWriter(factory: IDBFactory): RecordWriters {
   const inPage = inPageWriter(databaseOpener(factory));
   try {
-    return typeof Worker === 'function' ? workerWriter(new RecordWorker(), inPage) : inPage;
+    return typeof Worker === 'function' ? workerWriter(new RecordWorker(), inPage) : inPageOnly(inPage);
   } catch {
-    return inPage;
+    return inPageOnly(inPage);
   }
 }

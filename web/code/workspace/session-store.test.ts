@@ -1,6 +1,8 @@
 import 'fake-indexeddb/auto';
 import { describe, expect, it, vi } from 'vitest';
 import type { ThreadItem } from './thread-items';
+import { databaseOpener } from './record-database';
+import { moveRecord } from './record-move';
 import { loadSavedSession, removeSavedSession, saveSession } from './session-store';
 
 describe('session records in IndexedDB', () => {
@@ -140,5 +142,29 @@ describe('session records in IndexedDB', () => {
     expect(await saveSession(key, second, [], 3)).toBe(true);
     vi.restoreAllMocks();
     expect(await loadSavedSession(key)).toEqual({ items: second, messages: [], at: 3 });
+  });
+
+  it('moves a local-storage record as text, dropping items as a save does when they are refused', async () => {
+    const database = await databaseOpener(indexedDB)();
+    await expect(moveRecord(database, key, '{"items":')).rejects.toThrow('ilegível');
+    const items = [
+      { kind: 'user', text: '0' },
+      { kind: 'user', text: '1' },
+      { kind: 'user', text: '2' },
+      { kind: 'agent', agent: { id: 'a', status: 'running' } },
+    ];
+    const record = JSON.stringify({ items, messages: [{ role: 'user', content: 'fica' }], at: 6 });
+    const original = IDBObjectStore.prototype.put;
+    const put = vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(function (this: IDBObjectStore, value: unknown, at?: IDBValidKey) {
+      if (String(at).includes('#i') && (value as string[]).length > 2) throw new DOMException('cheio', 'QuotaExceededError');
+      return original.call(this, value, at);
+    });
+    await moveRecord(database, key, record);
+    put.mockRestore();
+    const moved = (await loadSavedSession(key))!;
+    expect(moved.items.map((item) => item.kind)).toEqual(['user', 'agent']);
+    expect(moved.items[1]).toMatchObject({ agent: { status: 'cancelled' } });
+    expect(moved.messages).toEqual([{ role: 'user', content: 'fica' }]);
+    database.close();
   });
 });

@@ -6,8 +6,8 @@
 // and moved over the first time it is loaded.
 import { nextTask } from '../../app/next-task';
 import type { AgentMessage } from '../../agent/types';
-import { committed, databaseOpener, settledRequest, storeName, type RecordWrite } from './record-database';
-import { chunkKey, headText, listRange, lists, planList, type Chunk, type ListName, type ListPlan, type RecordHead, type StoredList } from './record-layout';
+import { committed, databaseOpener, settledRequest, storeName } from './record-database';
+import { listRange, lists, recordWrite, type Chunk, type RecordHead, type StoredList, type StoredRecord } from './record-layout';
 import { pageWriter, type SaveCost } from './record-writer';
 import { droppedItemAttempts, fromJson, jsonText, parseSavedSession, recordText, savedSessionOf, type SavedSession } from './saved-session';
 import type { ThreadItem } from './thread-items';
@@ -17,6 +17,8 @@ interface RecordBackend {
   // Stores the thread's items but the first `dropped`, and the whole conversation.
   write(key: string, items: readonly ThreadItem[], dropped: number, messages: readonly AgentMessage[], at: number, cost: SaveCost): Promise<void>;
   remove(key: string): Promise<void>;
+  // Takes over the record local storage holds as `text`, off the page's thread, and reads it back.
+  move?(key: string, text: string): Promise<SavedSession | null>;
 }
 
 // How long one task may spend on a save before it lets the page have its turn.
@@ -34,12 +36,6 @@ async function serialiseInSlices(values: readonly object[], cost: SaveCost): Pro
     }
   }
   cost.ms += performance.now() - sliceStart;
-}
-
-// What storage holds of a record, as far as this page wrote or read it: each list's chunks, and
-// where in the session the thread this page holds begins.
-interface StoredRecord extends Record<ListName, StoredList> {
-  base: number;
 }
 
 function readList(key: string, texts: string[][], starts: number[] | number | undefined): StoredList {
@@ -64,25 +60,13 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
   // A write that fails leaves storage as it was, and so what this page knows of it.
   const writeRecord: RecordBackend['write'] = async (key, items, dropped, messages, at, cost) => {
     const planStart = performance.now();
-    const before = stored.get(key);
-    const base = before?.base ?? 0;
-    const plans: Record<ListName, ListPlan> = {
-      items: planList(before?.items, base + dropped, items.slice(dropped)),
-      messages: planList(before?.messages, 0, messages),
-    };
-    const write: RecordWrite = {
-      key,
-      clear: lists.filter((list) => !before?.[list].whole).map((list) => listRange(key, list)),
-      deletes: lists.flatMap((list) => plans[list].gone.map((start) => chunkKey(key, list, start))),
-      puts: lists.flatMap((list) => plans[list].puts.map((c): [string, string] => [chunkKey(key, list, c.start), c.values.map(jsonText).join('\n')])),
-      head: headText(at, base + dropped, { items: plans.items.chunks, messages: plans.messages.chunks }),
-    };
+    const { write, after } = recordWrite(key, stored.get(key), items, dropped, messages, at);
     cost.ms += performance.now() - planStart;
-    await writer(write, cost);
-    stored.set(key, { base, items: { chunks: plans.items.chunks, whole: true }, messages: { chunks: plans.messages.chunks, whole: true } });
+    await writer.write(write, cost);
+    stored.set(key, after);
   };
 
-  return {
+  const backend: RecordBackend = {
     async load(key) {
       const store = (await database()).transaction(storeName).objectStore(storeName);
       const [head, ...chunks] = await Promise.all([
@@ -108,7 +92,12 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
       for (const list of lists) store.delete(IDBKeyRange.bound(...listRange(key, list)));
       await committed(store.transaction);
     },
+    async move(key, text) {
+      await writer.move(key, text);
+      return backend.load(key);
+    },
   };
+  return backend;
 }
 
 const localBackend: RecordBackend = {
@@ -138,7 +127,15 @@ export async function loadSavedSession(key: string): Promise<SavedSession | null
     // Unreadable: what local storage may still hold is better than nothing.
   }
   if (saved === null && store !== localBackend) {
-    saved = await localBackend.load(key);
+    const text = localStorage.getItem(key);
+    if (text === null) return null;
+    saved = (await store.move?.(key, text).catch(() => null)) ?? null;
+    if (saved !== null) {
+      localStorage.removeItem(key);
+      return saved;
+    }
+    // No worker took it over: the page reads and stores it itself.
+    saved = parseSavedSession(text);
     if (saved !== null) {
       const { items, messages, at } = saved;
       void saveSession(key, items, messages, at).then((stored) => stored && localStorage.removeItem(key));
