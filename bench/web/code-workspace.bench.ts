@@ -55,17 +55,6 @@ await withBenchPage('code-workspace-page.tsx', '.bench-ready', async (browser, p
     for (const kind of kinds) {
       const events = await traceMainThread(browser, page, () => page.evaluate((k) => window.save(k), kind));
       saves.busy[kind].push(busyTime(events));
-      if (process.env.VEBO_SAVE_DETAIL && kind === 'first') {
-        for (const t of runTasks(events)) {
-          const sums = new Map<string, number>();
-          for (const e of events) if (e !== t && e.ts >= t.ts && e.ts + (e.dur ?? 0) <= t.ts + (t.dur ?? 0)) {
-            const fn = (e.args as any)?.data?.functionName;
-            const n = e.name + (fn ? ':' + fn : '');
-            sums.set(n, (sums.get(n) ?? 0) + (e.dur ?? 0) / 1000);
-          }
-          if ((t.dur ?? 0) > 300) console.log(`   task ${((t.dur ?? 0) / 1000).toFixed(2)}: ` + [...sums].sort((a, b) => b[1] - a[1]).slice(0, 5).map(([n, d]) => `${n} ${d.toFixed(2)}`).join(' | '));
-        }
-      }
       saves.longest[kind].push(longestTask(events));
     }
     // The engine tells the page of each local-storage change, with the 2 MB value, a while later:
@@ -94,6 +83,7 @@ await withBenchPage('code-workspace-page.tsx', '.bench-ready', async (browser, p
   console.log(`  the same workspace on an empty session: ${range(empty)}`);
   console.log(`saving a session of ${length} characters, main-thread time per save (target ${saveTargetMs} ms) and its longest task:`);
   console.log(`  the first save: ${range(saves.busy.first)}, longest task ${range(saves.longest.first)}`);
+  console.log(`    (every item new to storage: the app's autosave writes a session as it grows, and one it read back keeps its texts)`);
   console.log(`  a save after one new item: ${range(saves.busy.next)}, longest task ${range(saves.longest.next)}`);
   console.log(`  one bare localStorage.setItem of as many characters: ${range(saves.busy.bare)}`);
   console.log(`opening a session of ${moved} characters that local storage held: moved off the page's thread and read back, main-thread time ${range(moves.busy)}, longest task ${range(moves.longest)}`);
