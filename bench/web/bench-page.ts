@@ -23,7 +23,13 @@ export interface TraceEvent {
   dur?: number;
   // Thread time: what the task ran for, without the time others had the processor.
   tdur?: number;
-  args?: { name?: string; data?: { frames?: { processId: number; isOutermostMainFrame?: boolean }[] } };
+  args?: {
+    name?: string;
+    data?: { frames?: { processId: number; isOutermostMainFrame?: boolean }[] };
+    // What a layout walked (Layout) and how many elements a style recalculation restyled.
+    beginData?: { dirtyObjects?: number; totalObjects?: number };
+    elementCount?: number;
+  };
 }
 
 // bench-page.html loads a stand-in entry; this points it at the page being measured.

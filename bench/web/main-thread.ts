@@ -35,7 +35,18 @@ export function measure(onMain: TraceEvent[]): {
       const sums = new Map<string, number>();
       for (const e of inside) sums.set(e.name, (sums.get(e.name) ?? 0) + (e.tdur ?? 0) / 1000);
       const parts = [...sums].sort((a, b) => b[1] - a[1]).slice(0, 6).map(([n, d]) => `${n} ${d.toFixed(1)}`);
-      console.log(`  ${((top.dur ?? 0) / 1000).toFixed(1)} ms (thread ${((top.tdur ?? 0) / 1000).toFixed(1)}) at ${((top.ts - first) / 1e6).toFixed(2)} s: ${parts.join(' | ')}`);
+      // How much of the page the task restyled and laid out: every element and object, or the tail.
+      const touched = inside.flatMap((e) =>
+        e.name === 'UpdateLayoutTree' && e.args?.elementCount !== undefined
+          ? [`style ${e.args.elementCount}`]
+          : e.name === 'Layout' && e.args?.beginData?.totalObjects !== undefined
+            ? [`layout ${e.args.beginData.dirtyObjects}/${e.args.beginData.totalObjects}`]
+            : [],
+      );
+      console.log(
+        `  ${((top.dur ?? 0) / 1000).toFixed(1)} ms (thread ${((top.tdur ?? 0) / 1000).toFixed(1)}) at ${((top.ts - first) / 1e6).toFixed(2)} s: ${parts.join(' | ')}` +
+          (touched.length > 0 ? `; ${touched.join(', ')}` : ''),
+      );
     }
   }
   return {
