@@ -1,5 +1,6 @@
-import { memo } from 'react';
-import { renderMath, useKatex } from './maths';
+import { memo, useEffect, useReducer } from 'react';
+import { renderMath, typesetBefore, useKatex, type KatexModule } from './maths';
+import { useStreaming } from './streaming-context';
 
 interface MathViewProps {
   tex: string;
@@ -10,7 +11,7 @@ interface MathViewProps {
 
 export const MathView = memo(function MathView({ tex, bloco = false, aEscrever = false }: MathViewProps) {
   const katex = useKatex();
-  const html = katex && !aEscrever ? renderMath(katex, tex, bloco) : null;
+  const html = useTypeset(aEscrever ? null : katex, tex, bloco);
   const className = bloco ? 'vb-math vb-math-bloco' : 'vb-math';
   if (html === null) {
     return (
@@ -24,3 +25,24 @@ export const MathView = memo(function MathView({ tex, bloco = false, aEscrever =
   // can add links, classes or styles of its own.
   return <span className={className} dangerouslySetInnerHTML={{ __html: html }} />;
 });
+
+// The formula's HTML, or null while it shows as source. While a reply is being written, a formula
+// not typeset before keeps its source a moment longer and is typeset in a task of its own: typeset
+// in the frame that completes it, its KaTeX work would join that frame's styling and layout of the
+// new formula, the longest frames of a streaming reply. Any other formula is typeset as it renders.
+function useTypeset(katex: KatexModule | null, tex: string, bloco: boolean): string | null {
+  const streaming = useStreaming();
+  const [, typeset] = useReducer((n: number) => n + 1, 0);
+  const before = katex ? typesetBefore(tex, bloco) : undefined;
+  const later = katex !== null && streaming && before === undefined;
+  useEffect(() => {
+    if (!later) return;
+    const task = setTimeout(() => {
+      renderMath(katex, tex, bloco);
+      typeset();
+    }, 0);
+    return () => clearTimeout(task);
+  }, [later, katex, tex, bloco]);
+  if (katex === null || later) return null;
+  return before !== undefined ? before : renderMath(katex, tex, bloco);
+}

@@ -5,6 +5,7 @@ import { htmlToElements } from './highlight';
 import { lazySlot, useLazySlot } from '../app/ui/lazy-slot';
 import { commonKatexFaces, katexImporter, loadKatex, renderMath, type KatexModule } from './maths';
 import { MathView } from './MathView';
+import { StreamingContext } from './streaming-context';
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
@@ -82,6 +83,25 @@ describe('MathView', () => {
     expect(binom).toBe('\\binom{n}{k}');
     const mathml = container.querySelector('.vb-math-bloco math')?.innerHTML ?? '';
     expect(mathml).toMatch(/<msup>.*<mi>n<\/mi><\/msup>.*<msub><mi>C<\/mi><mi>k<\/mi><\/msub>/s);
+  });
+
+  it('while a reply streams, typesets a new formula in a task after its frame, and a known one at once', async () => {
+    await loadKatex();
+    const view = (tex: string, bloco: boolean) => (
+      <StreamingContext.Provider value>
+        <MathView tex={tex} bloco={bloco} />
+      </StreamingContext.Provider>
+    );
+    for (const bloco of [true, false]) {
+      const { container, rerender } = render(view(`\\sqrt{${bloco}}`, bloco));
+      expect(container.querySelector('.vb-math-cru')?.textContent).toBe(`\\sqrt{${bloco}}`);
+      await act(() => new Promise((done) => setTimeout(done, 0)));
+      expect(container.querySelector('.vb-math-cru')).toBeNull();
+      expect(container.querySelector('annotation')?.textContent).toBe(`\\sqrt{${bloco}}`);
+      // Shown again (the row of the stored reply, another frame): no moment as source.
+      rerender(<>{view(`\\sqrt{${bloco}}`, bloco)}</>);
+      expect(container.querySelector('.vb-math-cru')).toBeNull();
+    }
   });
 
   it('draws invalid TeX in the error colour instead of failing', async () => {

@@ -28,7 +28,10 @@ const macros = () => ({ '\\binom': binomial, '\\dbinom': binomial, '\\tbinom': b
 // ready before the first formula shows, which then lays out once.
 export const commonKatexFaces = ['16px KaTeX_Main', 'italic 16px KaTeX_Math'];
 
-const loadDocumentFaces = (faces: string[]): Promise<unknown> =>
+// Big operators and tall delimiters in display formulas are set in KaTeX's size faces.
+export const displayKatexFaces = ['16px KaTeX_Size1', '16px KaTeX_Size2'];
+
+export const loadDocumentFaces = (faces: string[]): Promise<unknown> =>
   typeof document !== 'undefined' && document.fonts ? Promise.all(faces.map((face) => document.fonts.load(face))) : Promise.resolve();
 
 export function katexImporter(
@@ -53,10 +56,15 @@ export const useKatex = (): KatexModule | null => useLazySlot(katexSlot);
 
 const mathCache = fifoCache<string, string | null>(500);
 
+// A formula already typeset: its HTML, null when it failed, undefined when not typeset yet.
+export const typesetBefore = (tex: string, bloco: boolean): string | null | undefined => mathCache.get(cacheKey(tex, bloco));
+
+const cacheKey = (tex: string, bloco: boolean) => (bloco ? 'B' : 'I') + tex;
+
 // KaTeX's HTML for a formula, or null when rendering threw. Invalid TeX does not throw under
 // these options: it comes back drawn in the error colour, and is cached like any other.
 export function renderMath(katex: KatexModule, tex: string, bloco: boolean): string | null {
-  const key = (bloco ? 'B' : 'I') + tex;
+  const key = cacheKey(tex, bloco);
   const cached = mathCache.get(key);
   if (cached !== undefined) return cached;
   let html: string | null;

@@ -4,10 +4,11 @@
 // each, which builds the tables and compiles the code that later runs reuse. The highlighter
 // compiles a language's grammar on its first use, a frame's worth or more for some, so the
 // languages replies name most are readied each in an idle slice of its own (the rest, and the
-// memory their grammars hold, wait until a reply names them).
+// memory their grammars hold, wait until a reply names them). The size faces of display formulas
+// are fetched too: arriving in the middle of a reply, a face lays its formula out a second time.
 import { whenIdle } from '../app/ui/when-idle';
 import { loadHighlighter } from './highlight';
-import { loadKatex, renderMath } from './maths';
+import { displayKatexFaces, loadDocumentFaces, loadKatex, renderMath } from './maths';
 
 // Formulas that reach the parts of KaTeX most replies use: scripts, fractions, roots, big
 // operators with limits, spacing, Greek letters, delimiters that grow, text and arrays.
@@ -36,6 +37,7 @@ export async function warmRenderer(): Promise<void> {
     ...(katex ? formulas.map(([tex, bloco]) => () => void renderMath(katex, tex, bloco)) : []),
     ...(realcar ? commonLanguages.map((language) => () => void realcar(sampleCode, language)) : []),
   ];
+  if (katex) void loadDocumentFaces(displayKatexFaces).catch(() => {});
   steps.shift()?.();
   void (async () => {
     for (const step of steps) {
