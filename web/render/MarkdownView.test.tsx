@@ -248,4 +248,15 @@ describe('code highlighting', () => {
     const codes = [...view.container.querySelectorAll('pre code')];
     expect(codes.map((code) => code.getAttribute('data-linguagem'))).toEqual(['bash', null, 'javascript']);
   });
+
+  it("while a reply streams, highlights a language's first code after its frame, and the language's later code at once", async () => {
+    await loadHighlighter();
+    const language = () => view.container.querySelector('pre code')?.getAttribute('data-linguagem');
+    const view = render(<MarkdownView text={'```kotlin\nval a = 1\n'} streaming />);
+    expect(language()).toBeNull();
+    await act(() => new Promise((done) => setTimeout(done, 0)));
+    expect(language()).toBe('kotlin');
+    view.rerender(<MarkdownView text={'Outra\n\n```kt\nval b = 2\n'} streaming />);
+    expect(language()).toBe('kotlin');
+  });
 });

@@ -1,4 +1,5 @@
-import { memo, useEffect, useReducer } from 'react';
+import { memo } from 'react';
+import { useWorkAfterFrame } from './after-frame';
 import { renderMath, typesetBefore, useKatex, type KatexModule } from './maths';
 import { useStreaming } from './streaming-context';
 
@@ -27,22 +28,13 @@ export const MathView = memo(function MathView({ tex, bloco = false, aEscrever =
 });
 
 // The formula's HTML, or null while it shows as source. While a reply is being written, a formula
-// not typeset before keeps its source a moment longer and is typeset in a task of its own: typeset
-// in the frame that completes it, its KaTeX work would join that frame's styling and layout of the
-// new formula, the longest frames of a streaming reply. Any other formula is typeset as it renders.
+// not typeset before is typeset after the frame that completes it: in that frame, KaTeX's work
+// would join the styling and layout of the new formula, among the longest frames of a reply.
 function useTypeset(katex: KatexModule | null, tex: string, bloco: boolean): string | null {
   const streaming = useStreaming();
-  const [, typeset] = useReducer((n: number) => n + 1, 0);
   const before = katex ? typesetBefore(tex, bloco) : undefined;
   const later = katex !== null && streaming && before === undefined;
-  useEffect(() => {
-    if (!later) return;
-    const task = setTimeout(() => {
-      renderMath(katex, tex, bloco);
-      typeset();
-    }, 0);
-    return () => clearTimeout(task);
-  }, [later, katex, tex, bloco]);
+  useWorkAfterFrame(later ? (bloco ? 'B' : 'I') + tex : null, () => void renderMath(katex!, tex, bloco));
   if (katex === null || later) return null;
   return before !== undefined ? before : renderMath(katex, tex, bloco);
 }

@@ -38,7 +38,18 @@ export function highlightLanguage(info: string): string | null {
   return Object.hasOwn(languageOfWord, word) ? languageOfWord[word] : null;
 }
 
-export const highlighterSlot = lazySlot<RealcarHtml>(() => import('./realce-preguicoso').then((m) => m.realcarHtml));
+// The languages highlighted at least once: the first use of a language compiles its grammar.
+const compiled = new Set<string>();
+
+export const grammarReady = (language: string): boolean => compiled.has(language);
+
+export const highlighterSlot = lazySlot<RealcarHtml>(() =>
+  import('./realce-preguicoso').then((m) => (code: string, language: string) => {
+    const html = m.realcarHtml(code, language);
+    compiled.add(language);
+    return html;
+  }),
+);
 
 export const loadHighlighter = (): Promise<RealcarHtml | null> => highlighterSlot.load();
 
