@@ -5,14 +5,17 @@
 // side by side, alternating, in one run.
 //
 //   VEBO_APP_BINARY=<build>/vebochat [VEBO_APP_BINARY_BEFORE=<other build>/vebochat] \
-//     flock /tmp/vebochat-e2e.lock tests/with-desktop.sh npx tsx tests/e2e/render-load.ts [runs]
+//     flock /tmp/vebochat-e2e.lock tests/with-desktop.sh npx tsx tests/e2e/render-load.ts [runs] [kind]
 import { spawnSync } from 'node:child_process';
 import setup from './global-setup.ts';
 import { appBinary, appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness.ts';
-import { idle, lastReply, threadPage } from './thread.ts';
+import { idle, threadPage } from './thread.ts';
 import { pssByKind, pssMiB, threadTicks, webProcesses } from './web-process.ts';
 
 const runs = Number(process.argv[2] ?? 2);
+// The kind of the long conversations opened and closed: mixed by default, or one of the stand-in's
+// single kinds (parágrafos, código, fórmulas, tabelas).
+const kind = process.argv[3];
 const conversations = 20;
 const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout.trim() || 100);
 const builds: [string, string][] = [['this build', appBinary]];
@@ -52,12 +55,53 @@ async function settledPss(pid: number): Promise<number> {
   return Math.min(early, pssMiB(pid));
 }
 
+// Opens conversations `from` to `to` (by the number in their titles) and closes each, all from
+// one script in the page that waits for each step by polling the document: a WebDriver call per
+// step would compile a fresh function in the page each time, and that memory would be the
+// measure's, not the app's. Answers each opening's milliseconds, click to the whole reply shown.
+function openAndClose(app: AppSession, from: number, to: number): Promise<number[]> {
+  return app.browser.executeAsync(
+    (first: number, last: number, done: (result: number[] | string) => void) => {
+      const settled = (check: () => boolean, what: string) =>
+        new Promise<void>((resolve, reject) => {
+          const started = performance.now();
+          const poll = () => {
+            if (check()) resolve();
+            else if (performance.now() - started > 40_000) reject(new Error(what));
+            else setTimeout(poll, 20);
+          };
+          poll();
+        });
+      const lastHeadings = () =>
+        [...document.querySelectorAll('.vb-thread-inner .vb-msg-assistant')].at(-1)?.querySelectorAll('h4.vb-heading').length ?? 0;
+      (async () => {
+        const times: number[] = [];
+        for (let n = first; n <= last; n++) {
+          const rows = [...document.querySelectorAll<HTMLButtonElement>('.vb-conversation')];
+          const clicked = performance.now();
+          rows.find((row) => /número (\d+)/.exec(row.textContent ?? '')?.[1] === String(n))?.click();
+          await settled(() => lastHeadings() === 40, `conversation ${n} did not open`);
+          times.push(Math.round(performance.now() - clicked));
+          document.querySelector<HTMLButtonElement>('.vb-new-conversation')?.click();
+          await settled(() => !document.querySelector('.vb-thread-inner .vb-msg'), `conversation ${n} did not close`);
+        }
+        return times;
+      })().then(done, (error: Error) => done(error.message));
+    },
+    from,
+    to,
+  ).then((result) => {
+    if (typeof result === 'string') throw new Error(result);
+    return result;
+  });
+}
+
 async function measure(binary: string): Promise<Figures> {
   const email = `carga-${Date.now()}@vebochat.test`;
   const token = await createTestUser(email, 'Carga');
   await control('/__test/delay', { eventMs: 0 });
   await Promise.all(
-    Array.from({ length: conversations }, (_, i) => api('/api/chat', token, { content: [{ type: 'text', text: `Texto longo número ${i + 1}` }] })),
+    Array.from({ length: conversations }, (_, i) => api('/api/chat', token, { content: [{ type: 'text', text: `Texto longo ${kind ? `só ${kind} ` : ''}número ${i + 1}` }] })),
   );
   await control('/__test/delay', { eventMs: 5 });
 
@@ -88,23 +132,11 @@ async function measure(binary: string): Promise<Figures> {
     const mib: number[] = [];
     const kinds: Record<string, number>[] = [];
     const openingMs: number[] = [];
-    for (let i = 0; i < conversations; i++) {
-      const clicked = Date.now();
-      await app.browser.execute(
-        (title: string) => {
-          const rows = [...document.querySelectorAll<HTMLButtonElement>('.vb-conversation')];
-          rows.find((row) => row.textContent?.includes(title))?.click();
-        },
-        `número ${i + 1}`,
-      );
-      await until(`${lastReply}?.querySelectorAll('h4.vb-heading').length === 40`, `conversation ${i + 1} did not open`, 40_000);
-      openingMs.push(Date.now() - clicked);
-      await app.browser.execute(() => document.querySelector<HTMLButtonElement>('.vb-new-conversation')?.click());
-      await until(`!document.querySelector('.vb-thread-inner .vb-msg')`, 'the conversation did not close');
-      if (i === 0 || i === 9 || i === conversations - 1) {
-        mib.push(await settledPss(web));
-        if (i !== 9) kinds.push(pssByKind(web));
-      }
+    await app.browser.setTimeout({ script: 300_000 });
+    for (const [from, to] of [[1, 1], [2, 10], [11, conversations]]) {
+      openingMs.push(...(await openAndClose(app, from, to)));
+      mib.push(await settledPss(web));
+      if (to !== 10) kinds.push(pssByKind(web));
     }
     if ((await page<number>('document.querySelectorAll(".vb-conversation").length')) < conversations) throw new Error('lost the list');
     return { cores: total / seconds, threads, mib, kinds, openingMs: median(openingMs) };

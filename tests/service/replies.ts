@@ -101,16 +101,36 @@ const TOOL = 'Criei o pedido #42 no repositório de testes.';
 
 const WORDS = ['a', 'conversa', 'segue', 'com', 'texto', 'longo', 'para', 'medir', 'o', 'desempenho', 'da', 'lista', 'enquanto', 'cada', 'palavra', 'chega', 'em', 'separado', 'ao', 'ecrã'];
 
-// About 4,000 words (one event each): sections of prose, with a table and a
-// code block now and then, so the renderer is measured on mixed markdown.
-function longText(): string {
+// About 4,000 words (one event each) in forty sections. By default prose with a table and a code
+// block now and then, so the renderer is measured on mixed markdown; a prompt that names one kind
+// ("só parágrafos", "só código", "só fórmulas", "só tabelas") gets every section of that kind, so a
+// measure can tell which of the renderer's paths costs what.
+const LONG_KINDS = ['paragrafos', 'codigo', 'formulas', 'tabelas'] as const;
+type LongKind = (typeof LONG_KINDS)[number] | 'misto';
+
+function longSection(kind: LongKind, s: number, words: string[]): string[] {
+  const prose = `${words.join(' ')}.`;
+  switch (kind) {
+    case 'codigo':
+      return [`\`\`\`python\n${words.map((word, i) => `${word}_${i} = ${s * i}`).join('\n')}\n\`\`\``];
+    case 'formulas':
+      return [`${words.slice(0, 45).join(' ')} $x_{${s}}^2 + ${s}y$ ${words.slice(45).join(' ')}.`, `$$\\sum_{k=1}^{${s}} k^2 = \\frac{${s}(${s}+1)(2 \\cdot ${s}+1)}{6}$$`];
+    case 'tabelas':
+      return [`| Palavra | Posição |\n|---|---:|\n${words.map((word, i) => `| ${word} | ${s * 100 + i} |`).join('\n')}`];
+    case 'paragrafos':
+      return [prose];
+    default:
+      return [prose, ...(s % 10 === 5 ? [`| Coluna | Valor |\n|---|---:|\n| linha ${s} | ${s * 3} |`] : []), ...(s % 10 === 0 ? [`\`\`\`python\nprint(${s})\n\`\`\``] : [])];
+  }
+}
+
+function longText(folded: string): string {
+  const kind: LongKind = LONG_KINDS.find((k) => has(folded, `so ${k}`)) ?? 'misto';
   const sections: string[] = [];
   for (let s = 1; s <= 40; s++) {
     const words: string[] = [];
     for (let w = 0; w < 90; w++) words.push(WORDS[(s * 7 + w * 3) % WORDS.length]);
-    sections.push(`## Secção ${s}\n\n${words.join(' ')}.`);
-    if (s % 10 === 5) sections.push(`| Coluna | Valor |\n|---|---:|\n| linha ${s} | ${s * 3} |`);
-    if (s % 10 === 0) sections.push(`\`\`\`python\nprint(${s})\n\`\`\``);
+    sections.push(`## Secção ${s}`, ...longSection(kind, s, words));
   }
   return sections.join('\n\n');
 }
@@ -131,6 +151,8 @@ export function chooseReply(prompt: Prompt): Reply {
   const blocks = blockReply(folded);
   if (blocks !== undefined) {
     reply.text = blocks;
+  } else if (has(folded, 'longo')) {
+    reply.text = longText(folded);
   } else if (has(folded, 'falha')) {
     reply.text = 'Vou começar a responder…';
     reply.failure = 'O modelo falhou a meio da resposta.';
@@ -159,8 +181,6 @@ export function chooseReply(prompt: Prompt): Reply {
   } else if (has(folded, 'ferramenta')) {
     reply.before.push({ type: 'tool-call', name: 'mcp__github__create_issue' }, { type: 'tool-result' });
     reply.text = TOOL;
-  } else if (has(folded, 'longo')) {
-    reply.text = longText();
   } else {
     reply.text = plain(prompt);
   }
