@@ -18,5 +18,11 @@ export function pageChecks(current: () => AppSession) {
       what,
       `(() => { const hit = [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => !e.disabled && ((e.textContent || '') + (e.getAttribute('aria-label') || '')).includes(${JSON.stringify(text)})); hit?.click(); return !!hit; })()`,
     );
-  return { page, pageText, until, click };
+  // Right after sign-in a first press of "Work" is now and then not taken: press it until the mode shows.
+  const switchToWork = () =>
+    until(
+      'the switch to Work mode',
+      `document.querySelector('.vb-welcome')?.dataset.modo === 'work' || void [...document.querySelectorAll('.vb-chat-work-toggle button')].find((e) => e.textContent.includes('Work'))?.click()`,
+    );
+  return { page, pageText, until, click, switchToWork };
 }

@@ -25,7 +25,7 @@ describe('a cloud task in the chat', () => {
   let token: string;
   const email = `nuvem-${Date.now()}@vebochat.test`;
 
-  const { page, until, click } = pageChecks(() => app);
+  const { page, until, click, switchToWork } = pageChecks(() => app);
   const compose = async (text: string) => {
     const composer = await app.browser.$('.vb-composer-input');
     await composer.setValue(text);
@@ -49,7 +49,7 @@ describe('a cloud task in the chat', () => {
   });
 
   it('runs a task from Work mode: plan, steps, an approval, a question, files and the result', async () => {
-    await click('the switch to Work mode', '.vb-chat-work-toggle button', 'Work');
+    await switchToWork();
     await until('the Work welcome', `document.querySelector('.vb-welcome')?.dataset.modo === 'work' && document.querySelector('.vb-work-modelos')`);
     await compose('Compara os preços destes auscultadores em https://loja.example/auscultadores e https://outra.example.');
 

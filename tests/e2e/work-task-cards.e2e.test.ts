@@ -8,6 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
 import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
 import { threadPage } from './thread';
+import { pageChecks } from './page-checks';
 
 interface TaskRecord {
   id: string;
@@ -25,6 +26,7 @@ describe('the decision cards of a cloud task', () => {
   let task: TaskRecord;
   const email = `cartoes-${Date.now()}@vebochat.test`;
   const { until, page } = threadPage(() => app);
+  const { switchToWork } = pageChecks(() => app);
 
   // Clicks the first enabled element under `selector` whose text includes `text`.
   const click = (selector: string, text: string) =>
@@ -43,11 +45,7 @@ describe('the decision cards of a cloud task', () => {
     token = await createTestUser(email, 'Teste Cartões');
     app = await startApp({ prepare: (_data, home) => (downloads = downloadsFolder(home)) });
     await signIn(app, token);
-    // The page may still be settling from sign-in: press "Work" again until its mode shows.
-    await until(
-      `document.querySelector('.vb-welcome')?.dataset.modo === 'work' || void [...document.querySelectorAll('.vb-chat-work-toggle button')].find((e) => e.textContent.includes('Work'))?.click()`,
-      'Work mode did not open',
-    );
+    await switchToWork();
     const composer = await app.browser.$('.vb-composer-input');
     await composer.setValue('Compra os auscultadores em https://www.loja.example/auscultadores');
     await app.browser.keys('Enter');
