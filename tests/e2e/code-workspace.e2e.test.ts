@@ -61,8 +61,20 @@ describe('the code workspace', () => {
       },
     });
     const token = await createTestUser('codigo@vebochat.test', 'Rita Código');
-    await app.browser.execute((path: string) => localStorage.setItem('vebocode.recents', JSON.stringify([{ path, name: 'loja', at: Date.now() }])), project);
+    const addRecent = () =>
+      app.browser.execute((path: string) => localStorage.setItem('vebocode.recents', JSON.stringify([{ path, name: 'loja', at: Date.now() }])), project);
+    await addRecent();
     await signIn(app, token);
+    // Under load the engine can lose a local-storage write made just before the page reloads.
+    if (!(await app.browser.execute(() => localStorage.getItem('vebocode.recents')))) {
+      await addRecent();
+      await app.browser.execute(() => {
+        (window as { staleBeforeReload?: boolean }).staleBeforeReload = true;
+        location.reload();
+      });
+      await app.browser.waitUntil(() => app.browser.execute(() => !(window as { staleBeforeReload?: boolean }).staleBeforeReload));
+      await waitForComposer(app);
+    }
   }, 120_000);
 
   afterAll(async () => {

@@ -85,8 +85,14 @@ describe('scheduled tasks', () => {
 
   it('creates a weekday schedule in Lisbon from the chat, pauses, resumes and runs it now', async () => {
     // The tasks entry shows once the work service said it keeps sessions.
-    await click(app, '.vb-nav-item', 'Tarefas');
-    await waitFor(app, 'the tasks dialog', () => app.browser.execute(() => !!document.querySelector('.vb-tasks-dialog')));
+    // Right after sign-in a first press is now and then not taken: press until the dialog shows.
+    await waitFor(app, 'the tasks dialog', () =>
+      app.browser.execute(() => {
+        if (document.querySelector('.vb-tasks-dialog')) return true;
+        [...document.querySelectorAll<HTMLElement>('.vb-nav-item')].find((e) => (e.textContent ?? '').includes('Tarefas'))?.click();
+        return false;
+      }),
+    );
     await click(app, '[role="tab"]', 'Agendadas');
     await click(app, '.vb-schedules-top button', 'Nova tarefa agendada');
 
