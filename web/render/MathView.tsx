@@ -1,6 +1,6 @@
 import { memo } from 'react';
 import { useWorkAfterFrame } from './after-frame';
-import { renderMath, typesetBefore, useKatex, type KatexModule } from './maths';
+import { formulaKey, renderMath, typesetBefore, useKatex, type KatexModule } from './maths';
 import { useStreaming } from './streaming-context';
 
 interface MathViewProps {
@@ -34,7 +34,7 @@ function useTypeset(katex: KatexModule | null, tex: string, bloco: boolean): str
   const streaming = useStreaming();
   const before = katex ? typesetBefore(tex, bloco) : undefined;
   const later = katex !== null && streaming && before === undefined;
-  useWorkAfterFrame(later ? (bloco ? 'B' : 'I') + tex : null, () => void renderMath(katex!, tex, bloco));
+  useWorkAfterFrame(later ? formulaKey(tex, bloco) : null, () => void renderMath(katex!, tex, bloco));
   if (katex === null || later) return null;
   return before !== undefined ? before : renderMath(katex, tex, bloco);
 }

@@ -56,15 +56,16 @@ export const useKatex = (): KatexModule | null => useLazySlot(katexSlot);
 
 const mathCache = fifoCache<string, string | null>(500);
 
-// A formula already typeset: its HTML, null when it failed, undefined when not typeset yet.
-export const typesetBefore = (tex: string, bloco: boolean): string | null | undefined => mathCache.get(cacheKey(tex, bloco));
+// Names a formula as typeset inline or as a display.
+export const formulaKey = (tex: string, bloco: boolean) => (bloco ? 'B' : 'I') + tex;
 
-const cacheKey = (tex: string, bloco: boolean) => (bloco ? 'B' : 'I') + tex;
+// A formula already typeset: its HTML, null when it failed, undefined when not typeset yet.
+export const typesetBefore = (tex: string, bloco: boolean): string | null | undefined => mathCache.get(formulaKey(tex, bloco));
 
 // KaTeX's HTML for a formula, or null when rendering threw. Invalid TeX does not throw under
 // these options: it comes back drawn in the error colour, and is cached like any other.
 export function renderMath(katex: KatexModule, tex: string, bloco: boolean): string | null {
-  const key = cacheKey(tex, bloco);
+  const key = formulaKey(tex, bloco);
   const cached = mathCache.get(key);
   if (cached !== undefined) return cached;
   let html: string | null;

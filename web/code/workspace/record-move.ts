@@ -3,18 +3,11 @@
 // record worker does this, so the page's thread neither parses nor serialises the record again.
 import { applyWrite } from './record-database';
 import { recordWrite } from './record-layout';
-import { droppedItemAttempts, parseSavedSession } from './saved-session';
+import { parseSavedSession, storeDroppingItems } from './saved-session';
 
 export async function moveRecord(database: IDBDatabase, key: string, text: string): Promise<void> {
   const saved = parseSavedSession(text);
   if (saved === null) throw new Error(`registo ilegível: ${key}`);
-  let refusal: unknown;
-  for (const dropped of droppedItemAttempts(saved.items, saved.messages)) {
-    try {
-      return await applyWrite(database, recordWrite(key, undefined, saved.items, dropped, saved.messages, saved.at).write);
-    } catch (failure) {
-      refusal = failure;
-    }
-  }
-  throw refusal;
+  const write = (dropped: number) => applyWrite(database, recordWrite(key, undefined, saved.items, dropped, saved.messages, saved.at).write);
+  if (!(await storeDroppingItems(saved.items, saved.messages, write))) throw new Error(`registo recusado: ${key}`);
 }

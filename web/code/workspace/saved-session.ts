@@ -84,7 +84,7 @@ function droppedToFit(itemSizes: number[], fixedSize: number): number {
 
 // How many of the oldest items to leave out, in the order to try: so many that the rest fit the
 // record's limit; when storage refuses them, the oldest half (when nothing was dropped yet), and last all.
-export function* droppedItemAttempts(items: readonly ThreadItem[], messages: readonly AgentMessage[]): Generator<number> {
+function* droppedItemAttempts(items: readonly ThreadItem[], messages: readonly AgentMessage[]): Generator<number> {
   const fixed = recordText([], messages, Date.now()).length;
   let dropped = droppedToFit(
     items.map((item) => jsonText(item).length),
@@ -95,4 +95,22 @@ export function* droppedItemAttempts(items: readonly ThreadItem[], messages: rea
     if (dropped >= items.length) return;
     dropped = dropped === 0 ? Math.ceil(items.length / 2) : items.length;
   }
+}
+
+// Stores a record with `write`, leaving out the oldest items in the order above until storage
+// takes it. False when not even the conversation alone was taken.
+export async function storeDroppingItems(
+  items: readonly ThreadItem[],
+  messages: readonly AgentMessage[],
+  write: (dropped: number) => Promise<void>,
+): Promise<boolean> {
+  for (const dropped of droppedItemAttempts(items, messages)) {
+    try {
+      await write(dropped);
+      return true;
+    } catch {
+      // Refused: the next attempt is smaller.
+    }
+  }
+  return false;
 }

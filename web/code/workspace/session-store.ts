@@ -9,7 +9,7 @@ import type { AgentMessage } from '../../agent/types';
 import { committed, databaseOpener, settledRequest, storeName } from './record-database';
 import { listRange, lists, recordWrite, type Chunk, type RecordHead, type StoredList, type StoredRecord } from './record-layout';
 import { pageWriter, type SaveCost } from './record-writer';
-import { droppedItemAttempts, fromJson, jsonText, parseSavedSession, recordText, savedSessionOf, type SavedSession } from './saved-session';
+import { fromJson, jsonText, parseSavedSession, recordText, savedSessionOf, storeDroppingItems, type SavedSession } from './saved-session';
 import type { ThreadItem } from './thread-items';
 
 interface RecordBackend {
@@ -156,15 +156,7 @@ export async function saveSession(
 ): Promise<boolean> {
   // What fits is measured on the JSON texts: they are made first, without holding the page.
   await serialiseInSlices([...items, ...messages], cost);
-  for (const dropped of droppedItemAttempts(items, messages)) {
-    try {
-      await records().write(key, items, dropped, messages, at, cost);
-      return true;
-    } catch {
-      // Refused: the next attempt is smaller.
-    }
-  }
-  return false;
+  return storeDroppingItems(items, messages, (dropped) => records().write(key, items, dropped, messages, at, cost));
 }
 
 export function removeSavedSession(key: string): void {
