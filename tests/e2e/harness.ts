@@ -196,7 +196,12 @@ export async function startApp(options: StartOptions = {}): Promise<AppSession> 
   let driver = await connectDriver();
   const ready = async () => {
     const { browser } = driver;
-    await browser.waitUntil(async () => (await browser.execute(() => document.readyState)) === 'complete', { timeout: 15_000 });
+    // The app's own page, loaded: under load the driver can attach while the view still shows its
+    // blank first document, and what a test does there is lost when the app's page replaces it.
+    await browser.waitUntil(
+      async () => await browser.execute(() => location.href.startsWith('vebochat://localhost/') && document.readyState === 'complete'),
+      { timeout: 15_000 },
+    );
   };
   await ready();
 
@@ -300,6 +305,11 @@ export async function waitForComposer(app: AppSession): Promise<void> {
 /** Stores `token` as the app's sign-in, reloads the page and waits for the chat screen. */
 export async function signIn(app: AppSession, token: string): Promise<void> {
   deepStrictEqual(await app.bridge('token_set', { token }), { ok: null });
-  await app.browser.execute(() => location.reload());
+  // The composer must be the reloaded page's, not one the page about to go still shows.
+  await app.browser.execute(() => {
+    (window as { beforeSignIn?: boolean }).beforeSignIn = true;
+    location.reload();
+  });
+  await app.browser.waitUntil(() => app.browser.execute(() => !(window as { beforeSignIn?: boolean }).beforeSignIn), { timeout: 40_000 });
   await waitForComposer(app);
 }
