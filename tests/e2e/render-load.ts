@@ -5,7 +5,10 @@
 // side by side, alternating, in one run.
 //
 //   VEBO_APP_BINARY=<build>/vebochat [VEBO_APP_BINARY_BEFORE=<other build>/vebochat] \
-//     flock /tmp/vebochat-e2e.lock tests/with-desktop.sh npx tsx tests/e2e/render-load.ts [runs] [kind]
+//     flock /tmp/vebochat-e2e.lock tests/with-desktop.sh npx tsx tests/e2e/render-load.ts [runs] [kind] [rounds]
+//
+// `rounds` (1 by default) opens and closes the twenty again that many times more, reading the
+// memory after each round, to tell growth that levels off from growth that goes on.
 import { spawnSync } from 'node:child_process';
 import setup from './global-setup.ts';
 import { appBinary, appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness.ts';
@@ -15,7 +18,8 @@ import { pssByKind, pssMiB, threadTicks, webProcesses } from './web-process.ts';
 const runs = Number(process.argv[2] ?? 2);
 // The kind of the long conversations opened and closed: mixed by default, or one of the stand-in's
 // single kinds (parágrafos, código, fórmulas, tabelas).
-const kind = process.argv[3];
+const kind = process.argv[3] || undefined;
+const rounds = Math.max(1, Number(process.argv[4] ?? 1));
 const conversations = 20;
 const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout.trim() || 100);
 const builds: [string, string][] = [['this build', appBinary]];
@@ -35,7 +39,7 @@ async function api(path: string, token: string, body: unknown): Promise<string> 
 interface Figures {
   cores: number;
   threads: string;
-  // PSS after the first conversation, the tenth and the last.
+  // PSS after the first conversation, the tenth, the last, and each further round of twenty.
   mib: number[];
   // Where the PSS sat at the first and the last of those points.
   kinds: Record<string, number>[];
@@ -138,12 +142,19 @@ async function measure(binary: string): Promise<Figures> {
       mib.push(await settledPss(web));
       if (to !== 10) kinds.push(pssByKind(web));
     }
+    for (let round = 1; round < rounds; round++) {
+      await openAndClose(app, 1, conversations);
+      mib.push(await settledPss(web));
+    }
     if ((await page<number>('document.querySelectorAll(".vb-conversation").length')) < conversations) throw new Error('lost the list');
     return { cores: total / seconds, threads, mib, kinds, openingMs: median(openingMs) };
   } finally {
     await app.close().catch(() => {});
   }
 }
+
+// How many conversations had been opened at each memory reading.
+const opened = [1, 10, ...Array.from({ length: rounds }, (_, round) => conversations * (round + 1))];
 
 const stopService = await setup();
 try {
@@ -152,7 +163,7 @@ try {
       const f = await measure(binary);
       console.log(
         `${name}, run ${run + 1}: CPU while streaming ${f.cores.toFixed(2)} cores (${f.threads}); ` +
-          `memory after 1, 10 and ${conversations} conversations ${f.mib.map((m) => m.toFixed(0)).join(', ')} MiB ` +
+          `memory after ${opened.join(', ')} conversations opened ${f.mib.map((m) => m.toFixed(0)).join(', ')} MiB ` +
           `(${(((f.mib[2] - f.mib[0]) / f.mib[0]) * 100).toFixed(1)} %); opening a conversation ${f.openingMs} ms (median)`,
       );
       const [first, last] = f.kinds;
