@@ -93,7 +93,15 @@ TEST(Browser, ABrowserThatDiesEndsItsChannel) {
     std::string id = b.open();
     b.send(id, R"({"id":9,"method":"Browser.close"})");
     EXPECT_EQ(b.inbox->wait_for("__fechado"), R"({"__fechado":"o browser terminou"})");
-    EXPECT_EQ(b.send(id, evaluate("x")).error, "o browser não aceitou a mensagem: Broken pipe (os error 32)");
+    // The end of the browser's output can reach us a moment before its input closes, while the
+    // process is still going away; a write then still lands in the pipe. Once it is gone, every
+    // write is refused.
+    std::string refused;
+    for (int tries = 0; refused.empty() && tries < 200; ++tries) {
+        refused = b.send(id, evaluate("x")).error;
+        if (refused.empty()) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(refused, "o browser não aceitou a mensagem: Broken pipe (os error 32)");
     b.close(id);
     EXPECT_TRUE(goes_away(profile_of(id)));
 }
