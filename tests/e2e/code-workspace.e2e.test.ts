@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync,
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { control, createTestUser, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { control, createTestUser, reloadPage, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
 
@@ -68,11 +68,7 @@ describe('the code workspace', () => {
     // Under load the engine can lose a local-storage write made just before the page reloads.
     if (!(await app.browser.execute(() => localStorage.getItem('vebocode.recents')))) {
       await addRecent();
-      await app.browser.execute(() => {
-        (window as { staleBeforeReload?: boolean }).staleBeforeReload = true;
-        location.reload();
-      });
-      await app.browser.waitUntil(() => app.browser.execute(() => !(window as { staleBeforeReload?: boolean }).staleBeforeReload));
+      await reloadPage(app);
       await waitForComposer(app);
     }
   }, 120_000);

@@ -302,14 +302,25 @@ export async function waitForComposer(app: AppSession): Promise<void> {
   });
 }
 
+/** Loads the page again and waits until the new document has replaced the old one and loaded:
+ *  what a test finds next is the reloaded page's, not the one about to go. */
+export async function reloadPage(app: AppSession, timeout = 15_000): Promise<void> {
+  await app.browser.execute(() => {
+    (window as unknown as { vbAntesDeRecarregar?: boolean }).vbAntesDeRecarregar = true;
+    location.reload();
+  });
+  await app.browser.waitUntil(
+    async () =>
+      app.browser.execute(
+        () => !(window as unknown as { vbAntesDeRecarregar?: boolean }).vbAntesDeRecarregar && document.readyState === 'complete',
+      ),
+    { timeout, timeoutMsg: 'the page did not load again' },
+  );
+}
+
 /** Stores `token` as the app's sign-in, reloads the page and waits for the chat screen. */
 export async function signIn(app: AppSession, token: string): Promise<void> {
   deepStrictEqual(await app.bridge('token_set', { token }), { ok: null });
-  // The composer must be the reloaded page's, not one the page about to go still shows.
-  await app.browser.execute(() => {
-    (window as { beforeSignIn?: boolean }).beforeSignIn = true;
-    location.reload();
-  });
-  await app.browser.waitUntil(() => app.browser.execute(() => !(window as { beforeSignIn?: boolean }).beforeSignIn), { timeout: 40_000 });
+  await reloadPage(app, 40_000);
   await waitForComposer(app);
 }

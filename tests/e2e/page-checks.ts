@@ -18,11 +18,15 @@ export function pageChecks(current: () => AppSession) {
       what,
       `(() => { const hit = [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => !e.disabled && ((e.textContent || '') + (e.getAttribute('aria-label') || '')).includes(${JSON.stringify(text)})); hit?.click(); return !!hit; })()`,
     );
-  // Right after sign-in a first press of "Work" is now and then not taken: press it until the mode shows.
-  const switchToWork = () =>
+  // Right after sign-in a first press is now and then not taken: presses the first element under
+  // `selector` whose text includes `text` until `shown` holds.
+  const pressUntil = (what: string, shown: string, selector: string, text: string, timeout?: number) =>
     until(
-      'the switch to Work mode',
-      `document.querySelector('.vb-welcome')?.dataset.modo === 'work' || void [...document.querySelectorAll('.vb-chat-work-toggle button')].find((e) => e.textContent.includes('Work'))?.click()`,
+      what,
+      `(${shown}) || void [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => (e.textContent || '').includes(${JSON.stringify(text)}))?.click()`,
+      timeout,
     );
-  return { page, pageText, until, click, switchToWork };
+  const switchToWork = () =>
+    pressUntil('the switch to Work mode', `document.querySelector('.vb-welcome')?.dataset.modo === 'work'`, '.vb-chat-work-toggle button', 'Work');
+  return { page, pageText, until, click, pressUntil, switchToWork };
 }

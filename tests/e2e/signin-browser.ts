@@ -110,21 +110,6 @@ export async function pageText(app: AppSession): Promise<string> {
   return app.browser.execute(() => document.body.innerText);
 }
 
-// Loads the page again and waits until the new document has replaced the old one.
-export async function reloadPage(app: AppSession): Promise<void> {
-  await app.browser.execute(() => {
-    (window as unknown as { vbAntesDeRecarregar?: boolean }).vbAntesDeRecarregar = true;
-    location.reload();
-  });
-  await app.browser.waitUntil(
-    async () =>
-      app.browser.execute(
-        () => !(window as unknown as { vbAntesDeRecarregar?: boolean }).vbAntesDeRecarregar && document.readyState === 'complete',
-      ),
-    { timeout: 15_000, timeoutMsg: 'the page did not load again' },
-  );
-}
-
 // Data folders like the system's but without its applications, so that no program on this
 // desktop opens web addresses: the folder to give the app as XDG_DATA_DIRS.
 export function dataDirsWithoutBrowsers(): string {

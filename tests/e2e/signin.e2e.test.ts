@@ -3,7 +3,7 @@
 // account, sign-out, a restart while signed in, and desktops where no browser opens the page.
 import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { serviceUrl, startApp, type AppSession } from './harness';
+import { reloadPage, serviceUrl, startApp, type AppSession } from './harness';
 import {
   captureBrowser,
   click,
@@ -11,7 +11,6 @@ import {
   followSignIn,
   installBrowser,
   pageText,
-  reloadPage,
   waitFor,
 } from './signin-browser';
 

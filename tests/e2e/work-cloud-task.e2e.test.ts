@@ -5,7 +5,7 @@
 // picks the task up again, with each step once.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { pageChecks } from './page-checks';
-import { control, createTestUser, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { control, createTestUser, reloadPage, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
 
 interface TaskRecord {
   id: string;
@@ -112,7 +112,7 @@ describe('a cloud task in the chat', () => {
     // Reopened, the view takes the task up again, each step once.
     const before = await stepTexts('.vb-work-activity');
     expect(before.length).toBeGreaterThan(3);
-    await app.browser.execute(() => location.reload());
+    await reloadPage(app);
     await waitForComposer(app);
     await click('the conversation in the sidebar', '.vb-conversation-title', 'Compara os preços');
     await until('the task view again', `document.querySelector('.vb-work-result')?.textContent.includes('O modelo A é o mais barato')`);

@@ -4,6 +4,7 @@
 import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { pageChecks } from './page-checks';
 
 interface ScheduleRecord {
   id: string;
@@ -85,14 +86,7 @@ describe('scheduled tasks', () => {
 
   it('creates a weekday schedule in Lisbon from the chat, pauses, resumes and runs it now', async () => {
     // The tasks entry shows once the work service said it keeps sessions.
-    // Right after sign-in a first press is now and then not taken: press until the dialog shows.
-    await waitFor(app, 'the tasks dialog', () =>
-      app.browser.execute(() => {
-        if (document.querySelector('.vb-tasks-dialog')) return true;
-        [...document.querySelectorAll<HTMLElement>('.vb-nav-item')].find((e) => (e.textContent ?? '').includes('Tarefas'))?.click();
-        return false;
-      }),
-    );
+    await pageChecks(() => app).pressUntil('the tasks dialog', `document.querySelector('.vb-tasks-dialog')`, '.vb-nav-item', 'Tarefas', 15_000);
     await click(app, '[role="tab"]', 'Agendadas');
     await click(app, '.vb-schedules-top button', 'Nova tarefa agendada');
 

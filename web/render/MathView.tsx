@@ -31,10 +31,8 @@ export const MathView = memo(function MathView({ tex, bloco = false, aEscrever =
 // not typeset before is typeset after the frame that completes it: in that frame, KaTeX's work
 // would join the styling and layout of the new formula, among the longest frames of a reply.
 function useTypeset(katex: KatexModule | null, tex: string, bloco: boolean): string | null {
-  const streaming = useStreaming();
-  const before = katex ? typesetBefore(tex, bloco) : undefined;
-  const later = katex !== null && streaming && before === undefined;
+  const later = useStreaming() && katex !== null && typesetBefore(tex, bloco) === undefined;
   useWorkAfterFrame(later ? formulaKey(tex, bloco) : null, () => void renderMath(katex!, tex, bloco));
-  if (katex === null || later) return null;
-  return before !== undefined ? before : renderMath(katex, tex, bloco);
+  // A formula typeset before comes from renderMath's cache.
+  return katex === null || later ? null : renderMath(katex, tex, bloco);
 }
