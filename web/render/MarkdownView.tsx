@@ -3,7 +3,7 @@
 // change: the split of the settled text is kept, settled blocks sit in groups that never change
 // (React skips each group whole), and each block is memoised on its source, so only the blocks
 // still being written render again.
-import { createElement, Fragment, memo, useMemo, useRef, type ReactNode } from 'react';
+import { createElement, Fragment, memo, useMemo, useRef, useState, type ReactNode } from 'react';
 import { BlockSplitter } from './block-split';
 import { blockKind, displayTex, isFenceLine, type BlockRecord } from './blocks';
 import { CodeBlock } from './CodeBlock';
@@ -13,7 +13,7 @@ import { parseList, taskOf, type ListNode } from './lists';
 import { MathView } from './MathView';
 import { normaliseThinking } from './reasoning-tags';
 import { ReasoningBlock } from './ReasoningBlock';
-import { StreamingContext } from './streaming-context';
+import { StreamingContext, WorkLaterContext } from './streaming-context';
 import { parseTable, plainLabel } from './tables';
 
 const OPEN = '<think>';
@@ -59,7 +59,7 @@ export function MarkdownView({ text, streaming = false, chave }: MarkdownViewPro
         </p>
       )}
       {groups.map((blocks, g) => (
-        <BlockGroup key={g} blocks={blocks} first={g === 0} />
+        <BlockGroup key={g} blocks={blocks} first={g === 0} streaming={streaming} />
       ))}
     </StreamingContext.Provider>
   );
@@ -68,8 +68,19 @@ export function MarkdownView({ text, streaming = false, chave }: MarkdownViewPro
 // The first group's blocks sit in the bubble itself, so a short reply is laid out as it always
 // was; each later group is a box of its own (see .vb-blocos), which the page lays out and paints
 // as one piece while it is out of view.
-const BlockGroup = memo(function BlockGroup({ blocks, first }: { blocks: BlockRecord[]; first: boolean }) {
-  const rendered = blocks.map((block, i) => <Block key={i} source={block.source} mat={block.mat} />);
+// A group keeps the value of `streaming` it was built with for the formulas and code in it (see
+// WorkLaterContext): no provider of that value ever changes, so the end of a reply renders none of
+// them again.
+const BlockGroup = memo(function BlockGroup(props: { blocks: BlockRecord[]; first: boolean; streaming: boolean }) {
+  const { blocks, first } = props;
+  const [workLater] = useState(props.streaming);
+  const rendered = (
+    <WorkLaterContext.Provider value={workLater}>
+      {blocks.map((block, i) => (
+        <Block key={i} source={block.source} mat={block.mat} />
+      ))}
+    </WorkLaterContext.Provider>
+  );
   return first ? rendered : <div className="vb-blocos">{rendered}</div>;
 });
 

@@ -1,7 +1,7 @@
 import { memo } from 'react';
 import { useWorkAfterFrame } from './after-frame';
 import { formulaKey, renderMath, typesetBefore, useKatex, type KatexModule } from './maths';
-import { useStreaming } from './streaming-context';
+import { useWorkLater } from './streaming-context';
 
 interface MathViewProps {
   tex: string;
@@ -31,7 +31,7 @@ export const MathView = memo(function MathView({ tex, bloco = false, aEscrever =
 // not typeset before is typeset after the frame that completes it: in that frame, KaTeX's work
 // would join the styling and layout of the new formula, among the longest frames of a reply.
 function useTypeset(katex: KatexModule | null, tex: string, bloco: boolean): string | null {
-  const later = useStreaming() && katex !== null && typesetBefore(tex, bloco) === undefined;
+  const later = useWorkLater() && katex !== null && typesetBefore(tex, bloco) === undefined;
   useWorkAfterFrame(later ? formulaKey(tex, bloco) : null, () => void renderMath(katex!, tex, bloco));
   // A formula typeset before comes from renderMath's cache.
   return katex === null || later ? null : renderMath(katex, tex, bloco);

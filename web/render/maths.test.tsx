@@ -4,8 +4,9 @@ import { describe, expect, it, vi } from 'vitest';
 import { htmlToElements } from './highlight';
 import { lazySlot, useLazySlot } from '../app/ui/lazy-slot';
 import { commonKatexFaces, katexImporter, loadKatex, renderMath, type KatexModule } from './maths';
+import { MarkdownView } from './MarkdownView';
 import { MathView } from './MathView';
-import { StreamingContext } from './streaming-context';
+import { WorkLaterContext } from './streaming-context';
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
@@ -13,6 +14,19 @@ function deferred<T>() {
   const promise = new Promise<T>((res, rej) => ((resolve = res), (reject = rej)));
   return { promise, resolve, reject };
 }
+
+// Every formula typeset or read back from the typesetter's cache, by its TeX.
+const typeset = vi.hoisted(() => [] as string[]);
+vi.mock('./maths', async (importOriginal) => {
+  const real = await importOriginal<typeof import('./maths')>();
+  return {
+    ...real,
+    renderMath: (...args: Parameters<typeof real.renderMath>) => {
+      typeset.push(args[1]);
+      return real.renderMath(...args);
+    },
+  };
+});
 
 const fakeKatex: KatexModule = { renderToString: (tex) => `<b>${tex}</b>` };
 
@@ -88,9 +102,9 @@ describe('MathView', () => {
   it('while a reply streams, typesets a new formula in a task after its frame, and a known one at once', async () => {
     await loadKatex();
     const view = (tex: string, bloco: boolean) => (
-      <StreamingContext.Provider value>
+      <WorkLaterContext.Provider value>
         <MathView tex={tex} bloco={bloco} />
-      </StreamingContext.Provider>
+      </WorkLaterContext.Provider>
     );
     for (const bloco of [true, false]) {
       const { container, rerender } = render(view(`\\sqrt{${bloco}}`, bloco));
@@ -102,6 +116,23 @@ describe('MathView', () => {
       rerender(<>{view(`\\sqrt{${bloco}}`, bloco)}</>);
       expect(container.querySelector('.vb-math-cru')).toBeNull();
     }
+  });
+
+  it('renders no formula again when the stream of a long reply ends', async () => {
+    await loadKatex();
+    const reply = Array.from({ length: 70 }, (_, i) => `P${i}, $x_{${i}}$:\n\n$$\\frac{${i}}{2}$$`).join('\n\n');
+    const view = render(<MarkdownView text="" streaming />);
+    let text = '';
+    for (const piece of reply.match(/\S+\s*/g)!) {
+      text += piece;
+      view.rerender(<MarkdownView text={text} streaming />);
+      await act(() => new Promise((done) => setTimeout(done, 0)));
+    }
+    typeset.length = 0;
+    view.rerender(<MarkdownView text={text} streaming={false} />);
+    expect(typeset).toEqual([]);
+    expect(view.container.querySelectorAll('.katex')).toHaveLength(140);
+    expect(view.container.querySelector('.vb-math-cru')).toBeNull();
   });
 
   it('draws invalid TeX in the error colour instead of failing', async () => {

@@ -6,9 +6,11 @@
 // languages replies name most are readied each in an idle slice of its own (the rest, and the
 // memory their grammars hold, wait until a reply names them). The size faces of display formulas
 // are fetched too: arriving in the middle of a reply, a face lays its formula out a second time.
+// Last, a sample reply is laid out once out of sight (see warm-layout.tsx).
 import { whenIdle } from '../app/ui/when-idle';
 import { loadHighlighter } from './highlight';
 import { displayKatexFaces, loadDocumentFaces, loadKatex, renderMath } from './maths';
+import { layOutSampleReply } from './warm-layout';
 
 // Formulas that reach the parts of KaTeX most replies use: scripts, fractions, roots, big
 // operators with limits, spacing, Greek letters, delimiters that grow, text and arrays.
@@ -33,11 +35,19 @@ const idleSlice = (): Promise<void> =>
 // Answers once both modules are loaded and have run once; the rest is readied in later idle slices.
 export async function warmRenderer(): Promise<void> {
   const [katex, realcar] = await Promise.all([loadKatex(), loadHighlighter()]);
-  const steps = [
+  const steps: (() => void)[] = [
     ...(katex ? formulas.map(([tex, bloco]) => () => void renderMath(katex, tex, bloco)) : []),
     ...(realcar ? commonLanguages.map((language) => () => void realcar(sampleCode, language)) : []),
   ];
   if (katex) void loadDocumentFaces(displayKatexFaces).catch(() => {});
+  // Once the formula and the language it holds are ready; taken down in the next idle slice.
+  let takeDown = () => {};
+  steps.push(
+    () => {
+      takeDown = layOutSampleReply(formulas[0][0], sampleCode, 'python');
+    },
+    () => takeDown(),
+  );
   steps.shift()?.();
   void (async () => {
     for (const step of steps) {
