@@ -14,7 +14,7 @@ APT_PACKAGES := build-essential cmake pkg-config nodejs \
   libsodium-dev libarchive-dev libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libidn2-dev \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   xvfb xauth openbox gnome-keyring dbus-x11 libglib2.0-bin webkit2gtk-driver chromium minisign xdotool desktop-file-utils xdg-utils \
-  fonts-noto-color-emoji python3-gi
+  fonts-noto-color-emoji python3-gi poppler-utils
 # What WebKit needs to capture the microphone and to decode and play synthesised speech.
 APT_PACKAGES += gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
 

@@ -49,6 +49,9 @@ export default defineConfig({
     // The page runs in the system's WebKitGTK (2.50 or later); the browser tests use a current
     // Chromium. Both read light-dark(), style queries and @starting-style natively.
     cssTarget: ['safari18', 'chrome123'],
+    // A script (the dictation worklet) keeps an address of its own: the page's policy runs none
+    // from a data: address.
+    assetsInlineLimit: (file) => (file.endsWith('.js') ? false : undefined),
     rollupOptions: {
       output: {
         entryFileNames: 'assets/[name]-[hash].js',

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Checks that the native code's #include lines point inward:
 //
-//   src/host  <-  src/base  <-  src/token, src/code, src/pagina, src/vebowork  <-  src/lib
+//   src/host  <-  src/base  <-  src/token, src/code, src/pagina, src/preview, src/vebowork  <-  src/lib
 //
 // src/host/gtk implements src/host and is included only by src/lib (start-up); the feature
 // folders never include one another. A library that one folder wraps stays behind it,
@@ -23,8 +23,9 @@ const mayInclude = {
   token: ['host', 'base', 'token'],
   code: ['host', 'base', 'code'],
   pagina: ['host', 'base', 'pagina'],
+  preview: ['host', 'base', 'preview'],
   vebowork: ['host', 'base', 'vebowork'],
-  lib: ['host', 'host/gtk', 'base', 'token', 'code', 'pagina', 'vebowork', 'lib'],
+  lib: ['host', 'host/gtk', 'base', 'token', 'code', 'pagina', 'preview', 'vebowork', 'lib'],
 };
 
 // System headers that only one folder (and what lies below it) may reach.

@@ -40,6 +40,25 @@ const char* kRoundTrips = R"(async function () {
   return 1;
 })";
 
+// The same calls as the app's page makes them: through the relay of the bridge's own world.
+const char* kRoundTripsThroughDoor = R"(async function () {
+  if (!window.__waiting) {
+    window.__waiting = new Map();
+    window.addEventListener('message', (e) => {
+      const id = e.source === window && e.data && e.data.veboReply;
+      const settle = window.__waiting.get(id);
+      if (settle) window.__waiting.delete(id), settle();
+    });
+  }
+  for (let i = 1; i <= 1000; i++) {
+    await new Promise((settle) => {
+      window.__waiting.set(i, settle);
+      window.postMessage({ veboRequest: i, cmd: 'code_environment', args: {} }, '*');
+    });
+  }
+  return 1;
+})";
+
 // Runs the loop until the page's async function settles.
 void call_page(WebKitWebView* view, const char* body) {
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
@@ -61,8 +80,11 @@ void call_page(WebKitWebView* view, const char* body) {
     g_main_loop_unref(loop);
 }
 
-WebKitWebView* loaded_view(WebKitUserContentManager* content) {
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
+WebKitWebView* new_view(WebKitUserContentManager* content) {
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
+}
+
+WebKitWebView* loaded_view(WebKitWebView* view, const char* base = "http://localhost/") {
     GtkWidget* window = gtk_offscreen_window_new();
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show_all(window);
@@ -71,7 +93,7 @@ WebKitWebView* loaded_view(WebKitUserContentManager* content) {
                          if (e == WEBKIT_LOAD_FINISHED) g_main_loop_quit(static_cast<GMainLoop*>(l));
                      }),
                      loop);
-    webkit_web_view_load_html(view, "<p>bench</p>", "http://localhost/");
+    webkit_web_view_load_html(view, "<p>bench</p>", base);
     g_main_loop_run(loop);
     g_main_loop_unref(loop);
     return view;
@@ -88,7 +110,7 @@ void BM_BridgeRoundTrip_BareEcho(benchmark::State& state) {
                          return TRUE;
                      }),
                      nullptr);
-    WebKitWebView* view = loaded_view(content);
+    WebKitWebView* view = loaded_view(new_view(content));
     for (auto _ : state) call_page(view, kRoundTrips);
     state.counters["calls"] = 1000;
     state.SetItemsProcessed(state.iterations() * 1000);
@@ -98,18 +120,19 @@ void BM_BridgeRoundTrip_App(benchmark::State& state) {
     // Kept for the process's life: the runtime's threads may outlive the benchmark.
     static auto* app = new vebo::App(vebo::test_settings());
     static vebo::PluginRegistry plugins;
-    static vebo::Capability capability;
+    static vebo::Capability capability{{"main"}, {}, {}, {}};
     app->manage(std::make_shared<vebo::WorkState>());
     app->manage(std::make_shared<vebo::CodeState>());
     app->manage(std::make_shared<vebo::BrowserState>());
-    WebKitWebView* view = loaded_view(webkit_user_content_manager_new());
+    WebKitWebView* view = new_view(webkit_user_content_manager_new());
     auto routes = std::make_shared<vebo::BridgeRoutes>();
     routes->app = app;
     routes->plugins = &plugins;
     routes->capability = &capability;
     routes->invoke_handler = vebo::handle_command;
     vebo::attach_bridge(view, "main", routes);
-    for (auto _ : state) call_page(view, kRoundTrips);
+    loaded_view(view, "vebochat://localhost/");
+    for (auto _ : state) call_page(view, kRoundTripsThroughDoor);
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 

@@ -5,6 +5,7 @@
 // figure that grows here is something the page holds on to.
 // Run after `npm run build`, wrapped in the end-to-end lock (it shares the stand-in service):
 //   flock /tmp/vebochat-e2e.lock npx tsx bench/web/chat-memory.bench.ts
+import { installFakeDoor } from '../../web/test/fake-door.ts';
 import { chromium } from 'playwright-core';
 import { control, createTestUser, serviceUrl } from '../../tests/e2e/harness.ts';
 import setup from '../../tests/e2e/global-setup.ts';
@@ -35,7 +36,7 @@ try {
   const page = await browser.newPage({ viewport: { width: 1100, height: 760 }, bypassCSP: true });
   // A bridge that knows the session and answers every other command with nothing.
   await page.addInitScript(
-    `window.webkit = { messageHandlers: { vebo: { postMessage: async (m) => JSON.stringify({ ok: m.cmd === 'token_get' ? ${JSON.stringify(token)} : m.cmd.endsWith('is_fullscreen') ? false : null }) } } };`,
+    `(${installFakeDoor})((cmd) => JSON.stringify({ ok: cmd === 'token_get' ? ${JSON.stringify(token)} : cmd.endsWith('is_fullscreen') ? false : null }));`,
   );
   await page.goto(server.url);
   await page.waitForFunction(`document.querySelectorAll('.vb-conversation').length >= ${conversations}`, undefined, { timeout: 60_000 });

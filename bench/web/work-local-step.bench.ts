@@ -3,6 +3,7 @@
 // characters of text, then the page validates that reading, redacts it, builds the model's view
 // and trims the conversation. Target: the app's work at most 10 % of work_observe.
 // Needs the build with the test hooks (its test site) and a display: npm run bench:work-local.
+import { callThroughDoor } from '../../tests/e2e/door.ts';
 import { existsSync } from 'node:fs';
 import { resolve } from 'node:path';
 
@@ -42,9 +43,10 @@ const site = await startTestSite({ 'catalogo.html': catalogue() });
 const app = await startApp({ env: site.env });
 try {
   await app.browser.execute(await pageScript(new URL('./work-local-step-page.ts', import.meta.url)));
+  await app.browser.execute(`window.__door = ${callThroughDoor}`);
   const rows = (await app.browser.executeAsync((done: (rows: unknown) => void) => {
-    const vebo = (window as unknown as { webkit: { messageHandlers: { vebo: { postMessage(m: unknown): Promise<string> } } } }).webkit.messageHandlers.vebo;
-    const post = async (cmd: string, args: unknown) => JSON.parse(await vebo.postMessage({ cmd, args })) as { ok?: unknown; err?: string };
+    const door = (window as unknown as { __door: (cmd: string, args: unknown) => Promise<{ ok?: unknown; err?: string }> }).__door;
+    const post = (cmd: string, args: unknown) => door(cmd, args);
     const step = (window as unknown as { __veboStep: { time(answer: unknown, reps: number): number } }).__veboStep;
     void (async () => {
       const started = await post('work_start', { url: 'https://shop.vebo-test.example/catalogo.html', sites: [] });

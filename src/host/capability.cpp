@@ -13,7 +13,9 @@ std::string capability_refusal(const Capability& cap, const std::string& label, 
                                const std::string& command) {
     if (!cap.windows.count(label)) return command + " not allowed on window \"" + label + "\"";
     if (!is_app_origin(page_url)) return command + " not allowed on this origin";
-    if (!cap.commands.count(command)) return command + " not allowed. Command not found in the granted permissions";
+    // The program's own commands pass their guard and the dispatcher instead of a grant list.
+    bool plugin = command.rfind("plugin:", 0) == 0;
+    if (plugin && !cap.commands.count(command)) return command + " not allowed. Command not found in the granted permissions";
     return {};
 }
 

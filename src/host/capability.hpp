@@ -1,5 +1,5 @@
-// The capability check for plugin commands: only the window "main", only on the
-// application's own origin, only the granted commands.
+// The capability check of every command from a page: only the window "main", only on the
+// application's own origin; for plugin commands, only the granted ones.
 #pragma once
 
 #include <string>
@@ -10,7 +10,8 @@ namespace vebo {
 
 inline constexpr const char* kAppOrigin = "vebochat://localhost";
 
-// Whether a page at `page_url` in window `label` may call `command` ("plugin:x|y").
+// Whether a page at `page_url` in window `label` may call `command` ("plugin:x|y" or a
+// program command).
 // Answers the refusal text, or an empty text when allowed.
 std::string capability_refusal(const Capability& cap, const std::string& label, const std::string& page_url,
                                const std::string& command);

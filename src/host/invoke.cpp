@@ -1,5 +1,7 @@
 #include "host/invoke.hpp"
 
+#include "host/bridge_protocol.hpp"
+
 namespace vebo {
 
 Responder::~Responder() {
@@ -57,6 +59,17 @@ std::vector<std::string> Args::str_list(const char* key) {
         if (out.size() == v->size()) return out;
     }
     wrong(key, "a list of strings");
+    return {};
+}
+
+std::vector<std::uint8_t> Args::bytes(const char* key) {
+    const json* v = find(key);
+    if (!v) return missing(key), std::vector<std::uint8_t>{};
+    const json* text = v->is_object() && v->contains("bytes") ? &(*v)["bytes"] : nullptr;
+    if (text && text->is_string()) {
+        if (auto decoded = base64_decode(text->get<std::string>())) return std::move(*decoded);
+    }
+    wrong(key, "raw bytes");
     return {};
 }
 

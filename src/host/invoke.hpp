@@ -62,6 +62,8 @@ public:
     std::optional<std::uint64_t> opt_uint(const char* key);
     bool boolean(const char* key);
     std::vector<std::string> str_list(const char* key);
+    // Raw bytes sent by the page as { "bytes": "<base64>" }.
+    std::vector<std::uint8_t> bytes(const char* key);
     Channel channel(const char* key);
 
     bool failed() const { return error_.has_value(); }

@@ -8,6 +8,7 @@
 #include "code/fetch_url.hpp"
 #include "lib/window_chrome.hpp"
 #include "pagina/pagina_commands.hpp"
+#include "preview/pdf_pages.hpp"
 #include "token/token_commands.hpp"
 #include "vebowork/work_commands.hpp"
 
@@ -38,7 +39,7 @@ Result<Reply> reply(Result<json> r) {
 #define ARGS_OR_FAIL \
     if (a.failed()) return a.error()
 
-const std::array<Command, 25> kRegistry = {{
+const std::array<Command, 26> kRegistry = {{
     {"token_get", Mode::Async, [](App& app, const Call&, Args&) { return reply(token_get(app)); }},
     {"token_set", Mode::Async,
      [](App& app, const Call&, Args& a) -> Result<Reply> {
@@ -118,6 +119,12 @@ const std::array<Command, 25> kRegistry = {{
          auto url = a.str("url");
          ARGS_OR_FAIL;
          return reply(code_fetch_url(url));
+     }},
+    {"pdf_pages", Mode::Async,
+     [](App&, const Call&, Args& a) -> Result<Reply> {
+         auto pdf = a.bytes("pdf");
+         ARGS_OR_FAIL;
+         return reply(pdf_pages(pdf));
      }},
     {"code_computer_info", Mode::Sync, [](App&, const Call&, Args&) { return reply(code_computer_info()); }},
     {"code_environment", Mode::Inline, [](App&, const Call&, Args&) { return Result<Reply>(Reply(json(true))); }},

@@ -74,4 +74,72 @@ describe('the main window', () => {
     const refused = await app.bridge('plugin:process|exit', { code: 0 });
     expect(refused.err).toMatch(/not allowed/);
   });
+
+  it('answers only the top page: no child frame reaches the native side, whatever its origin or sandbox', async () => {
+    const { browser } = app;
+    // Every reply to a frame's request (ids 7001 and 8000 on) that the relay posts, as the top page sees it.
+    await browser.execute(() => {
+      const seen: unknown[] = ((window as unknown as { __replies: unknown[] }).__replies = []);
+      window.addEventListener('message', (event) => {
+        const id = (event.data as { veboReply?: unknown } | null)?.veboReply;
+        if (typeof id === 'number' && id >= 7000 && id < 9000) seen.push(id);
+      });
+    });
+    // Each frame's own script tries the door and the handler; the policy should stop it before.
+    const attempt = `<script>parent.postMessage({ veboRequest: 7001, cmd: 'token_get', args: {} }, '*');
+      window.webkit && window.webkit.messageHandlers.vebo.postMessage({ cmd: 'token_get', args: {} });</script>`;
+    await browser.execute((html: string) => {
+      const frame = (attributes: Record<string, string>) => {
+        const element = document.createElement('iframe');
+        for (const [name, value] of Object.entries(attributes)) element.setAttribute(name, value);
+        element.className = 'door-probe';
+        document.body.append(element);
+      };
+      const blob = URL.createObjectURL(new Blob([html], { type: 'text/html' }));
+      frame({ srcdoc: html });
+      frame({ srcdoc: html, sandbox: 'allow-scripts' });
+      frame({ src: blob, sandbox: 'allow-scripts allow-same-origin' });
+      frame({ src: `data:text/html,${encodeURIComponent(html)}` });
+    }, attempt);
+    await new Promise((done) => setTimeout(done, 1_000));
+
+    // A script run inside each frame, as a script planted there would: no handler in its world,
+    // and requests posted to its parent (listened for there where the frame can) get no answer.
+    const frames = await browser.$$('iframe.door-probe');
+    const outcomes: unknown[] = [];
+    for (const [index, frame] of frames.entries()) {
+      let outcome: unknown = 'no script runs';
+      try {
+        await browser.switchFrame(frame);
+        outcome = await browser.executeAsync((id: number, done: (v: unknown) => void) => {
+          const handler = (window as unknown as { webkit?: { messageHandlers?: { vebo?: unknown } } }).webkit?.messageHandlers?.vebo;
+          const answers: unknown[] = [];
+          try {
+            parent.addEventListener('message', (event) => {
+              const data = event.data as { veboReply?: unknown } | null;
+              if (data && typeof data === 'object' && data.veboReply === id) answers.push(data);
+            });
+          } catch {
+            // A frame of another origin cannot listen there; the top page counts for it.
+          }
+          for (const cmd of ['code_environment', 'token_get']) {
+            parent.postMessage({ veboRequest: id, cmd, args: {} }, '*');
+            top?.postMessage({ veboRequest: id, cmd, args: {} }, '*');
+          }
+          setTimeout(() => done({ handler: handler !== undefined, answers: answers.length }), 1_500);
+        }, 8000 + index);
+      } catch {
+        // A frame the policy refused has no document to run in.
+      }
+      await browser.switchFrame(null);
+      outcomes.push(outcome);
+    }
+    for (const outcome of outcomes) expect([{ handler: false, answers: 0 }, 'no script runs']).toContainEqual(outcome);
+    expect(await browser.execute(() => (window as unknown as { __replies: unknown[] }).__replies)).toEqual([]);
+    expect(await browser.execute(() => 'webkit' in window && !!(window as unknown as { webkit?: { messageHandlers?: { vebo?: unknown } } }).webkit?.messageHandlers?.vebo)).toBe(false);
+
+    // The page itself still gets its answers.
+    expect(await app.bridge('code_environment')).toEqual({ ok: true });
+    await browser.execute(() => document.querySelectorAll('iframe.door-probe').forEach((frame) => frame.remove()));
+  });
 });

@@ -8,6 +8,7 @@ import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { remote } from 'webdriverio';
+import { doorScript, type Envelope } from './door';
 
 export const repoRoot = resolve(import.meta.dirname, '../..');
 export const appBinary = process.env.VEBO_APP_BINARY ?? join(repoRoot, 'build', 'vebochat');
@@ -32,7 +33,7 @@ export interface AppSession {
   close(): Promise<void>;
 }
 
-export type Envelope = { ok?: unknown; bytes?: string; err?: string };
+export type { Envelope };
 
 export function freePort(): Promise<number> {
   return new Promise((done, fail) => {
@@ -213,19 +214,7 @@ export async function startApp(options: StartOptions = {}): Promise<AppSession> 
     home,
     dataDir,
     log: () => appLog,
-    bridge: (cmd, args = {}) =>
-      driver.browser.executeAsync(
-        (c: string, a: Record<string, unknown>, done: (v: Envelope) => void) => {
-          const handler = (window as unknown as { webkit: { messageHandlers: { vebo: { postMessage(m: unknown): Promise<Envelope | string> } } } })
-            .webkit.messageHandlers.vebo;
-          handler.postMessage({ cmd: c, args: a }).then(
-            (r) => done(typeof r === 'string' ? (JSON.parse(r) as Envelope) : r),
-            (e: unknown) => done({ err: `rejected: ${String(e)}` }),
-          );
-        },
-        cmd,
-        args,
-      ),
+    bridge: (cmd, args = {}) => driver.browser.executeAsync(doorScript, cmd, args) as Promise<Envelope>,
     reconnect: async () => {
       if (!appProcess) throw new Error('reconnect needs an app started with { attached: true }');
       driver.process.kill('SIGTERM');

@@ -30,9 +30,7 @@ describe('the main window after its page process is lost', () => {
       setTimeout(() => {
         let nested: unknown[] = [];
         for (let i = 0; i < 30_000; i++) nested = [nested];
-        const handler = (window as unknown as { webkit: { messageHandlers: { vebo: { postMessage(m: unknown): unknown } } } })
-          .webkit.messageHandlers.vebo;
-        handler.postMessage({ cmd: 'x', args: {}, extra: nested });
+        window.postMessage({ veboRequest: 1_000_000_000, cmd: 'x', args: { nested } }, '*');
       }, 300);
     });
 

@@ -136,20 +136,17 @@ describe('a cloud task’s progress, files and sources', () => {
     await clickLabelled('Página 2');
     await until('the second page', `document.querySelector('[role="dialog"] img[alt="Pré-visualização de relatorio.pdf, página 2"]')`);
     await until('"Ver em PDF"', `(() => { const b = [...document.querySelectorAll('[role="dialog"] button')].find((e) => e.textContent === 'Ver em PDF'); b?.click(); return !!b; })()`);
-    await until('the PDF frame', `document.querySelector('iframe.vb-previa-pdf')?.getAttribute('src')?.startsWith('blob:vebochat://localhost/')`);
-    expect(await page<string>(`document.querySelector('iframe.vb-previa-pdf').getAttribute('sandbox')`)).toBe('allow-scripts allow-same-origin');
-    // The frame shows the bytes (it is neither dropped nor turned into a download).
-    await until('the PDF loaded in the frame', `document.querySelector('iframe.vb-previa-pdf').contentDocument?.URL.startsWith('blob:vebochat://localhost/')`);
+    // The PDF as images of its pages drawn outside the engine: no frame holds the bytes.
+    await until('the PDF page', loaded('[role="dialog"] [aria-label="Pré-visualização de relatorio.pdf"] img[alt="Pré-visualização de relatorio.pdf, página 1"]'));
+    expect(await page<number>(`document.querySelectorAll('iframe').length`)).toBe(0);
     await app.browser.keys('Escape');
     await until('the preview closed', `!document.querySelector('[role="dialog"]')`);
 
-    // A "PDF" that is a page with a script reaches the frame as a PDF: no page is built of it and
-    // its script never runs.
+    // A "PDF" that is a page with a script is no PDF: nothing is drawn, no page is built of it.
     const title = await page<string>('document.title');
     await clickLabelled('Pré-visualizar armadilha.pdf');
-    await until('the trap in its frame', `document.querySelector('iframe.vb-previa-pdf')?.contentDocument?.URL.startsWith('blob:')`);
-    await new Promise((done) => setTimeout(done, 1_500));
-    expect(await page<boolean>(`!!document.querySelector('iframe.vb-previa-pdf').contentDocument.getElementById('armadilha')`)).toBe(false);
+    await until('the refusal', `document.querySelector('[role="dialog"] .vb-previa-aviso')?.textContent === 'Não foi possível carregar a pré-visualização.'`);
+    expect(await page<number>(`document.querySelectorAll('iframe').length`)).toBe(0);
     expect(await page<string>('document.title')).toBe(title);
     await until('"Fechar"', `(() => { const b = [...document.querySelectorAll('[role="dialog"] button')].find((e) => e.textContent.trim() === 'Fechar'); b?.click(); return !!b; })()`);
 
@@ -159,6 +156,33 @@ describe('a cloud task’s progress, files and sources', () => {
     await until('the saved mark', `document.querySelector('[aria-label="relatorio.pdf já está na Biblioteca"]')?.disabled`);
     const documents = await fetch(`${serviceUrl}/api/documents`, { headers: { authorization: `Bearer ${token}` } });
     expect(((await documents.json()) as { documents: { title: string }[] }).documents.map((d) => d.title)).toEqual(['relatorio.pdf']);
+  });
+
+  it('shows a PDF whose font carries script as images, and its script never runs', async () => {
+    await fetch(`${serviceUrl}/__test/requests`, { method: 'DELETE' });
+    const made = (await control(`/__test/work/tasks/${taskId}/files`, { files: [{ nome: 'fonte.pdf', mime: 'application/pdf', pdfCrafted: true }] })) as { events: { id: string }[] };
+    await clickLabelled('Pré-visualizar fonte.pdf');
+    await until('the drawn page', loaded('[role="dialog"] img[alt="Pré-visualização de fonte.pdf, página 1"]'));
+    expect(await page<number>(`document.querySelectorAll('iframe').length`)).toBe(0);
+    await app.browser.keys('Escape');
+    await until('the preview closed', `!document.querySelector('[role="dialog"]')`);
+
+    // Even put in a frame of the page by some other road, the file finds no viewer to run it:
+    // the engine's own viewer (which would run this script) is off in the main window.
+    const pdf = await fetch(`${serviceUrl}/api/work/files/${made.events[0].id}/preview/pdf`, { headers: { authorization: `Bearer ${token}` } });
+    const bytes = Buffer.from(await pdf.arrayBuffer()).toString('base64');
+    await app.browser.execute((base64: string) => {
+      const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const frame = document.createElement('iframe');
+      frame.className = 'pdf-probe';
+      frame.src = URL.createObjectURL(new Blob([data], { type: 'application/pdf' }));
+      document.body.append(frame);
+    }, bytes);
+    // The file's script reports here within a few seconds wherever it runs.
+    await new Promise((done) => setTimeout(done, 8_000));
+    await app.browser.execute(() => document.querySelector('iframe.pdf-probe')?.remove());
+    const reports = await fetch(`${serviceUrl}/__test/requests?path=/pdf-report`);
+    expect(((await reports.json()) as { requests: unknown[] }).requests).toEqual([]);
   });
 
   it('ends with its sources, each with its site icon', async () => {

@@ -1,6 +1,7 @@
 // The built bundle in a real engine: it runs under the production policy, the palettes and the
 // reduced-motion switch resolve as the style sheet intends, and the window frame is laid out and
 // wired to the bridge. Only the frame is relied on, not what the application shows inside it.
+import { installFakeDoor } from '../../web/test/fake-door.ts';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { launchChromium, serveBundle } from './browser.ts';
@@ -38,19 +39,6 @@ async function open(options: PageOptions = {}): Promise<Page> {
     document.addEventListener('securitypolicyviolation', (e) => (w.__violations as string[]).push(e.violatedDirective));
     if (o.storedTheme) localStorage.setItem('vebochat.desktop-theme', o.storedTheme);
     if (o.platform) Object.defineProperty(Navigator.prototype, 'platform', { get: () => o.platform });
-    if (o.insideDesktop) {
-      const posted: unknown[] = (w.__posted = []);
-      w.webkit = {
-        messageHandlers: {
-          vebo: {
-            postMessage: async (message: { cmd: string }) => {
-              posted.push(message);
-              return { ok: message.cmd === 'plugin:window|is_fullscreen' ? false : null };
-            },
-          },
-        },
-      };
-    }
     // What the document looked like when the application first rendered into the root.
     new MutationObserver((_, observer) => {
       if (!document.getElementById('root')?.firstChild) return;
@@ -61,6 +49,13 @@ async function open(options: PageOptions = {}): Promise<Page> {
       observer.disconnect();
     }).observe(document, { childList: true, subtree: true });
   }, options);
+  if (options.insideDesktop) {
+    // A native side that answers every command with nothing, keeping what the page sent.
+    await context.addInitScript(`window.__posted = []; (${installFakeDoor})((cmd, args) => {
+      window.__posted.push({ cmd, args });
+      return JSON.stringify({ ok: cmd === 'plugin:window|is_fullscreen' ? false : null });
+    });`);
+  }
   const page = await context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));

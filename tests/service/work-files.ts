@@ -6,6 +6,7 @@ import { createHash } from 'node:crypto';
 import { crc32, deflateSync } from 'node:zlib';
 import { HttpError, sendJson, type Json, type JsonObject } from './http.ts';
 import { jsonBody, type Ctx, type Route } from './context.ts';
+import { craftedPdf } from './crafted-pdf.ts';
 import { nextId, type Store } from './store.ts';
 import { workState } from './work.ts';
 import { emit, ownSession, sessionEvents, taskById } from './work-tasks.ts';
@@ -20,8 +21,10 @@ interface FileExtras {
   largura?: number;
   altura?: number;
   naBiblioteca: boolean;
-  // What the PDF rendering holds instead of a PDF (a test of what the app does with it).
+  // What the PDF rendering holds instead of the plain PDF of the text (a test of what the app
+  // does with it), sent as `pdfType` (an HTML page when absent).
   pdfBytes?: Buffer;
+  pdfType?: string;
 }
 
 const extrasByStore = new WeakMap<Store, Map<string, FileExtras>>();
@@ -129,7 +132,7 @@ function pageImage(ctx: Ctx): void {
 function pdfRendering(ctx: Ctx): void {
   const file = ownFile(ctx);
   if (!file.extras.pdf) throw new HttpError(404, 'Ficheiro sem PDF.');
-  if (file.extras.pdfBytes) return sendBytes(ctx, 'text/html', file.extras.pdfBytes);
+  if (file.extras.pdfBytes) return sendBytes(ctx, file.extras.pdfType ?? 'text/html', file.extras.pdfBytes);
   sendBytes(ctx, 'application/pdf', pdfOf(`${file.nome}\n\n${file.bytes.toString('utf8')}`));
 }
 
@@ -152,9 +155,10 @@ function favicon(ctx: Ctx): void {
 
 // --- test controls ---
 
-// {files: [{nome, mime?, texto?, paginas?, pdf?, largura?, altura?, origem?, pdfHtml?}]}: the task
-// made these files; each is announced by a "ficheiro" event. An image/png file is a PNG of
-// largura × altura; `pdfHtml` makes the PDF rendering an HTML page instead.
+// {files: [{nome, mime?, texto?, paginas?, pdf?, largura?, altura?, origem?, pdfHtml?, pdfCrafted?}]}:
+// the task made these files; each is announced by a "ficheiro" event. An image/png file is a PNG of
+// largura × altura; `pdfHtml` makes the PDF rendering an HTML page instead; `pdfCrafted` makes it a
+// PDF whose font carries script that reports to /pdf-report here if a viewer runs it.
 function addFiles(ctx: Ctx): void {
   const body = jsonBody(ctx);
   const { store } = ctx.svc;
@@ -171,7 +175,7 @@ function addFiles(ctx: Ctx): void {
     const bytes = image ? solidPng(largura!, altura!, [200, 80, 60]) : Buffer.from(String(fields.texto ?? ''), 'utf8');
     workState(store).files.set(id, { id, userId: task.userId, nome, mime, bytes });
     const paginas = typeof fields.paginas === 'number' ? fields.paginas : image ? 1 : 0;
-    const pdf = fields.pdf === true || typeof fields.pdfHtml === 'string';
+    const pdf = fields.pdf === true || typeof fields.pdfHtml === 'string' || fields.pdfCrafted === true;
     const origem = fields.origem === 'sandbox' ? 'sandbox' : 'servidor';
     extrasMap(store).set(id, {
       origem,
@@ -181,6 +185,7 @@ function addFiles(ctx: Ctx): void {
       altura,
       naBiblioteca: false,
       ...(typeof fields.pdfHtml === 'string' ? { pdfBytes: Buffer.from(fields.pdfHtml, 'utf8') } : {}),
+      ...(fields.pdfCrafted === true ? { pdfBytes: craftedPdf(`http://${ctx.req.headers.host}/pdf-report`), pdfType: 'application/pdf' } : {}),
     });
     made.push(
       emit(store, task.sessionId, {

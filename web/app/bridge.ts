@@ -1,4 +1,8 @@
-// The page's only road to the native side: the `vebo` script message handler of the web view.
+// The page's only road to the native side. The native handler lives in a script world the page
+// cannot see; a relay there, in the top frame only, takes what this window posts to itself:
+//   page → relay  window.postMessage({ veboRequest: id, cmd, args })
+//   relay → page  window.postMessage({ veboReply: id, envelope: "<envelope as JSON text>" })
+// and each side takes only messages whose source is its own window, never a child frame's.
 //   invoke(cmd, args) posts { cmd, args } and answers with the envelope's value:
 //     { ok: value } → value, { bytes: base64 } → Uint8Array, { err: text } → rejects with Error(text).
 //   Byte arrays inside args travel as { bytes: base64 }; a Channel travels as { __channel: id }.
@@ -9,13 +13,10 @@ import { base64ToBytes, bytesToBase64 } from './base64';
 
 type Envelope = { ok: unknown } | { bytes: string } | { err: string };
 
-interface MessageHandler {
-  postMessage(message: unknown): Promise<unknown>;
-}
-
 declare global {
   interface Window {
-    webkit?: { messageHandlers?: { vebo?: MessageHandler } };
+    // Set by the native host in the top frame before any script of ours runs.
+    __veboDesktop?: boolean;
     __vebo?: { deliver(id: number, message: unknown): void; emit(event: string, payload: unknown): void };
   }
 }
@@ -23,12 +24,36 @@ declare global {
 // The main window is the only one whose page reaches the window plugin.
 export const windowLabel = 'main';
 
-function messageHandler(): MessageHandler | undefined {
-  return typeof window === 'undefined' ? undefined : window.webkit?.messageHandlers?.vebo;
+export function insideDesktop(): boolean {
+  return typeof window !== 'undefined' && window.__veboDesktop === true;
 }
 
-export function insideDesktop(): boolean {
-  return messageHandler() !== undefined;
+// Requests waiting for the relay's answer, by id.
+const waiting = new Map<number, (envelope: string) => void>();
+let nextRequest = 1;
+let listening = false;
+
+function hearReplies(): void {
+  if (listening) return;
+  listening = true;
+  window.addEventListener('message', (event: MessageEvent) => {
+    if (event.source !== window) return;
+    const data = event.data as { veboReply?: unknown; envelope?: unknown } | null;
+    if (data === null || typeof data !== 'object' || typeof data.veboReply !== 'number') return;
+    const settle = waiting.get(data.veboReply);
+    if (!settle) return;
+    waiting.delete(data.veboReply);
+    settle(typeof data.envelope === 'string' ? data.envelope : '');
+  });
+}
+
+function sendThroughDoor(cmd: string, args: unknown): Promise<string> {
+  hearReplies();
+  const id = nextRequest++;
+  return new Promise((resolve) => {
+    waiting.set(id, resolve);
+    window.postMessage({ veboRequest: id, cmd, args }, '*');
+  });
 }
 
 // An ordered one-way stream of messages from a native command to the page.
@@ -99,9 +124,8 @@ function decodeEnvelope(reply: unknown): unknown {
 }
 
 export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
-  const handler = messageHandler();
-  if (!handler) throw new Error(`A ponte nativa não está disponível: ${cmd}`);
-  const reply = await handler.postMessage({ cmd, args: encodeArg(args) });
+  if (!insideDesktop()) throw new Error(`A ponte nativa não está disponível: ${cmd}`);
+  const reply = await sendThroughDoor(cmd, encodeArg(args));
   return decodeEnvelope(reply) as T;
 }
 

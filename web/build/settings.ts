@@ -73,10 +73,11 @@ export function contentSecurityPolicy(serviceOrigin: string): string {
     ['img-src', ["'self'", 'data:', 'blob:', serviceOrigin]],
     ['media-src', ["'self'", 'blob:', 'data:', serviceOrigin]],
     ['style-src', ["'self'", "'unsafe-inline'"]],
-    ['script-src', ["'self'", "'wasm-unsafe-eval'", 'blob:']],
+    // No script from a blob or inline: a frame of our origin could otherwise run what it holds.
+    ['script-src', ["'self'", "'wasm-unsafe-eval'"]],
     ['worker-src', ["'self'", 'blob:']],
-    // A file preview shows the page's own PDF bytes in a frame without permissions.
-    ['frame-src', ["'self'", 'blob:']],
+    // Only the canvas preview's page, made by the page itself, in a frame without permissions.
+    ['frame-src', ['blob:']],
     ['font-src', ["'self'", 'data:']],
   ];
   return directives.map(([name, sources]) => `${name} ${sources.join(' ')}`).join('; ');

@@ -1,6 +1,6 @@
-// A fake native side for front-end tests. It stands behind
-// window.webkit.messageHandlers.vebo, so the real bridge module (invoke, Channel, listen,
-// insideDesktop) runs unchanged against it.
+// A fake native side for front-end tests. It stands behind the page's door to the native
+// side (see fake-door.ts), so the real bridge module (invoke, Channel, listen, insideDesktop)
+// runs unchanged against it.
 //
 //   const bridge = installFakeBridge();            // inside the desktop from now on
 //   bridge.handle('token_get', () => 'abc');        // a reply value, or a promise of one
@@ -15,6 +15,7 @@
 // and `unlisten` are answered by default and tracked in `bridge.listening`. web/test/setup.ts
 // uninstalls the fake after every test.
 import { base64ToBytes, bytesToBase64 } from '../app/base64';
+import { installFakeDoor } from './fake-door';
 
 export interface BridgeCall {
   cmd: string;
@@ -65,13 +66,11 @@ export function installFakeBridge(): FakeBridge {
       return { err: error instanceof Error ? error.message : String(error) };
     }
   };
-  const postMessage = async (message: unknown) => {
-    const { cmd, args } = JSON.parse(JSON.stringify(message)) as BridgeCall;
+  removeFakeBridge();
+  removeDoor = installFakeDoor(async (cmd, args) => {
     calls.push({ cmd, args });
     return JSON.stringify(await envelopeFor(cmd, args));
-  };
-
-  window.webkit = { messageHandlers: { vebo: { postMessage } } };
+  });
 
   const bridge: FakeBridge = {
     calls,
@@ -89,12 +88,17 @@ export function installFakeBridge(): FakeBridge {
     deliver(channelId, message) {
       window.__vebo?.deliver(channelId, message);
     },
-    outside() {
-      delete window.webkit;
-    },
-    uninstall() {
-      delete window.webkit;
-    },
+    outside: removeFakeBridge,
+    uninstall: removeFakeBridge,
   };
   return bridge;
+}
+
+let removeDoor: (() => void) | null = null;
+
+// Leaves the page outside the desktop, with no fake answering; web/test/setup.ts calls it
+// after every test.
+export function removeFakeBridge(): void {
+  removeDoor?.();
+  removeDoor = null;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "host/bridge_door.hpp"
 #include "host/bridge_protocol.hpp"
 #include "host/capability.hpp"
 
@@ -74,14 +75,16 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     Caller caller{link->label};
     auto open_channel = channel_opener(app, *link);
 
+    // Every command, the program's own included: the relay answers only the top frame,
+    // and this holds the view itself to the main window on the application's own page.
+    const char* uri = webkit_web_view_get_uri(link->view);
+    std::string refusal = capability_refusal(*link->routes->capability, link->label, uri ? uri : "", request->cmd);
+    if (!refusal.empty()) {
+        responder->answer(Err{refusal});
+        return TRUE;
+    }
     std::string plugin, command;
     if (split_plugin_command(request->cmd, plugin, command)) {
-        const char* uri = webkit_web_view_get_uri(link->view);
-        std::string refusal = capability_refusal(*link->routes->capability, link->label, uri ? uri : "", request->cmd);
-        if (!refusal.empty()) {
-            responder->answer(Err{refusal});
-            return TRUE;
-        }
         Call call{command, std::move(request->args), caller, responder, std::move(open_channel)};
         if (!link->routes->plugins->dispatch(app, plugin, std::move(call))) {
             responder->answer(Err{"plugin command " + request->cmd + " not found"});
@@ -93,12 +96,27 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     return TRUE;
 }
 
+// Runs `source` at the start of each document of the top frame, in `world` (null: the page's).
+void add_top_frame_script(WebKitUserContentManager* manager, const char* source, const char* world) {
+    WebKitUserScript* script =
+        world ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+              : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+}
+
 }  // namespace
 
 void attach_bridge(WebKitWebView* view, const std::string& label, std::shared_ptr<BridgeRoutes> routes) {
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
     auto* link = new ViewLink{view, label, std::move(routes)};
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "vebo", nullptr);
+    // Not in the page's world: every frame whose script runs would see it there, and the
+    // message carries no word of which frame sent it.
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, "vebo", kBridgeWorld);
+    add_top_frame_script(manager, bridge_relay_script(), kBridgeWorld);
+    add_top_frame_script(manager, bridge_marker_script(), nullptr);
     g_signal_connect_data(manager, "script-message-with-reply-received::vebo", G_CALLBACK(on_message), link,
                           [](gpointer p, GClosure*) { delete static_cast<ViewLink*>(p); }, GConnectFlags(0));
     auto* alive = new std::shared_ptr<std::atomic<bool>>(link->alive);

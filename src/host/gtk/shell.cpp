@@ -45,7 +45,7 @@ bool is_external_scheme(const char* uri) {
            g_str_has_prefix(uri, "tel:");
 }
 
-// An object the page made itself, loaded by one of its frames (a file preview): never a
+// An object the page made itself, loaded by one of its frames (the canvas preview): never a
 // followed link, which the page's downloads take.
 bool is_own_object_in_frame(WebKitNavigationAction* action, const char* uri) {
     return g_str_has_prefix(uri, "blob:") && is_app_origin(uri + 5) &&
@@ -158,6 +158,19 @@ WebKitWebContext* make_context(Shell* shell) {
     return context;
 }
 
+// The engine's built-in PDF viewer runs script in the frame that shows a PDF, and a crafted
+// file can plant its own there; the page shows PDFs as page images drawn outside the engine.
+void turn_off_pdf_viewer(WebKitSettings* settings) {
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (g_strcmp0(webkit_feature_get_identifier(feature), "PDFJSViewer") == 0) {
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        }
+    }
+    webkit_feature_list_unref(features);
+}
+
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
     return static_cast<Shell*>(data)->main_view;
 }
@@ -193,6 +206,7 @@ void create_main_window(Shell* shell) {
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    turn_off_pdf_viewer(settings);
     skip_compositing_without_gl_hardware(view);
     enable_media(view, cfg.label);
 

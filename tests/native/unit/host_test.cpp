@@ -114,13 +114,13 @@ TEST(Manifest, PoliciesAreBuiltExactly) {
     const std::string s = m->service_origin;
     EXPECT_EQ(m->csp, "default-src 'self'; connect-src 'self' blob: " + s + "; img-src 'self' data: blob: " + s +
                           "; media-src 'self' blob: data: " + s +
-                          "; style-src 'self' 'unsafe-inline'; script-src 'self' 'wasm-unsafe-eval' blob:; "
-                          "worker-src 'self' blob:; frame-src 'self' blob:; font-src 'self' data:");
+                          "; style-src 'self' 'unsafe-inline'; script-src 'self' 'wasm-unsafe-eval'; "
+                          "worker-src 'self' blob:; frame-src blob:; font-src 'self' data:");
     EXPECT_EQ(m->dev_csp, "default-src 'self'; connect-src 'self' blob: http://localhost:3100 ws://localhost:3100 " + s +
                               "; img-src 'self' data: blob: http://localhost:3100 " + s +
                               "; media-src 'self' blob: data: http://localhost:3100 " + s +
-                              "; style-src 'self' 'unsafe-inline'; script-src 'self' 'wasm-unsafe-eval' blob:; "
-                              "worker-src 'self' blob:; frame-src 'self' blob:; font-src 'self' data:");
+                              "; style-src 'self' 'unsafe-inline'; script-src 'self' 'wasm-unsafe-eval'; "
+                              "worker-src 'self' blob:; frame-src blob:; font-src 'self' data:");
     EXPECT_EQ(m->product_name, "VeboChat");
     EXPECT_EQ(m->version, "0.6.6");
     EXPECT_EQ(m->description, "VeboChat \xe2\x80\x94 app desktop");
@@ -132,7 +132,7 @@ TEST(Manifest, PoliciesAreBuiltExactly) {
     EXPECT_EQ(m->capability.commands.size(), 111u);
 }
 
-TEST(Capability, OnlyMainOnItsOwnOriginWithGrantedCommands) {
+TEST(Capability, OnlyMainOnItsOwnOriginWithGrantedPluginCommands) {
     auto m = build_context();
     ASSERT_TRUE(m);
     const auto& cap = m->capability;
@@ -155,7 +155,12 @@ TEST(Capability, OnlyMainOnItsOwnOriginWithGrantedCommands) {
                             Row{"mainx", app, "plugin:window|minimize", false},
                             Row{"main", "https://example.org/", "plugin:window|minimize", false},
                             Row{"main", "vebochat://localhost.evil/", "plugin:window|minimize", false},
-                            Row{"main", "vebochat://localhost", "plugin:app|set_app_theme", true}}) {
+                            Row{"main", "vebochat://localhost", "plugin:app|set_app_theme", true},
+                            // The program's own commands: held to the same window and origin.
+                            Row{"main", app, "token_get", true},
+                            Row{"main", "webkit-pdfjs-viewer://pdfjs/web/viewer.html", "token_get", false},
+                            Row{"main", "blob:vebochat://localhost/1", "code_environment", false},
+                            Row{"work-1", app, "code_environment", false}}) {
         EXPECT_EQ(capability_refusal(cap, row.label, row.url, row.command).empty(), row.allowed)
             << row.label << " " << row.url << " " << row.command;
     }

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { installFakeBridge } from '../../test/fake-bridge';
+import { installFakeBridge, removeFakeBridge } from '../../test/fake-bridge';
 import { call, scriptedModel, type TurnScript } from '../../test/fake-model';
 import { fakeWorkBridge, pageElement, type FakeWorkBridge } from '../../test/fake-work-bridge';
 import { ApprovalCard } from './ApprovalCard';
@@ -59,7 +59,7 @@ describe('the local task panel', { timeout: 20_000 }, () => {
     const { send, bridge } = setup();
     send('Vê http://loja.example e http://b.example');
     expect(screen.getByRole('alert').textContent).toBe('Inclui o endereço https:// do site no pedido.');
-    window.webkit = undefined;
+    removeFakeBridge();
     send();
     expect(screen.getByRole('alert').textContent).toBe('Para executar tarefas, abre o VeboWork na aplicação desktop. Esta página é uma pré-visualização.');
     expect(bridge.calls).toEqual([]);

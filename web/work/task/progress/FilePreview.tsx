@@ -1,14 +1,14 @@
 // A task file in a dialog: an image as it is; a document on its page images or its PDF rendering.
-// The PDF rendering's bytes are retyped as application/pdf, so the frame only ever holds the
-// engine's PDF viewer, whatever the service sent; the frame is sandboxed but for the scripts and
-// the origin that viewer needs to read the bytes, so it opens no window, sends no form and never
-// navigates the application.
+// The PDF rendering is shown as images of its pages drawn by the native side: bytes from the
+// service never load in a frame of the app's origin, where a script inside them could reach the
+// page.
 import { Download, LoaderCircle, X } from 'lucide-react';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { FileTypeIcon } from '../../../chat/thread/FileTypeIcon';
 import { ModalSheet } from '../../../app/ui/ModalSheet';
 import type { WorkGroup } from '../../client/work-group';
 import { isImageFile, type WorkFile } from './task-files';
+import { usePdfPageUrls } from './pdf-pages';
 import { useFileBlobUrl } from './use-file-blob-url';
 
 export interface FilePreviewProps {
@@ -18,17 +18,30 @@ export interface FilePreviewProps {
   onDownload(): void;
 }
 
-function Shown({ api, path, as, render }: { api: FilePreviewProps['api']; path: string; as?: string; render(url: string): ReactNode }) {
-  const { url, error } = useFileBlobUrl(api, path, as);
+function Status({ error }: { error: boolean }) {
   if (error) return <p className="vb-previa-aviso">Não foi possível carregar a pré-visualização.</p>;
-  if (!url) {
-    return (
-      <p className="vb-previa-aviso">
-        <LoaderCircle size={14} className="vb-spin" aria-hidden /> A carregar…
-      </p>
-    );
-  }
-  return <>{render(url)}</>;
+  return (
+    <p className="vb-previa-aviso">
+      <LoaderCircle size={14} className="vb-spin" aria-hidden /> A carregar…
+    </p>
+  );
+}
+
+function Shown({ api, path, render }: { api: FilePreviewProps['api']; path: string; render(url: string): ReactNode }) {
+  const { url, error } = useFileBlobUrl(api, path);
+  return url ? <>{render(url)}</> : <Status error={error} />;
+}
+
+function PdfPages({ api, path, nome }: { api: FilePreviewProps['api']; path: string; nome: string }) {
+  const { urls, error } = usePdfPageUrls(api, path);
+  if (!urls) return <Status error={error} />;
+  return (
+    <div className="vb-previa-pdf" role="document" aria-label={`Pré-visualização de ${nome}`}>
+      {urls.map((url, index) => (
+        <img key={url} className="vb-previa-pdf-pagina" src={url} alt={`Pré-visualização de ${nome}, página ${index + 1}`} />
+      ))}
+    </div>
+  );
 }
 
 export function FilePreview({ api, ficheiro, onClose, onDownload }: FilePreviewProps) {
@@ -52,14 +65,7 @@ function PreviewBody({ api, ficheiro, onClose, onDownload }: FilePreviewProps) {
   if (isImageFile(ficheiro)) {
     content = <Shown api={api} path={pages[0] ?? ficheiro.url} render={(url) => <img className="vb-previa-imagem" src={url} alt={nome} />} />;
   } else if (asPdf && previa.pdf) {
-    content = (
-      <Shown
-        api={api}
-        path={previa.pdf}
-        as="application/pdf"
-        render={(url) => <iframe className="vb-previa-pdf" title={`Pré-visualização de ${nome}`} sandbox="allow-scripts allow-same-origin" referrerPolicy="no-referrer" src={url} />}
-      />
-    );
+    content = <PdfPages api={api} path={previa.pdf} nome={nome} />;
   } else if (pages.length > 0) {
     content = (
       <Shown

@@ -1,5 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { bytesToBase64 } from '../../../app/base64';
+import { decodedBytes, installFakeBridge } from '../../../test/fake-bridge';
 import { normaliseWorkEvent, type WorkEvent } from '../../client/task-records';
 import { TaskFiles } from './TaskFiles';
 import type { FilesApi } from './use-task-files';
@@ -108,7 +110,8 @@ describe('TaskFiles', () => {
 describe('FilePreview', () => {
   beforeEach(() => vi.useFakeTimers());
 
-  it('opens a document on its first page, pages through it and shows its PDF as a PDF in a sandboxed frame', async () => {
+  it('opens a document on its first page, pages through it and shows its PDF as pages drawn natively', async () => {
+    const bridge = installFakeBridge().handle('pdf_pages', () => [bytesToBase64(new Uint8Array([1])), bytesToBase64(new Uint8Array([2]))]);
     setUp([report]);
     await settle();
     fireEvent.click(screen.getByRole('button', { name: 'Pré-visualizar relatorio.docx' }));
@@ -122,16 +125,20 @@ describe('FilePreview', () => {
 
     fireEvent.click(screen.getByRole('button', { name: 'Ver em PDF' }));
     await settle();
-    const frame = screen.getByTitle('Pré-visualização de relatorio.docx') as HTMLIFrameElement;
-    expect(frame.getAttribute('sandbox')).toBe('allow-scripts allow-same-origin');
-    // The service labelled the bytes text/html; the frame only ever gets them as a PDF.
-    expect(created.at(-1)?.type).toBe('application/pdf');
+    await settle();
+    // The PDF's bytes go to the native side, never into a frame; its pages come back as images.
+    expect(new TextDecoder().decode(decodedBytes(bridge.callsTo('pdf_pages')[0].pdf))).toBe(report.previa.pdf);
+    expect(document.querySelector('iframe')).toBeNull();
+    expect(screen.getByRole('document', { name: 'Pré-visualização de relatorio.docx' })).toBeTruthy();
+    const drawn = screen.getAllByAltText(/^Pré-visualização de relatorio\.docx, página \d$/);
+    expect(drawn.map((image) => image.getAttribute('alt'))).toEqual(['Pré-visualização de relatorio.docx, página 1', 'Pré-visualização de relatorio.docx, página 2']);
+    expect(created.slice(-2).map((blob) => blob.type)).toEqual(['image/png', 'image/png']);
     // Addresses of pages no longer shown are released at once.
     expect(vi.mocked(URL.revokeObjectURL).mock.calls.length).toBeGreaterThanOrEqual(2);
 
     fireEvent.click(screen.getByRole('button', { name: /Fechar/ }));
     expect(screen.queryByRole('dialog')).toBeNull();
-    expect(URL.revokeObjectURL).toHaveBeenCalledWith(frame.getAttribute('src'));
+    for (const image of drawn) expect(URL.revokeObjectURL).toHaveBeenCalledWith(image.getAttribute('src'));
   });
 
   it('says when a preview cannot be loaded', async () => {
