@@ -22,6 +22,7 @@ describe('useLoad', () => {
     const { answers, hook } = pending();
     const { result } = renderHook(hook);
     expect(result.current.loading).toBe(true);
+    await act(async () => answers[0].reject());
     expect(result.current).toMatchObject({ loading: false, failed: true });
     act(() => result.current.retry());
     expect(result.current).toMatchObject({ loading: true, failed: false });
