@@ -1,5 +1,4 @@
 import { startTransition, useCallback, useEffect, useState } from 'react';
-import { useLoad } from '../../ui/use-load';
 import { useMountedRef } from '../../ui/use-mounted-ref';
 import { toast } from '../../ui/toast';
 import type { KeyRequest } from './ConnectorDialogs';
@@ -37,28 +36,30 @@ function without(set: ReadonlySet<string>, id: string): Set<string> {
 export function useConnectors({ pedir, abrirNoSite }: ConnectorsPlatform) {
   const [servers, setServers] = useState<ConnectedServer[] | null>(null);
   const [catalogue, setCatalogue] = useState<CatalogueEntry[] | null>(null);
+  const [loadFailed, setLoadFailed] = useState(false);
   const [connecting, setConnecting] = useState<ReadonlySet<string>>(new Set());
   const [busy, setBusy] = useState<ReadonlySet<string>>(new Set());
   const [keyRequest, setKeyRequest] = useState<KeyRequest | null>(null);
   const [tools, setTools] = useState<Record<string, ServerTool[]>>({});
   const live = useMountedRef();
 
-  const load = useCallback(
-    async (signal: AbortSignal) => {
+  const load = useCallback(async () => {
+    setLoadFailed(false);
+    try {
       const [a, b] = await Promise.all([pedir('/api/mcp'), pedir('/api/mcp/catalogo')]);
       if (!a.ok || !b.ok) throw new Error();
       const [list, offer] = await Promise.all([a.json() as Promise<{ servers: ConnectedServer[] }>, b.json() as Promise<{ itens: CatalogueEntry[] }>]);
-      if (signal.aborted) return;
+      if (!live.current) return;
       // A catalogue of a thousand services draws a hundred cards: as a transition React draws them
       // in slices between which the page stays responsive, instead of in one long task.
       startTransition(() => {
         setServers(list.servers);
         setCatalogue(offer.itens);
       });
-    },
-    [pedir],
-  );
-  const { failed: loadFailed, retry } = useLoad(load);
+    } catch {
+      if (live.current) setLoadFailed(true);
+    }
+  }, [pedir, live]);
 
   // Silent: a failed refresh leaves the list as it was.
   const refresh = useCallback(async () => {
@@ -71,6 +72,10 @@ export function useConnectors({ pedir, abrirNoSite }: ConnectorsPlatform) {
       // Nothing to say.
     }
   }, [pedir, live]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
 
   // The user may have finished an authorisation in the browser meanwhile.
   useEffect(() => {
@@ -178,7 +183,7 @@ export function useConnectors({ pedir, abrirNoSite }: ConnectorsPlatform) {
     servers,
     catalogue,
     loadFailed,
-    retry,
+    retry: load,
     connecting,
     busy,
     keyRequest,
