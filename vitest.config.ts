@@ -10,7 +10,7 @@ export default defineConfig({
         test: {
           name: 'unit',
           environment: 'jsdom',
-          include: ['tests/web/**/*.test.{ts,tsx}', 'web/**/*.test.{ts,tsx}'],
+          include: ['tests/web/**/*.test.{ts,tsx}', 'tests/build/**/*.test.ts', 'web/**/*.test.{ts,tsx}'],
           setupFiles: ['web/test/setup.ts'],
           benchmark: { include: ['tests/web/**/*.bench.ts'] },
         },

@@ -8,11 +8,17 @@
 // through our own headers too: the toolkits (GTK, WebKit, the indicator, the shortcut, X11)
 // behind src/host/gtk, libsecret behind src/token, libcurl, libsodium and libarchive behind
 // src/host. Prints each wrong include and exits 1 when there is one.
+//
+// Headers of every spelling are read (.h as well as .hpp), and an include in angle brackets
+// that names a file below src/ counts as ours: src/ is an include folder, so the compiler
+// finds <lib/…> there just as it finds "lib/…".
+//
+// Usage: check-includes.mjs [folder holding src/]   (the checkout by default)
 import { readdirSync, readFileSync, existsSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const root = join(fileURLToPath(import.meta.url), '..', '..');
+const root = process.argv[2] ?? join(fileURLToPath(import.meta.url), '..', '..');
 const src = join(root, 'src');
 
 // The folders of src/ each folder may include.
@@ -46,7 +52,7 @@ function sources(dir) {
   return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
     const path = join(dir, entry.name);
     if (entry.isDirectory()) return sources(path);
-    return /\.(cpp|hpp)$/.test(entry.name) ? [path] : [];
+    return /\.(c|cc|cpp|cxx|h|hh|hpp|hxx|ipp|inl)$/.test(entry.name) ? [path] : [];
   });
 }
 
@@ -61,7 +67,12 @@ function includes(file) {
     .split('\n')
     .map((text, index) => ({ line: index + 1, match: /^\s*#\s*include\s*([<"])([^>"]+)[>"]/.exec(text) }))
     .filter(({ match }) => match)
-    .map(({ line, match }) => ({ line, quoted: match[1] === '"', name: match[2] }));
+    .map(({ line, match }) => ({
+      line,
+      name: match[2],
+      spelled: match[1] === '"' ? `"${match[2]}"` : `<${match[2]}>`,
+      ours: match[1] === '"' || existsSync(join(src, match[2])),
+    }));
 }
 
 const files = sources(src);
@@ -74,7 +85,7 @@ function reach(file, seen = new Set()) {
   seen.add(file);
   const found = new Map();
   for (const inc of parsed.get(file) ?? []) {
-    if (!inc.quoted) {
+    if (!inc.ours) {
       if (!found.has(inc.name)) found.set(inc.name, []);
       continue;
     }
@@ -98,14 +109,14 @@ for (const file of files) {
     continue;
   }
   for (const inc of parsed.get(file)) {
-    if (!inc.quoted || generated.test(inc.name)) continue;
+    if (!inc.ours || generated.test(inc.name)) continue;
     if (!existsSync(join(src, inc.name))) {
-      problems.push(`${rel}:${inc.line}: "${inc.name}" is not a path below src/`);
+      problems.push(`${rel}:${inc.line}: ${inc.spelled} is not a path below src/`);
       continue;
     }
     const target = folderOf(join(src, inc.name));
     if (!allowed.includes(target)) {
-      problems.push(`${rel}:${inc.line}: includes "${inc.name}", but src/${folder} may include only ${allowed.map((f) => 'src/' + f).join(', ')}`);
+      problems.push(`${rel}:${inc.line}: includes ${inc.spelled}, but src/${folder} may include only ${allowed.map((f) => 'src/' + f).join(', ')}`);
     }
   }
   for (const [header, chain] of reach(file)) {

@@ -70,13 +70,7 @@ describe('the canvas', () => {
     ]);
   });
 
-  it('downloads the document to the downloads folder', async (test) => {
-    // The download reads the page's object address: a page whose scheme is registered as local
-    // cannot read its own blobs, and the download then fails inside the engine.
-    const blobsReadable = await app.browser.executeAsync((done: (ok: boolean) => void) => {
-      new Blob(['x']).text().then(() => done(true), () => done(false));
-    });
-    if (!blobsReadable) test.skip('this build cannot read blobs in the page');
+  it('downloads the document to the downloads folder', async () => {
     const file = join(downloads, 'Página de teste.html');
     await saveThroughDialog(app, file, () => app.browser.execute(`${canvasButton('Transferir')}.click()`));
     expect(await savedText(file)).toContain('Olá, canvas editado');

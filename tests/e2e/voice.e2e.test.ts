@@ -43,23 +43,9 @@ describe('voice', () => {
     ) as Promise<number>;
 
   it('dictates into the composer a clip as long as the recording', async () => {
-    // The capture worklet loads from a blob URL, which a page of a scheme registered as local
-    // cannot read: then dictation must fail cleanly, asking nothing of the service.
-    const blobReads = (await app.browser.executeAsync(
-      `const done = arguments[arguments.length - 1];
-       const probe = (left) => new Blob(['x']).text().then(() => done(true), () => (left > 0 ? setTimeout(() => probe(left - 1), 200) : done(false)));
-       probe(3);`,
-    )) as boolean;
     await clearLog();
     await until(`document.querySelector('button[aria-label="Ditar"]')`, 'no microphone button');
     const pressed = await page<number>(`(() => { document.querySelector('button[aria-label="Ditar"]').click(); return performance.now(); })()`);
-
-    if (!blobReads) {
-      await until(`document.querySelector('.vb-composer-error')`, 'no error for a capture module that cannot load');
-      expect(await page<boolean>(`!!document.querySelector('button[aria-label="Ditar"]')`)).toBe(true);
-      expect(await logged('/api/voice/stt')).toEqual([]);
-      return;
-    }
 
     const recording = await whenInPage(`document.querySelector('.vb-recording')?.textContent.includes('A gravar… toca no microfone para terminar')`);
     await new Promise((done) => setTimeout(done, 2_000));

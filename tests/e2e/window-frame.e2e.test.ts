@@ -109,31 +109,41 @@ describe('the window frame', () => {
     expect(page).toEqual({ size: [window.width, window.height], chromeTop: 0 });
   });
 
-  // The window manager answers a move that the page asks for late on a busy machine: when the
-  // pointer has already left the press point, no move starts. Another attempt begins from a fresh press.
-  it('resizes from its edge and corner, moves by the caption row and maximises on its double click', { retry: 2 }, async () => {
+  it('resizes from its edge and corner, moves by the caption row and maximises on its double click', async () => {
     const { browser } = app;
     const id = mainWindowOf(app.env);
     const settled = async (check: (now: Geometry) => boolean, what: string) => {
       await browser.waitUntil(async () => check(geometry(id)), { timeout: 5_000, timeoutMsg: what });
     };
     // Presses at (x, y) inside the window and holds the button while the pointer goes to
-    // (x + dx, y + dy) and stirs there, until the window manager has done `what`: the page
-    // asks for a move through the bridge, which a busy machine may answer late.
+    // (x + dx, y + dy) and stirs there, until the window manager has done `what`. The page asks
+    // for the move or resize through the bridge, and a busy machine may answer so late that the
+    // pointer has already left the press point: then the window manager starts nothing. Only
+    // that case, a window left exactly as it was, earns a fresh press (three in all); a window
+    // that moved or resized wrongly fails at once.
     const drag = async (x: number, y: number, dx: number, dy: number, what: string, done: (now: Geometry) => boolean) => {
       const at = geometry(id);
       const [toX, toY] = [at.x + x + dx, at.y + y + dy];
-      xdotool('mousemove', String(at.x + x), String(at.y + y), 'mousedown', '1');
-      try {
-        await browser.waitUntil(
-          async () => {
-            xdotool('mousemove', String(toX + 1), String(toY), 'mousemove', String(toX), String(toY));
-            return done(geometry(id));
-          },
-          { timeout: 10_000, interval: 200, timeoutMsg: what },
-        );
-      } finally {
-        xdotool('mouseup', '1');
+      for (let press = 1; ; press++) {
+        xdotool('mousemove', String(at.x + x), String(at.y + y), 'mousedown', '1');
+        let reached: boolean;
+        try {
+          reached = await browser
+            .waitUntil(
+              async () => {
+                xdotool('mousemove', String(toX + 1), String(toY), 'mousemove', String(toX), String(toY));
+                return done(geometry(id));
+              },
+              { timeout: 5_000, interval: 200 },
+            )
+            .then(() => true, () => false);
+        } finally {
+          xdotool('mouseup', '1');
+        }
+        if (reached) return;
+        const now = geometry(id);
+        const untouched = now.x === at.x && now.y === at.y && now.width === at.width && now.height === at.height;
+        if (!untouched || press === 3) throw new Error(`${what} (press ${press}: ${JSON.stringify(now)} from ${JSON.stringify(at)})`);
       }
     };
 

@@ -1,5 +1,5 @@
 import { bearerRequest } from '../bearer-request';
-import { invoke } from '../bridge';
+import { tokenNative } from '../native';
 import { timeoutSignal } from '../timeout-signal';
 
 // The session credential lives in the system keychain, behind the native token commands.
@@ -12,7 +12,7 @@ const signOutTimeoutMs = 5_000;
 // Any failure reads as "no credential", so the start shows the sign-in screen.
 export async function loadToken(): Promise<string | null> {
   try {
-    const token = await invoke('token_get');
+    const token = await tokenNative.get();
     return typeof token === 'string' ? token : null;
   } catch {
     return null;
@@ -21,7 +21,7 @@ export async function loadToken(): Promise<string | null> {
 
 export async function saveToken(token: string): Promise<void> {
   try {
-    await invoke('token_set', { token });
+    await tokenNative.set(token);
   } catch (error) {
     const text = error instanceof Error ? error.message : typeof error === 'string' ? error : '';
     throw new Error(text !== '' ? text : saveTokenFailedText);
@@ -29,7 +29,7 @@ export async function saveToken(token: string): Promise<void> {
 }
 
 export function clearToken(): Promise<void> {
-  return invoke('token_clear').then(
+  return tokenNative.clear().then(
     () => undefined,
     () => undefined,
   );

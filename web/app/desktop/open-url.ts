@@ -1,9 +1,9 @@
 import { bearerRequest } from '../bearer-request';
-import { invoke } from '../bridge';
+import { desktopNative } from '../native';
 
 // Opens a URL in the system's default handler (the browser; the mail program for mailto:).
 export async function openUrl(url: string): Promise<void> {
-  await invoke('plugin:opener|open_url', { url });
+  await desktopNative.openUrl(url);
 }
 
 // A path of the service's own site: one "/" and then anything but a second "/" or "\", which

@@ -1,4 +1,4 @@
-import { invoke } from '../bridge';
+import { desktopNative } from '../native';
 
 // A suggested file name never names a folder: separators become "-".
 export function plainFileName(name: string): string {
@@ -14,8 +14,8 @@ export interface SaveFilter {
 // bytes there. Resolves false when the user cancels; rejects when the dialog or the write fails.
 export async function saveBytesAs(suggestedName: string, bytes: Uint8Array, filters?: SaveFilter[]): Promise<boolean> {
   const options = { defaultPath: plainFileName(suggestedName), ...(filters ? { filters } : {}) };
-  const path = await invoke<string | null>('plugin:dialog|save', { options });
+  const path = await desktopNative.saveDialog(options);
   if (typeof path !== 'string' || path === '') return false;
-  await invoke('plugin:fs|write_file', { path, data: bytes });
+  await desktopNative.writeFile(path, bytes);
   return true;
 }

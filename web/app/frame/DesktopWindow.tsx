@@ -1,15 +1,14 @@
 import { Minus, Square, X } from 'lucide-react';
 import { useEffect, useMemo, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
-import { insideDesktop, invoke, listen, windowLabel } from '../bridge';
+import { insideDesktop, listen } from '../bridge';
+import { windowNative, type WindowAction } from '../native';
 import { isMacPlatform } from '../platform';
 import { toast } from '../ui/toast';
 import { chromeSlots } from './chrome-slots';
 
-type WindowAction = 'minimize' | 'toggle_maximize' | 'close' | 'start_dragging';
-
 function windowAction(action: WindowAction): void {
   if (!insideDesktop()) return;
-  invoke(`plugin:window|${action}`, { label: windowLabel }).catch(() => {
+  windowNative.act(action).catch(() => {
     toast.error('Não foi possível controlar a janela.');
   });
 }
@@ -35,7 +34,7 @@ function useFullscreen(): boolean {
     let mounted = true;
     let unlisten: (() => void) | undefined;
     const ask = () => {
-      invoke('plugin:window|is_fullscreen', { label: windowLabel }).then(
+      windowNative.isFullscreen().then(
         (answer) => {
           if (mounted) setFullscreen(answer === true);
         },

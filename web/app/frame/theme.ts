@@ -1,4 +1,4 @@
-import { invoke } from '../bridge';
+import { desktopNative } from '../native';
 
 export type ThemeChoice = 'light' | 'dark' | 'system';
 
@@ -25,7 +25,8 @@ export function applyTheme(choice: ThemeChoice): void {
   } catch {
     // storage unavailable: the attribute is already set
   }
-  invoke('plugin:app|set_app_theme', { theme: choice === 'system' ? null : choice })
-    .then(() => invoke('sync_window_chrome'))
+  desktopNative
+    .setAppTheme(choice === 'system' ? null : choice)
+    .then(() => desktopNative.syncWindowChrome())
     .catch(() => {});
 }

@@ -1,4 +1,5 @@
 import { useCallback } from 'react';
+import { bearerRequest } from '../bearer-request';
 import { saveBytesAs } from '../desktop/save-file';
 import { PageFrame } from '../frame/PageFrame';
 import type { AppShell } from '../frame/shell';
@@ -27,11 +28,8 @@ export async function exportActivity(record: ActivityRecord): Promise<void> {
 export function ProfilePage({ serverUrl, token, shell, onUnauthorized, onEdit }: ProfilePageProps) {
   const load = useCallback(async (): Promise<ActivityRecord> => {
     const timeZone = Intl.DateTimeFormat().resolvedOptions().timeZone;
-    const response = await fetch(`${serverUrl}/api/profile/activity?timeZone=${encodeURIComponent(timeZone)}`, {
-      headers: { authorization: `Bearer ${token}` },
-      cache: 'no-store',
-    });
-    if (response.status === 401) onUnauthorized();
+    const url = `${serverUrl}/api/profile/activity?timeZone=${encodeURIComponent(timeZone)}`;
+    const response = await bearerRequest(url, { token, onUnauthorized }, { cache: 'no-store' });
     if (!response.ok) throw new Error('Não foi possível carregar.');
     return (await response.json()) as ActivityRecord;
   }, [serverUrl, token, onUnauthorized]);

@@ -1,7 +1,8 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useState } from 'react';
 import type { ConversationSummary, ModelRecord } from '../api-types';
 import { bearerRequest } from '../bearer-request';
 import type { AppUser } from '../frame/shell';
+import { useLoad } from '../ui/use-load';
 import type { Session } from './use-session';
 
 export interface Account {
@@ -17,47 +18,38 @@ const noAccount: Account = { user: null, visionEnabled: false, hasPassword: fals
 // Any failure but a 401 shows the offline card, whose retry loads everything again.
 export function useAccount(serverUrl: string, { token, transport, signOutLocal }: Session) {
   const [ready, setReady] = useState(false);
-  const [offline, setOffline] = useState(false);
-  const [retries, setRetries] = useState(0);
   const [account, setAccount] = useState<Account>(noAccount);
   const [models, setModels] = useState<ModelRecord[]>([]);
   const [conversations, setConversations] = useState<ConversationSummary[]>([]);
 
-  useEffect(() => {
-    if (!token || !transport) return;
-    let current = true;
-    setReady(false);
-    setOffline(false);
-    void (async () => {
-      try {
-        const response = await bearerRequest(`${serverUrl}/api/me`, { token });
-        if (response.status === 401) {
-          if (current) signOutLocal();
-          return;
-        }
-        if (!response.ok) throw new Error(`HTTP ${response.status}`);
-        const me = (await response.json()) as Record<string, unknown>;
-        if (!current) return;
-        setAccount({
-          user: (me.user as AppUser | undefined) ?? null,
-          visionEnabled: Boolean(me.visionEnabled),
-          hasPassword: Boolean(me.hasPassword),
-          emailVerified: Boolean(me.emailVerified),
-        });
-        const loadedModels = await transport.models();
-        const loadedList = await transport.conversations.list();
-        if (!current) return;
-        setModels(loadedModels);
-        setConversations(loadedList);
-      } catch {
-        if (current) setOffline(true);
+  const run = useCallback(
+    async (signal: AbortSignal) => {
+      if (!token || !transport) return;
+      setReady(false);
+      const response = await bearerRequest(`${serverUrl}/api/me`, { token });
+      if (response.status === 401) {
+        if (!signal.aborted) signOutLocal();
+        return;
       }
-      if (current) setReady(true);
-    })();
-    return () => {
-      current = false;
-    };
-  }, [serverUrl, token, transport, retries, signOutLocal]);
+      if (!response.ok) throw new Error(`HTTP ${response.status}`);
+      const me = (await response.json()) as Record<string, unknown>;
+      if (signal.aborted) return;
+      setAccount({
+        user: (me.user as AppUser | undefined) ?? null,
+        visionEnabled: Boolean(me.visionEnabled),
+        hasPassword: Boolean(me.hasPassword),
+        emailVerified: Boolean(me.emailVerified),
+      });
+      const loadedModels = await transport.models();
+      const loadedList = await transport.conversations.list();
+      if (signal.aborted) return;
+      setModels(loadedModels);
+      setConversations(loadedList);
+      setReady(true);
+    },
+    [serverUrl, token, transport, signOutLocal],
+  );
+  const load = useLoad(run, { enabled: Boolean(token && transport) });
 
   // At sign-out: no user until the next account is loaded.
   const forget = useCallback(() => {
@@ -70,9 +62,10 @@ export function useAccount(serverUrl: string, { token, transport, signOutLocal }
   }, [transport]);
 
   return {
-    ready,
-    offline,
-    retry: () => setRetries((n) => n + 1),
+    // A failed load is settled too: the offline card shows in place of the frame.
+    ready: ready || load.failed,
+    offline: load.failed,
+    retry: load.retry,
     account,
     models,
     conversations,

@@ -1,5 +1,6 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
 import type { AccountSettingsRecord, LinkedProvider, ServiceModel, SettingsMessage, UsageSummary } from './account-records';
+import { useLoad } from '../ui/use-load';
 import { jsonInit, type AuthedFetch } from './authed-fetch';
 
 const saveFailedText = 'Não foi possível guardar. As tuas alterações continuam aqui.';
@@ -22,9 +23,6 @@ export function useAccountData({
   wanted: boolean;
   onUnauthorized(): void;
 }) {
-  const [reloads, setReloads] = useState(0);
-  const [loading, setLoading] = useState(false);
-  const [loadFailed, setLoadFailed] = useState(false);
   const [record, setRecord] = useState<AccountSettingsRecord | null>(null);
   const [about, setAbout] = useState('');
   const [instructions, setInstructions] = useState('');
@@ -33,42 +31,29 @@ export function useAccountData({
   const [models, setModels] = useState<ServiceModel[]>([]);
   const [saving, setSaving] = useState(false);
   const [message, setMessage] = useState<SettingsMessage>(null);
-  const generation = useRef(0);
-  const mounted = useRef(true);
 
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-
-  useEffect(() => {
-    if (!wanted) return;
-    const own = ++generation.current;
-    const current = () => mounted.current && generation.current === own;
-    setLoading(true);
-    setLoadFailed(false);
-    const read = <T,>(path: string, use: (body: T) => void, failed?: () => void) =>
-      authed(path)
-        .then((response) => okJson<T>(response, onUnauthorized))
-        .then(
-          (body) => current() && use(body),
-          () => current() && failed?.(),
+  // The settings record decides loading and failure; the other three fill in when they come.
+  const run = useCallback(
+    async (signal: AbortSignal) => {
+      const read = async <T,>(path: string) => okJson<T>(await authed(path), onUnauthorized);
+      const alongside = <T,>(path: string, use: (body: T) => void) =>
+        read<T>(path).then(
+          (body) => !signal.aborted && use(body),
+          () => {},
         );
-    void read<{ settings: AccountSettingsRecord }>(
-      '/api/settings',
-      ({ settings }) => {
-        setRecord(settings);
-        setAbout(settings.aboutUser ?? '');
-        setInstructions(settings.customInstructions ?? '');
-      },
-      () => setLoadFailed(true),
-    ).finally(() => current() && setLoading(false));
-    void read<{ summary: UsageSummary }>('/api/usage?period=month', ({ summary: s }) => setSummary(s));
-    void read<{ providers: LinkedProvider[] }>('/api/account/connections', ({ providers: p }) => setProviders(p));
-    void read<{ models: ServiceModel[] }>('/api/models', ({ models: m }) => setModels(m));
-  }, [wanted, reloads, authed, onUnauthorized]);
+      const settingsRead = read<{ settings: AccountSettingsRecord }>('/api/settings');
+      void alongside<{ summary: UsageSummary }>('/api/usage?period=month', ({ summary: s }) => setSummary(s));
+      void alongside<{ providers: LinkedProvider[] }>('/api/account/connections', ({ providers: p }) => setProviders(p));
+      void alongside<{ models: ServiceModel[] }>('/api/models', ({ models: m }) => setModels(m));
+      const { settings } = await settingsRead;
+      if (signal.aborted) return;
+      setRecord(settings);
+      setAbout(settings.aboutUser ?? '');
+      setInstructions(settings.customInstructions ?? '');
+    },
+    [authed, onUnauthorized],
+  );
+  const load = useLoad(run, { enabled: wanted });
 
   const save = useCallback(
     async (changes: Partial<AccountSettingsRecord>) => {
@@ -118,9 +103,9 @@ export function useAccountData({
   const dirty = record !== null && (about !== storedAbout || instructions !== storedInstructions);
 
   return {
-    loading,
-    loadFailed,
-    retry: () => setReloads((n) => n + 1),
+    loading: load.loading,
+    loadFailed: load.failed,
+    retry: load.retry,
     record,
     about,
     setAbout,

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'react';
-import { invoke, listen } from '../bridge';
+import { listen } from '../bridge';
+import { desktopNative } from '../native';
 
 export const deepLinkEvent = 'deep-link://new-url';
 
@@ -26,7 +27,7 @@ export function useDeepLinks(onLink: (link: string) => void): void {
         },
         () => {},
       )
-      .then(() => (mounted ? invoke('plugin:deep-link|get_current') : null))
+      .then(() => (mounted ? desktopNative.currentDeepLinks() : null))
       .then(hand, () => {});
     return () => {
       mounted = false;

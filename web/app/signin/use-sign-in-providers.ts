@@ -1,5 +1,6 @@
-import { useEffect, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { timeoutSignal } from '../timeout-signal';
+import { useLoad } from '../ui/use-load';
 
 const providersTimeoutMs = 10_000;
 
@@ -7,24 +8,18 @@ const providersTimeoutMs = 10_000;
 // sets `failed`; `reload` asks again.
 export function useSignInProviders(serverUrl: string) {
   const [providerIds, setProviderIds] = useState<string[]>([]);
-  const [failed, setFailed] = useState(false);
-  const [reloads, setReloads] = useState(0);
 
-  useEffect(() => {
-    const controller = new AbortController();
-    setFailed(false);
-    fetch(`${serverUrl}/api/auth/providers`, { signal: timeoutSignal(providersTimeoutMs, controller.signal) })
-      .then(async (response) => {
-        if (!response.ok) throw new Error(`HTTP ${response.status}`);
-        const offered = (await response.json()) as unknown;
-        if (!offered || typeof offered !== 'object' || Array.isArray(offered)) throw new Error('lista inválida');
-        if (!controller.signal.aborted) setProviderIds(Object.keys(offered));
-      })
-      .catch(() => {
-        if (!controller.signal.aborted) setFailed(true);
-      });
-    return () => controller.abort();
-  }, [serverUrl, reloads]);
+  const run = useCallback(
+    async (signal: AbortSignal) => {
+      const response = await fetch(`${serverUrl}/api/auth/providers`, { signal: timeoutSignal(providersTimeoutMs, signal) });
+      if (!response.ok) throw new Error(`HTTP ${response.status}`);
+      const offered = (await response.json()) as unknown;
+      if (!offered || typeof offered !== 'object' || Array.isArray(offered)) throw new Error('lista inválida');
+      if (!signal.aborted) setProviderIds(Object.keys(offered));
+    },
+    [serverUrl],
+  );
+  const { failed, retry } = useLoad(run);
 
-  return { providerIds, failed, reload: () => setReloads((n) => n + 1) };
+  return { providerIds, failed, reload: retry };
 }

@@ -51,4 +51,24 @@ describe('ModalSheet', () => {
     fireEvent.click(reopen().querySelector('.vb-modal-close')!);
     expect(screen.queryByRole('dialog')).toBeNull();
   });
+
+  it('nested in a native dialog, draws in place and takes Escape from the dialog around it', () => {
+    const heard: string[] = [];
+    function Outer() {
+      const [open, setOpen] = useState(true);
+      return (
+        <div role="group" aria-label="exterior" onKeyDown={(event) => heard.push(event.key)}>
+          <ModalSheet open={open} nested title="Ligar" onClose={() => setOpen(false)}>
+            <button>dentro</button>
+          </ModalSheet>
+        </div>
+      );
+    }
+    render(<Outer />);
+    const dialog = screen.getByRole('dialog', { name: 'Ligar' });
+    expect(screen.getByRole('group', { name: 'exterior' }).contains(dialog)).toBe(true);
+    act(() => void fireEvent.keyDown(screen.getByText('dentro'), { key: 'Escape' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(heard).toEqual([]);
+  });
 });

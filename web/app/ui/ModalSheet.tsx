@@ -9,30 +9,42 @@ interface ModalSheetProps {
   open: boolean;
   onClose(): void;
   // Shown in the sheet's head beside the close button; it names the dialog unless `label` does.
-  title?: string;
+  title?: ReactNode;
   label?: string;
   className?: string;
   veilClassName?: string;
   // Without a head the children are the whole sheet, close button included.
   head?: boolean;
+  // Opened from inside a native modal dialog: drawn in place, since everything outside that
+  // dialog is inert, and hearing Escape before the dialog does, so that only the sheet closes.
+  nested?: boolean;
   children?: ReactNode;
 }
 
-export function ModalSheet({ open, ...sheet }: ModalSheetProps) {
+export function ModalSheet({ open, nested = false, ...sheet }: ModalSheetProps) {
+  if (nested) return open ? <Sheet nested {...sheet} /> : null;
   return <Portal>{open && <Sheet {...sheet} />}</Portal>;
 }
 
-function Sheet({ onClose, title, label, className, veilClassName, head = true, children }: Omit<ModalSheetProps, 'open'>) {
+function Sheet({ onClose, title, label, className, veilClassName, head = true, nested = false, children }: Omit<ModalSheetProps, 'open'>) {
   const dialog = useRef<HTMLDivElement>(null);
   const titleId = useId();
   useFocusTrap(dialog);
+  const close = useRef(onClose);
+  close.current = onClose;
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
+      if (event.key !== 'Escape') return;
+      if (nested) {
+        event.preventDefault();
+        event.stopPropagation();
+      }
+      close.current();
     };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [onClose]);
+    const target = nested ? window : document;
+    target.addEventListener('keydown', onKey as EventListener, nested);
+    return () => target.removeEventListener('keydown', onKey as EventListener, nested);
+  }, [nested]);
   const named = label === undefined && head && title !== undefined;
   return (
     <div

@@ -1,4 +1,5 @@
-import { Channel, insideDesktop, invoke } from '../bridge';
+import { Channel, insideDesktop } from '../bridge';
+import { updaterNative } from '../native';
 import { clientHeaderName } from '../bearer-request';
 import { clientHeaderValue } from '../desktop/client-header';
 
@@ -51,21 +52,10 @@ export const restartFailedText = 'Não foi possível reiniciar. Fecha e volta a 
 
 const checkTimeoutMs = 30_000;
 
-interface CheckReply {
-  rid: number;
-  version: string;
-  currentVersion: string;
-  date?: string | null;
-  body?: string | null;
-}
-
 export const updaterBridge: UpdaterBridge = {
   ativo: insideDesktop,
   async procurar() {
-    const found = await invoke<CheckReply | null>('plugin:updater|check', {
-      timeout: checkTimeoutMs,
-      headers: [[clientHeaderName, clientHeaderValue]],
-    });
+    const found = await updaterNative.check(checkTimeoutMs, [[clientHeaderName, clientHeaderValue]]);
     if (!found) return null;
     return {
       version: found.version,
@@ -75,7 +65,7 @@ export const updaterBridge: UpdaterBridge = {
       async downloadAndInstall(onEvent) {
         const channel = new Channel<DownloadEvent>(onEvent);
         try {
-          await invoke('plugin:updater|download_and_install', { rid: found.rid, onEvent: channel });
+          await updaterNative.downloadAndInstall(found.rid, channel);
         } finally {
           channel.close();
         }
@@ -83,7 +73,7 @@ export const updaterBridge: UpdaterBridge = {
     };
   },
   async reiniciar() {
-    await invoke('plugin:process|restart');
+    await updaterNative.restart();
   },
 };
 

@@ -1,5 +1,6 @@
 // This computer's registration with the service, so that the phone can ask it to open a coding
 // session: one pass every 4 s sends the computer and its projects and answers the open requests.
+import { fifoCache } from '../../app/ui/fifo-cache';
 import { jsonServiceRequest, type JsonRequest } from '../service-json';
 
 export interface ComputerIdentity {
@@ -49,7 +50,8 @@ export class ComputerRegistration {
   online = false;
   error: string | null = null;
   busy = false;
-  readonly completed = new Map<string, OpenResult>();
+  // Answered requests, kept so a request the service sends again gets the same answer.
+  readonly completed = fifoCache<string, OpenResult>(completedLimit);
   private readonly identity: ComputerIdentity;
   private readonly request: JsonRequest;
 
@@ -76,7 +78,6 @@ export class ComputerRegistration {
           this.completed.set(request.id, result);
         }
         await this.send('PATCH', `/api/code/computers/${encodeURIComponent(computerId)}`, { requestId: request.id, ...result });
-        while (this.completed.size > completedLimit) this.completed.delete(this.completed.keys().next().value as string);
       }
     } catch (error) {
       this.online = false;

@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useState } from 'react';
+import { useLoad } from '../../ui/use-load';
 import { useMountedRef } from '../../ui/use-mounted-ref';
 import type { AuthedFetch } from '../authed-fetch';
 
@@ -6,26 +7,23 @@ import type { AuthedFetch } from '../authed-fetch';
 // cached. A failed read sets `failed`; `emptyOnFailure` says whether the list read before goes too.
 export function useServiceList<T>(pedir: AuthedFetch, path: string, field: string, { emptyOnFailure = false } = {}) {
   const [items, setItems] = useState<T[] | null>(null);
-  const [failed, setFailed] = useState(false);
   const mounted = useMountedRef();
 
-  const read = useCallback(async () => {
-    setFailed(false);
-    try {
-      const response = await pedir(path, { cache: 'no-store' });
-      if (!response.ok) throw new Error();
-      const body = (await response.json()) as Record<string, T[]>;
-      if (mounted.current) setItems(body[field]);
-    } catch {
-      if (!mounted.current) return;
-      setFailed(true);
-      if (emptyOnFailure) setItems([]);
-    }
-  }, [pedir, path, field, emptyOnFailure, mounted]);
+  const run = useCallback(
+    async (signal: AbortSignal) => {
+      try {
+        const response = await pedir(path, { cache: 'no-store' });
+        if (!response.ok) throw new Error();
+        const body = (await response.json()) as Record<string, T[]>;
+        if (!signal.aborted) setItems(body[field]);
+      } catch (error) {
+        if (emptyOnFailure && !signal.aborted) setItems([]);
+        throw error;
+      }
+    },
+    [pedir, path, field, emptyOnFailure],
+  );
+  const { failed, retry } = useLoad(run);
 
-  useEffect(() => {
-    void read();
-  }, [read]);
-
-  return { items, setItems, failed, read, mounted };
+  return { items, setItems, failed, read: retry, mounted };
 }

@@ -1,0 +1,46 @@
+// Typed wrappers of the native commands the base uses (the credential, the desktop plugins and the
+// updater): no command name of these is written anywhere else.
+import { Channel, invoke, windowLabel } from './bridge';
+
+export type WindowAction = 'minimize' | 'toggle_maximize' | 'close' | 'start_dragging';
+
+export interface SaveDialogOptions {
+  defaultPath?: string;
+  filters?: { name: string; extensions: string[] }[];
+}
+
+export interface UpdateFound {
+  rid: number;
+  version: string;
+  currentVersion: string;
+  date?: string | null;
+  body?: string | null;
+}
+
+export const tokenNative = {
+  get: () => invoke<unknown>('token_get'),
+  set: (token: string) => invoke<null>('token_set', { token }),
+  clear: () => invoke<null>('token_clear'),
+};
+
+export const desktopNative = {
+  // The path the user chose, or null when they cancelled.
+  saveDialog: (options: SaveDialogOptions) => invoke<string | null>('plugin:dialog|save', { options }),
+  writeFile: (path: string, data: Uint8Array) => invoke<null>('plugin:fs|write_file', { path, data }),
+  openUrl: (url: string) => invoke<null>('plugin:opener|open_url', { url }),
+  setAppTheme: (theme: 'light' | 'dark' | null) => invoke<null>('plugin:app|set_app_theme', { theme }),
+  syncWindowChrome: () => invoke<null>('sync_window_chrome'),
+  // The link the program was started with, if any.
+  currentDeepLinks: () => invoke<unknown>('plugin:deep-link|get_current'),
+};
+
+export const windowNative = {
+  act: (action: WindowAction) => invoke<null>(`plugin:window|${action}`, { label: windowLabel }),
+  isFullscreen: () => invoke<unknown>('plugin:window|is_fullscreen', { label: windowLabel }),
+};
+
+export const updaterNative = {
+  check: (timeout: number, headers: [string, string][]) => invoke<UpdateFound | null>('plugin:updater|check', { timeout, headers }),
+  downloadAndInstall: <E,>(rid: number, onEvent: Channel<E>) => invoke<null>('plugin:updater|download_and_install', { rid, onEvent }),
+  restart: () => invoke<null>('plugin:process|restart'),
+};
