@@ -3,6 +3,7 @@
 // fakes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,10 @@ struct TaskWindowHooks {
     // A page change of the main frame; same-document changes keep the page loaded.
     std::function<void(const std::string& address, bool same_document)> page_changed;
     std::function<void(bool finished)> page_load;
+    // A request of the page (any frame, any kind) began: the answer is the mark its end
+    // reports back, 0 when no one is watching the page's requests.
+    std::function<std::uint64_t()> request_started;
+    std::function<void(std::uint64_t mark)> request_ended;
     std::function<bool()> new_window;  // allow?
     std::function<bool()> download;    // allow?
     std::function<void()> destroyed;

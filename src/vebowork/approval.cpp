@@ -4,6 +4,7 @@
 
 #include "vebowork/bridge.hpp"
 #include "vebowork/origin.hpp"
+#include "vebowork/settle.hpp"
 #include "vebowork/work_commands.hpp"
 #include "vebowork/work_rules.hpp"
 
@@ -117,6 +118,8 @@ Result<json> work_decide(App& app, const Caller& caller, const std::string& id, 
         auto taken = consume_approval(*live->session, ticket, approve);
         if (!taken) return Err{taken.error()};
         pending = std::move(*taken);
+        // Watching begins before the page acts, so no request of the action slips by.
+        watch_requests(*live->session, ticket);
     }
 
     auto run = [&]() -> Result<json> {
@@ -128,12 +131,19 @@ Result<json> work_decide(App& app, const Caller& caller, const std::string& id, 
         if (const json* error = member(*answer, "error"); error && error->is_string()) {
             return Err{error->get<std::string>()};
         }
-        if (member_or_null(*answer, "ok") == json(true)) return std::move(*answer);
-        return Err{"Não foi possível confirmar a execução. Observa antes de continuar."};
+        if (member_or_null(*answer, "ok") != json(true)) {
+            return Err{"Não foi possível confirmar a execução. Observa antes de continuar."};
+        }
+        // The reply waits for what the action set going; `settled` false says it was still going.
+        (*answer)["settled"] = wait_settled(state, id);
+        return std::move(*answer);
     };
     Result<json> result = run();
     // Whatever the page answered, the session is idle again.
-    if (auto live = lock_session(state, id)) live->session->busy = false;
+    if (auto live = lock_session(state, id)) {
+        live->session->busy = false;
+        end_watch(*live->session);
+    }
     return result;
 }
 

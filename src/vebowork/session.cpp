@@ -55,6 +55,23 @@ void page_loaded(App& app, const std::string& label, bool finished) {
     with_live_session(app, label, [&](Session& s) { s.loaded = finished; });
 }
 
+std::uint64_t request_started(App& app, const std::string& label) {
+    std::uint64_t mark = 0;
+    with_live_session(app, label, [&](Session& s) {
+        if (s.watch == 0) return;
+        ++s.watched_requests;
+        mark = s.watch;
+    });
+    return mark;
+}
+
+void request_ended(App& app, const std::string& label, std::uint64_t mark) {
+    with_live_session(app, label, [&](Session& s) {
+        // An end from an earlier action's watch, or from before any, counts for nothing.
+        if (mark != 0 && mark == s.watch && s.watched_requests > 0) --s.watched_requests;
+    });
+}
+
 void window_destroyed(App& app, const std::string& label) {
     auto lock = lock_work(work_state(app));
     if (!lock) return;
@@ -69,6 +86,8 @@ TaskWindowHooks task_window_hooks(App& app, const std::string& label) {
         page_changed(app, label, address, same_document);
     };
     hooks.page_load = [&app, label](bool finished) { page_loaded(app, label, finished); };
+    hooks.request_started = [&app, label] { return request_started(app, label); };
+    hooks.request_ended = [&app, label](std::uint64_t mark) { request_ended(app, label, mark); };
     // A task is one window with no downloads.
     hooks.new_window = [] { return false; };
     hooks.download = [] { return false; };

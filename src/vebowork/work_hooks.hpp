@@ -15,6 +15,10 @@ bool navigation_allowed(App& app, const std::string& label, const std::string& a
 // the move stayed within the document.
 void page_changed(App& app, const std::string& label, const std::string& address, bool same_document);
 void page_loaded(App& app, const std::string& label, bool finished);
+// A request of the page began or ended; only those begun while an approved action is watched
+// are counted, under that action's mark.
+std::uint64_t request_started(App& app, const std::string& label);
+void request_ended(App& app, const std::string& label, std::uint64_t mark);
 // The window is gone: its session ends with it.
 void window_destroyed(App& app, const std::string& label);
 

@@ -42,6 +42,8 @@ struct Session {
     std::vector<std::string> history;  // latest 50 page addresses, oldest first
     WorkClock::time_point started;
     std::uint64_t version = 0;  // raised by every page change
+    std::uint64_t watch = 0;    // the mark of the approved action whose requests are counted; 0: none
+    std::uint32_t watched_requests = 0;  // requests begun under `watch` and not yet ended
     std::uint32_t actions = 0;  // approved actions let through to the page
     bool busy = false;          // an action waits for its decision or runs
     bool loaded = false;        // the current page has finished loading

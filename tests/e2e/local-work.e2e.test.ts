@@ -9,6 +9,11 @@ import { startTestSite, withTestHooks, type TestSite } from './test-site';
 const start = 'https://shop.vebo-test.example/tarefa.html';
 const card = '4111 1111 1111 1111';
 const clickRecord = 'shop.vebo-test.example/registo?clique=marcar-presenca';
+const shop = 'https://shop.vebo-test.example/order.html';
+// The shop answers an order after a moment, and a booking only after the task browser stopped waiting.
+const order = 'shop.vebo-test.example/orders?produto=42';
+const booking = 'shop.vebo-test.example/bookings?produto=42';
+const answerDelays = { orders: 800, bookings: 6000 };
 
 interface TurnRequest {
   body: { messages: { role: string; content: string }[] };
@@ -19,7 +24,7 @@ describe.skipIf(!withTestHooks)('the local browser-task agent', () => {
   let app: AppSession;
 
   beforeAll(async () => {
-    site = await startTestSite();
+    site = await startTestSite({}, answerDelays);
     app = await startApp({ env: site.env });
     const token = await createTestUser('vebowork@vebochat.test', 'VeboWork');
     await fetch(`${serviceUrl}/__test/requests`, { method: 'DELETE' });
@@ -88,6 +93,23 @@ describe.skipIf(!withTestHooks)('the local browser-task agent', () => {
     await waitForText('#vebo-local-work [role="alert"]', 'Ação recusada. A tarefa foi parada.');
     await app.browser.waitUntil(taskWindowClosed, { timeout: 10_000, timeoutMsg: 'the task window stayed open' });
     expect(site.requests.filter((r) => r === clickRecord)).toHaveLength(before);
+  }, 120_000);
+
+  // The run ends as soon as the approved click is reported, so the report must wait for the
+  // request the click sent, or the closing window cuts it off.
+  it.each([
+    ['waits for the request the click sent before the run may end', 'Comprar', order, 'Ação executada. Observa a página.', true],
+    ['stops waiting after a bound and says the page had not settled', 'Reservar', booking, 'a página ainda não tinha acabado', false],
+  ])('%s', async (_case, button, request, note, answeredInTime) => {
+    await sendTask(`Clica em «${button}» em ${shop} e termina`);
+    const cardElement = await inlineCard();
+    await cardElement.waitForDisplayed({ timeout: 40_000 });
+    await (await cardElement.$('button.vb-work-start')).click();
+    await waitForText('#vebo-local-work .vb-work-result', `Feito: «${button}».`);
+    expect(await (await app.browser.$('#vebo-local-work .vb-work-result')).getText()).toContain(note);
+    await app.browser.waitUntil(taskWindowClosed, { timeout: 10_000, timeoutMsg: 'the task window stayed open' });
+    expect(site.requests).toContain(request);
+    expect(site.answered.includes(request)).toBe(answeredInTime);
   }, 120_000);
 
   it('never sent the card number to the model', async () => {

@@ -55,7 +55,7 @@ describe.skipIf(!withTestHooks)('task browser', () => {
     const ticket = (prepared.ok as { ticket: number; destination: string }).ticket;
     expect((prepared.ok as { destination: string }).destination).toBe('https://shop.vebo-test.example/produto.html');
     expect((await app.bridge('work_observe', { id })).err).toBe('Há uma ação pendente.');
-    expect((await app.bridge('work_decide', { id, ticket, approve: true })).ok).toEqual({ ok: true });
+    expect((await app.bridge('work_decide', { id, ticket, approve: true })).ok).toEqual({ ok: true, settled: true });
     expect((await app.bridge('work_decide', { id, ticket, approve: true })).err).toBe('Aprovação inválida ou já utilizada.');
     expect(((await observe(id)).ok as { url: string }).url).toBe('https://shop.vebo-test.example/produto.html');
 

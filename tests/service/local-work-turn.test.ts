@@ -28,6 +28,13 @@ describe('the local VeboWork model', () => {
     expect(localWorkTurn([...acted, ...step('work_observe', page('Presença registada'))])).toEqual({ text: 'Feito: «marcar presença». A página «Loja» diz agora: Presença registada' });
   });
 
+  it('answers right after the action, with its note, when the goal says to end there', () => {
+    const scrolled = [system, goal('clica em «Marcar presença» e termina'), ...step('work_observe', page('')), ...step('work_scroll', page(''))];
+    expect(localWorkTurn(scrolled)?.calls?.[0].name).toBe('work_act');
+    const note = 'Ação executada, mas a página ainda não tinha acabado.';
+    expect(localWorkTurn([...scrolled, ...step('work_act', { ok: true, nota: note })])).toEqual({ text: `Feito: «Marcar presença». ${note}` });
+  });
+
   it('fills with the second quoted text, and answers a failed or impossible action', () => {
     const scrolled = [system, goal('preenche «Nome» com «Ana»'), ...step('work_observe', page('')), ...step('work_scroll', page(''))];
     expect(localWorkTurn(scrolled)?.calls?.[0].args).toMatchObject({ action: 'fill', target: 4, value: 'Ana' });

@@ -1,7 +1,8 @@
 // The browser-task model of the app's local VeboWork runs, recognised by its system prompt. The
 // goal names the element to act on between « »: "clica em «Confirmar»" asks to click it,
 // "preenche «Nome» com «Ana»" to fill it. The model reads the page, scrolls, proposes that one
-// action, reads again after it and answers with what the page then says.
+// action, reads again after it and answers with what the page then says; a goal that says
+// "e termina" is answered right after the action, with the action's note.
 import type { TurnScript } from './code-turn.ts';
 import type { Json } from './http.ts';
 
@@ -53,14 +54,16 @@ export function localWorkTurn(messages: unknown[]): TurnScript | null {
   const goal = /^Objetivo: (.*)$/m.exec(String(wire.find((m) => m.role === 'user')?.content ?? ''))?.[1] ?? '';
   const [name = '', value = ''] = [...goal.matchAll(/«([^»]*)»/g)].map((match) => match[1]);
   const fill = /\bpreenche\b/i.test(goal);
+  const endAtOnce = /\be termina\b/i.test(goal);
   const calls = calledTools(wire);
   const last = calls.at(-1);
   const acted = calls.some((c) => c.name === 'work_act');
 
   if (!last) return { text: 'Vou ler a página.', calls: [{ name: 'work_observe', args: {} }] };
   if (last.name === 'work_act') {
-    const done = (parseJson(last.output) as { ok?: unknown } | null)?.ok === true;
-    return done ? { calls: [{ name: 'work_observe', args: {} }] } : { text: `A ação falhou: ${last.output}` };
+    const done = parseJson(last.output) as { ok?: unknown; nota?: unknown } | null;
+    if (done?.ok !== true) return { text: `A ação falhou: ${last.output}` };
+    return endAtOnce ? { text: `Feito: «${name}». ${String(done.nota ?? '')}` } : { calls: [{ name: 'work_observe', args: {} }] };
   }
   if (acted) {
     const read = lastRead(calls);

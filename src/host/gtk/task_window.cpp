@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "host/gtk/page_process.hpp"
@@ -98,6 +99,34 @@ void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
 
 void on_destroyed(GtkWidget*, gpointer data) { static_cast<TaskWindow*>(data)->hooks.destroyed(); }
 
+constexpr const char* kLoadEndKey = "vebo-load-end";
+
+// What a watched request reports when it ends. It lives on the resource, which may outlast
+// its window, so it holds its own copy of the hook rather than the window's.
+struct LoadEnd {
+    std::function<void(std::uint64_t)> ended;
+    std::uint64_t mark;
+};
+
+void free_load_end(gpointer data) { delete static_cast<LoadEnd*>(data); }
+
+// "finished" comes once per resource, after "failed" when the load failed.
+void on_resource_finished(WebKitWebResource*, gpointer data) {
+    auto* end = static_cast<LoadEnd*>(data);
+    end->ended(end->mark);
+}
+
+// Every request of the page, fetches of its scripts and every frame included, begins here.
+void on_resource_load_started(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*, gpointer data) {
+    auto* task = static_cast<TaskWindow*>(data);
+    if (!task->hooks.request_started || !task->hooks.request_ended) return;
+    const std::uint64_t mark = task->hooks.request_started();
+    if (mark == 0) return;
+    auto* end = new LoadEnd{task->hooks.request_ended, mark};
+    g_object_set_data_full(G_OBJECT(resource), kLoadEndKey, end, free_load_end);
+    g_signal_connect(resource, "finished", G_CALLBACK(on_resource_finished), end);
+}
+
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
     TaskWindow* task = task_of(webkit_download_get_web_view(download));
     if (!task || !task->hooks.download()) webkit_download_cancel(download);
@@ -168,6 +197,7 @@ Status build_task_window(App& app, const TaskWindowSpec& spec, TaskWindowHooks h
     g_signal_connect(view, "create", G_CALLBACK(on_create), task);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), task);
     g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), task);
+    g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource_load_started), task);
     // Attached with the window itself, so no destruction can slip in unseen.
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroyed), task);
     // A task cannot go on in a dead page: closing the window ends its session.

@@ -739,7 +739,7 @@ TEST_F(Work, ApprovedActionRunsOnceOnTheUnchangedPage) {
     EXPECT_EQ(decide(id, ticket + 1000, true).error, "Aprovação inválida ou já utilizada.");
     auto done = decide(id, ticket, true);
     ASSERT_TRUE(done.ok) << done.error;
-    EXPECT_EQ(done.value, (json{{"ok", true}}));
+    EXPECT_EQ(done.value, (json{{"ok", true}, {"settled", true}}));
     const PageCall& sent = browser().calls.back();
     EXPECT_EQ(sent.action, "click");
     EXPECT_EQ(sent.expected, (json{{"f", "fp:https://shop.example/"}, {"k", "k-ahttps://shop.example/next"}}));
@@ -752,6 +752,79 @@ TEST_F(Work, ApprovedActionRunsOnceOnTheUnchangedPage) {
         EXPECT_FALSE(s.observation);
     });
     EXPECT_EQ(prepare(id, "click", 0).error, "Observa a página antes de agir.");
+}
+
+// The reply of an approved action waits, polling every 50 ms, until the requests the action
+// began have ended and the page is loaded, then 300 ms more of quiet; at most 2.5 s.
+TEST_F(Work, ApprovedActionWaitsForThePageToSettle) {
+    constexpr int kBefore = -2, kNever = -1;
+    struct Row {
+        const char* name;
+        int begins;  // the poll at which the request or load begins; 0: during the click
+        int ends;    // the poll at which it ends
+        bool load;   // a page load rather than a request
+        bool settled;
+        int waited_ms;
+    };
+    const Row rows[] = {
+        {"nothing to wait for", kNever, kNever, false, true, 300},
+        {"a request ending after a second", 0, 20, false, true, 1250},
+        {"a request begun after the page answered", 3, 10, false, true, 750},
+        {"a request that never ends", 0, kNever, false, false, 2500},
+        {"a request from before the action", kBefore, kNever, false, true, 300},
+        {"a page loading for a second", 0, 20, true, true, 1250},
+        {"a page that never finishes loading", 0, kNever, true, false, 2500},
+    };
+    browser().elements = shop_elements();
+    auto id = start();
+    auto& host = app().state<WorkState>().host;
+    for (const auto& row : rows) {
+        const TaskWindowHooks hooks = browser().hooks_of(id);
+        std::uint64_t mark = 0;
+        int polls = 0;
+        auto begin = [&] {
+            if (row.load) browser().navigate(id, "https://shop.example/next", false);
+            else mark = hooks.request_started();
+        };
+        auto end = [&] {
+            if (row.load) hooks.page_load(true);
+            else hooks.request_ended(mark);
+        };
+        if (row.begins == kBefore) begin();
+        browser().answer = [&](const PageCall& c) -> std::optional<std::string> {
+            if (c.action == "click" && row.begins == 0) begin();
+            return json(browser().default_answer(c)).dump();
+        };
+        ASSERT_TRUE(observe(id).ok) << row.name;
+        auto prepared = prepare(id, "click", 0);
+        ASSERT_TRUE(prepared.ok) << row.name << ": " << prepared.error;
+        host.sleep = [&](std::chrono::milliseconds) {
+            ++polls;
+            if (polls == row.begins) begin();
+            if (polls == row.ends) end();
+        };
+        auto done = decide(id, prepared.value["ticket"].get<std::uint64_t>(), true);
+        ASSERT_TRUE(done.ok) << row.name << ": " << done.error;
+        EXPECT_EQ(done.value, (json{{"ok", true}, {"settled", row.settled}})) << row.name;
+        EXPECT_EQ(polls * 50, row.waited_ms) << row.name;
+        EXPECT_EQ(hooks.request_started(), 0u) << row.name << ": the watch ends with the reply";
+        end();  // whatever is still going ends, for the next row
+    }
+
+    // A failed action set nothing going: its failure comes at once.
+    int polls = 0;
+    host.sleep = [&](std::chrono::milliseconds) { ++polls; };
+    browser().answer = [&](const PageCall& c) -> std::optional<std::string> {
+        if (c.action == "click") return json{{"error", "Elemento indisponível."}}.dump();
+        return json(browser().default_answer(c)).dump();
+    };
+    ASSERT_TRUE(observe(id).ok);
+    auto failing = prepare(id, "click", 0);
+    ASSERT_TRUE(failing.ok) << failing.error;
+    EXPECT_EQ(decide(id, failing.value["ticket"].get<std::uint64_t>(), true).error, "Elemento indisponível.");
+    EXPECT_EQ(polls, 0);
+    browser().answer = nullptr;
+    host.sleep = [](std::chrono::milliseconds) {};
 }
 
 TEST_F(Work, AChangedPageOrAFailedActionLeavesTheSessionIdle) {

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { AgentTool } from '../../agent/types';
 import { fakeWorkBridge, pageElement } from '../../test/fake-work-bridge';
 import type { ApprovalDetails } from './approval-details';
-import { browserTools, executedText, fillValue, type BrowserTask } from './browser-tools';
+import { browserTools, executedText, fillValue, unsettledText, type BrowserTask } from './browser-tools';
 import { PageReads } from './page-reads';
 
 function setup(answer = true) {
@@ -56,6 +56,17 @@ describe('work_act', () => {
     await run('work_observe');
     expect((await run('work_act', click(0))).output).toBe(executedText);
     expect((await run('work_act', click(0))).output).toBe('Observa a página antes de agir.');
+  });
+
+  it.each([
+    ['a settled page', { ok: true, settled: true }, executedText],
+    ['an answer that does not say', { ok: true }, executedText],
+    ['a page still sending requests or loading', { ok: true, settled: false }, unsettledText],
+  ])('reports the action done on %s', async (_case, answer, output) => {
+    const { run, bridge } = setup();
+    bridge.execute = async () => answer;
+    await run('work_observe');
+    expect(await run('work_act', click(0))).toEqual({ output });
   });
 
   it.each([

@@ -27,6 +27,11 @@ export const paymentFillText = 'Não introduzo números de cartão nem IBANs. Po
 export const refusedToolText = 'Ação recusada pelo utilizador. Não voltes a pedi-la.';
 export const refusedRunText = 'Ação recusada. A tarefa foi parada.';
 export const executedText = JSON.stringify({ ok: true, nota: 'Ação executada. Observa a página.' });
+// The task browser waited a bounded time for the action's requests and navigation to end.
+export const unsettledText = JSON.stringify({
+  ok: true,
+  nota: 'Ação executada, mas a página ainda não tinha acabado: pedidos ou uma navegação continuavam em curso. Observa a página.',
+});
 
 const maxValueChars = 4000;
 // The task browser counts a fill's text in UTF-8 bytes.
@@ -99,8 +104,9 @@ async function act(task: BrowserTask, args: Record<string, unknown>): Promise<To
     return toolError(refusedToolText);
   }
   try {
-    await task.bridge.execute(id, ticket, true);
-    return { output: executedText };
+    const answer = await task.bridge.execute(id, ticket, true);
+    const settled = (answer as { settled?: unknown } | null)?.settled !== false;
+    return { output: settled ? executedText : unsettledText };
   } catch (error) {
     return toolError(failureText(error));
   }
