@@ -1,7 +1,11 @@
 // Saves a session's record every 500 ms, when the page goes away and when the workspace closes,
-// only when the thread changed since the last save. A refusal is told once, until a save succeeds.
+// only when the thread changed since the last save. A row that settles after it was saved (a
+// change undone, a step's outcome once its approval is answered, a subagent's end) is saved at
+// once: the app may be quit right after it shows, and a record without it would offer an undone
+// change's undo again. A refusal is told once, until a save succeeds.
 import { useEffect, useRef } from 'react';
 import { saveSession } from './session-store';
+import type { ThreadItem } from './thread-items';
 import type { WorkspaceThread } from './use-thread';
 
 export const autosaveMs = 500;
@@ -9,18 +13,44 @@ export const autosaveMs = 500;
 // session: the timer then waits long enough that saving never takes more than a twentieth of it.
 const busyShare = 20;
 
+// The part of a row that can still change once it is in the thread.
+function rowState(item: ThreadItem): unknown {
+  switch (item.kind) {
+    case 'mudanca':
+      return item.revertida;
+    case 'tool':
+      return item.ok;
+    case 'agent':
+      return item.agent.status;
+    default:
+      return undefined;
+  }
+}
+
+// Whether a row of the saved list stands in another state now. Rows are only ever added at the
+// end or replaced in place, so they are compared by position.
+export function rowStateChanged(saved: readonly ThreadItem[], items: readonly ThreadItem[]): boolean {
+  const shared = Math.min(saved.length, items.length);
+  for (let k = 0; k < shared; k++) {
+    if (items[k] !== saved[k] && rowState(items[k]) !== rowState(saved[k])) return true;
+  }
+  return false;
+}
+
 export function useAutosave(key: string | null, thread: WorkspaceThread, onRefused: () => void): void {
   const latest = useRef({ thread, onRefused });
   latest.current = { thread, onRefused };
+  const onThreadChange = useRef(() => {});
   useEffect(() => {
     if (key === null) return;
     let saved = latest.current.thread.itemsRef.current;
     let refused = false;
     let nextAt = 0;
     // One save at a time, so records land in the order they were made; the timer lets a tick
-    // pass while one is still being written.
+    // pass while one is still being written, and a settled row waits for it to end.
     let writing: Promise<void> = Promise.resolve();
     let queued = 0;
+    let settledWaiting = false;
     const save = () => {
       const { itemsRef, messages } = latest.current.thread;
       const items = itemsRef.current;
@@ -35,16 +65,27 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
         queued--;
         if (!stored && !refused) latest.current.onRefused();
         refused = !stored;
+        if (settledWaiting && queued === 0) {
+          settledWaiting = false;
+          save();
+        }
       });
+    };
+    onThreadChange.current = () => {
+      if (!rowStateChanged(saved, latest.current.thread.itemsRef.current)) return;
+      if (queued === 0) save();
+      else settledWaiting = true;
     };
     const timer = setInterval(() => {
       if (queued === 0 && performance.now() >= nextAt) save();
     }, autosaveMs);
     window.addEventListener('pagehide', save);
     return () => {
+      onThreadChange.current = () => {};
       clearInterval(timer);
       window.removeEventListener('pagehide', save);
       save();
     };
   }, [key]);
+  useEffect(() => onThreadChange.current(), [thread.items]);
 }
