@@ -3,7 +3,7 @@
 // change undone, a step's outcome once its approval is answered, a subagent's end) is saved at
 // once: the app may be quit right after it shows, and a record without it would offer an undone
 // change's undo again. A refusal is told once, until a save succeeds.
-import { useEffect, useRef } from 'react';
+import { useEffect, useMemo, useRef } from 'react';
 import { saveSession } from './session-store';
 import type { ThreadItem } from './thread-items';
 import type { WorkspaceThread } from './use-thread';
@@ -37,10 +37,17 @@ export function rowStateChanged(saved: readonly ThreadItem[], items: readonly Th
   return false;
 }
 
-export function useAutosave(key: string | null, thread: WorkspaceThread, onRefused: () => void): void {
+export interface Autosave {
+  // Stores `items`, the thread as it is about to be, after the save being written; resolves once
+  // it is stored (or refused). For a change that must not show before the record holds it.
+  storeFirst(items: ThreadItem[]): Promise<void>;
+}
+
+export function useAutosave(key: string | null, thread: WorkspaceThread, onRefused: () => void): Autosave {
   const latest = useRef({ thread, onRefused });
   latest.current = { thread, onRefused };
   const onThreadChange = useRef(() => {});
+  const storeFirst = useRef<Autosave['storeFirst']>(async () => {});
   useEffect(() => {
     if (key === null) return;
     let saved = latest.current.thread.itemsRef.current;
@@ -51,12 +58,10 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
     let writing: Promise<void> = Promise.resolve();
     let queued = 0;
     let settledWaiting = false;
-    const save = () => {
-      const { itemsRef, messages } = latest.current.thread;
-      const items = itemsRef.current;
-      if (items === saved || items.length === 0) return;
+    const save = (items = latest.current.thread.itemsRef.current): Promise<void> => {
+      if (items === saved || items.length === 0) return writing;
       saved = items;
-      const conversation = [...messages.current];
+      const conversation = [...latest.current.thread.messages.current];
       queued++;
       writing = writing.then(async () => {
         const cost = { ms: 0 };
@@ -67,25 +72,30 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
         refused = !stored;
         if (settledWaiting && queued === 0) {
           settledWaiting = false;
-          save();
+          void save();
         }
       });
+      return writing;
     };
     onThreadChange.current = () => {
       if (!rowStateChanged(saved, latest.current.thread.itemsRef.current)) return;
-      if (queued === 0) save();
+      if (queued === 0) void save();
       else settledWaiting = true;
     };
+    storeFirst.current = save;
     const timer = setInterval(() => {
-      if (queued === 0 && performance.now() >= nextAt) save();
+      if (queued === 0 && performance.now() >= nextAt) void save();
     }, autosaveMs);
-    window.addEventListener('pagehide', save);
+    const onPageHide = () => void save();
+    window.addEventListener('pagehide', onPageHide);
     return () => {
       onThreadChange.current = () => {};
+      storeFirst.current = async () => {};
       clearInterval(timer);
-      window.removeEventListener('pagehide', save);
-      save();
+      window.removeEventListener('pagehide', onPageHide);
+      void save();
     };
   }, [key]);
   useEffect(() => onThreadChange.current(), [thread.items]);
+  return useMemo(() => ({ storeFirst: (items) => storeFirst.current(items) }), []);
 }
