@@ -107,18 +107,9 @@ describe('the chat screen', () => {
   it('sends a new conversation with a model, a reasoning level and a file, then manages it from the sidebar', async () => {
     const { browser } = app;
     // Model and reasoning level.
-    // The model list may still be arriving when the panel first opens: open it again until the
-    // model is offered.
-    await browser.waitUntil(
-      () =>
-        browser.execute(() => {
-          const option = [...document.querySelectorAll<HTMLElement>('.vb-seletor-opcao')].find((e) => e.textContent?.includes('Vebo Ruvel 1'));
-          if (option) option.click();
-          else if (!document.querySelector('.vb-seletor-opcao')) document.querySelector<HTMLElement>('.vb-seletor-pastilha')?.click();
-          return !!option;
-        }),
-      { timeout: 15_000, interval: 300, timeoutMsg: 'the model panel never offered "Vebo Ruvel 1"' },
-    );
+    // One press opens the panel, right after sign-in.
+    await clickText(app, '.vb-seletor-pastilha', 'Auto');
+    await clickText(app, '.vb-seletor-opcao', 'Vebo Ruvel 1');
     await clickText(app, '.vb-seletor-pastilha', 'Vebo Ruvel 1');
     await browser.execute(() => {
       const slider = document.querySelector<HTMLElement>('.vb-seletor-pista')!;

@@ -78,7 +78,7 @@ describe('the code workspace', () => {
     if (project) rmSync(project, { recursive: true, force: true });
   });
 
-  it('runs a request with approvals from the screen and the phone, shows the diff and undoes the edit', async () => {
+  it('runs a request with approvals from the screen and the phone, shows the diff, undoes the edit and keeps the undo across a restart', async () => {
     await click('button[aria-label="Code"]');
     await until(`document.querySelector('${shown} .vb-code-home h1')?.textContent === 'O que vamos construir, Rita?'`, 'the blank workspace did not show');
     await click(`${shown} .vb-code-project-button`, 'loja');
@@ -120,7 +120,16 @@ describe('the code workspace', () => {
     await click(`${shown} .vb-code-change .vb-code-link`, 'Desfazer');
     await until(`document.querySelector('${shown} .vb-code-change')?.textContent.includes('Desfeita')`, 'the change was not marked undone');
     expect(readFileSync(join(project, 'README.md'), 'utf8')).toBe('olá mundo\n');
-  }, 150_000);
+
+    // Quit as soon as the row shows it: the undo is kept, and no second undo is offered.
+    app = await restartApp(app);
+    await waitForComposer(app);
+    await click('button[aria-label="Code"]');
+    await click(`${shown} .vb-code-session`, 'muda a saudação do README');
+    await until(`document.querySelector('${shown} .vb-code-change')`, 'the change was not restored');
+    expect(await app.browser.execute(`return document.querySelector('${shown} .vb-code-change-row').textContent`)).toContain('Desfeita');
+    expect(await app.browser.execute(`return [...document.querySelectorAll('${shown} .vb-code-change .vb-code-link')].length`)).toBe(0);
+  }, 200_000);
 
   it('opens a session that the phone asks for, and answers with its remote session', async () => {
     const request = (await control('/__test/code-computers/open', { projectId: project })) as { id: string; clientSessionId: string };

@@ -18,15 +18,10 @@ export function pageChecks(current: () => AppSession) {
       what,
       `(() => { const hit = [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => !e.disabled && ((e.textContent || '') + (e.getAttribute('aria-label') || '')).includes(${JSON.stringify(text)})); hit?.click(); return !!hit; })()`,
     );
-  // Right after sign-in a first press is now and then not taken: presses the first element under
-  // `selector` whose text includes `text` until `shown` holds.
-  const pressUntil = (what: string, shown: string, selector: string, text: string, timeout?: number) =>
-    until(
-      what,
-      `(${shown}) || void [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => (e.textContent || '').includes(${JSON.stringify(text)}))?.click()`,
-      timeout,
-    );
-  const switchToWork = () =>
-    pressUntil('the switch to Work mode', `document.querySelector('.vb-welcome')?.dataset.modo === 'work'`, '.vb-chat-work-toggle button', 'Work');
-  return { page, pageText, until, click, pressUntil, switchToWork };
+  // Presses once, right when it shows: a press must take, so what it opens has to follow.
+  const switchToWork = async () => {
+    await click('the Work button', '.vb-chat-work-toggle button', 'Work');
+    await until('the switch to Work mode', `document.querySelector('.vb-welcome')?.dataset.modo === 'work'`);
+  };
+  return { page, pageText, until, click, switchToWork };
 }

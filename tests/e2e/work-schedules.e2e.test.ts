@@ -4,7 +4,6 @@
 import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
-import { pageChecks } from './page-checks';
 
 interface ScheduleRecord {
   id: string;
@@ -85,8 +84,9 @@ describe('scheduled tasks', () => {
   });
 
   it('creates a weekday schedule in Lisbon from the chat, pauses, resumes and runs it now', async () => {
-    // The tasks entry shows once the work service said it keeps sessions.
-    await pageChecks(() => app).pressUntil('the tasks dialog', `document.querySelector('.vb-tasks-dialog')`, '.vb-nav-item', 'Tarefas', 15_000);
+    // The tasks entry shows once the work service said it keeps sessions; one press opens it.
+    await click(app, '.vb-nav-item', 'Tarefas');
+    await waitFor(app, 'the tasks dialog', () => app.browser.execute(() => !!document.querySelector('.vb-tasks-dialog')));
     await click(app, '[role="tab"]', 'Agendadas');
     await click(app, '.vb-schedules-top button', 'Nova tarefa agendada');
 

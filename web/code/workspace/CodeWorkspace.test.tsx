@@ -10,7 +10,7 @@ import type { Mirror, MirrorCommand, MirrorUpdate } from '../mirror/session-mirr
 import { refusalText } from '../tools/results';
 import { CodeWorkspace, busyFolderText, type CodeWorkspaceProps } from './CodeWorkspace';
 import { sessionKey } from './saved-session';
-import { saveSession } from './session-store';
+import { loadSavedSession, saveSession } from './session-store';
 import type { SessionEntry } from './views/ProjectSidebar';
 
 // Whole agent requests run in these tests; a machine under load needs more than the defaults.
@@ -179,10 +179,17 @@ describe('CodeWorkspace', { timeout: 40_000 }, () => {
     expect(project.files.get('c.txt')).toBe('c');
     expect(model.requests[0].messages.map((m) => m.content)).toEqual(['pedido antigo', 'mais um']);
 
-    // The saved change undoes its own file, not the new one.
-    fireEvent.click(screen.getAllByRole('button', { name: 'Desfazer' })[0]);
-    await waitFor(() => expect(project.files.get('a.txt')).toBe('velho\n'));
+    // The saved change undoes its own file, not the new one; a second press meanwhile does
+    // nothing, and the record holds the undo by the time the row shows it.
+    const undo = screen.getAllByRole('button', { name: 'Desfazer' })[0];
+    fireEvent.click(undo);
+    fireEvent.click(undo);
+    await screen.findByText('Desfeita');
+    const saved = await loadSavedSession(sessionKey('rita@x.pt', 's1'));
+    expect(saved!.items.find((item) => item.kind === 'mudanca' && item.id === 'mud_7')).toMatchObject({ revertida: true });
+    expect(project.files.get('a.txt')).toBe('velho\n');
     expect(project.files.get('c.txt')).toBe('c');
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('refuses to undo a change whose file was edited since', async () => {

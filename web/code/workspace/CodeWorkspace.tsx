@@ -20,7 +20,7 @@ import { isFolderBusy } from './folder-lock';
 import { readRecentFolders, removeRecentFolder, touchRecentFolder, type RecentFolder } from './recents';
 import { sessionKey, type SavedSession } from './saved-session';
 import { loadSavedSession } from './session-store';
-import type { ChangeItem } from './thread-items';
+import type { ChangeItem, ThreadItem } from './thread-items';
 import { useApprovalQueue } from './use-approval-queue';
 import { useAutosave } from './use-autosave';
 import { useRemoteCommands } from './use-remote-commands';
@@ -172,7 +172,7 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
   const asking = approvals.pending !== null;
   const busy = running || asking;
 
-  useAutosave(key, thread, () => toast.error(saveRefusedText));
+  const autosave = useAutosave(key, thread, () => toast.error(saveRefusedText));
 
   useEffect(() => {
     codeNative.environment().then(
@@ -248,16 +248,26 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
     }
   };
 
+  // Changes whose undo is under way: a second press meanwhile does nothing.
+  const undoing = useRef(new Set<string>());
   const undo = async (id: string) => {
-    if (running) return;
+    if (running || undoing.current.has(id)) return;
     const change = thread.itemsRef.current.find((item): item is ChangeItem => item.kind === 'mudanca' && item.id === id);
     if (!change || change.revertida || !folder) return;
+    undoing.current.add(id);
     try {
       await revertChange(folder, confinePath(folder, change.caminho), change.antes, change.depois);
       addAppNote(thread.messages.current, `a pessoa desfez a tua alteração a ${change.caminho} (o ficheiro voltou ao que estava antes dela).`);
-      thread.update((items) => items.map((item) => (item === change ? { ...change, revertida: true } : item)));
+      const undone: ChangeItem = { ...change, revertida: true };
+      const marked = (items: ThreadItem[]) => items.map((item) => (item === change ? undone : item));
+      // Stored before the row shows it: once it reads "Desfeita", the session read back after a
+      // restart has it undone too, and offers no second undo.
+      await autosave.storeFirst(marked(thread.itemsRef.current)).catch(() => {});
+      thread.update(marked);
     } catch (error) {
       thread.add({ kind: 'error', text: `Não deu para desfazer ${change.caminho}: ${errorText(error)}` });
+    } finally {
+      undoing.current.delete(id);
     }
   };
 

@@ -1,7 +1,11 @@
 // Saves a session's record every 500 ms, when the page goes away and when the workspace closes,
-// only when the thread changed since the last save. A refusal is told once, until a save succeeds.
-import { useEffect, useRef } from 'react';
+// only when the thread changed since the last save. A row that settles after it was saved (a
+// change undone, a step's outcome once its approval is answered, a subagent's end) is saved at
+// once: the app may be quit right after it shows, and a record without it would offer an undone
+// change's undo again. A refusal is told once, until a save succeeds.
+import { useEffect, useMemo, useRef } from 'react';
 import { saveSession } from './session-store';
+import type { ThreadItem } from './thread-items';
 import type { WorkspaceThread } from './use-thread';
 
 export const autosaveMs = 500;
@@ -9,24 +13,55 @@ export const autosaveMs = 500;
 // session: the timer then waits long enough that saving never takes more than a twentieth of it.
 const busyShare = 20;
 
-export function useAutosave(key: string | null, thread: WorkspaceThread, onRefused: () => void): void {
+// The part of a row that can still change once it is in the thread.
+function rowState(item: ThreadItem): unknown {
+  switch (item.kind) {
+    case 'mudanca':
+      return item.revertida;
+    case 'tool':
+      return item.ok;
+    case 'agent':
+      return item.agent.status;
+    default:
+      return undefined;
+  }
+}
+
+// Whether a row of the saved list stands in another state now. Rows are only ever added at the
+// end or replaced in place, so they are compared by position.
+export function rowStateChanged(saved: readonly ThreadItem[], items: readonly ThreadItem[]): boolean {
+  const shared = Math.min(saved.length, items.length);
+  for (let k = 0; k < shared; k++) {
+    if (items[k] !== saved[k] && rowState(items[k]) !== rowState(saved[k])) return true;
+  }
+  return false;
+}
+
+export interface Autosave {
+  // Stores `items`, the thread as it is about to be, after the save being written; resolves once
+  // it is stored (or refused). For a change that must not show before the record holds it.
+  storeFirst(items: ThreadItem[]): Promise<void>;
+}
+
+export function useAutosave(key: string | null, thread: WorkspaceThread, onRefused: () => void): Autosave {
   const latest = useRef({ thread, onRefused });
   latest.current = { thread, onRefused };
+  const onThreadChange = useRef(() => {});
+  const storeFirst = useRef<Autosave['storeFirst']>(async () => {});
   useEffect(() => {
     if (key === null) return;
     let saved = latest.current.thread.itemsRef.current;
     let refused = false;
     let nextAt = 0;
     // One save at a time, so records land in the order they were made; the timer lets a tick
-    // pass while one is still being written.
+    // pass while one is still being written, and a settled row waits for it to end.
     let writing: Promise<void> = Promise.resolve();
     let queued = 0;
-    const save = () => {
-      const { itemsRef, messages } = latest.current.thread;
-      const items = itemsRef.current;
-      if (items === saved || items.length === 0) return;
+    let settledWaiting = false;
+    const save = (items = latest.current.thread.itemsRef.current): Promise<void> => {
+      if (items === saved || items.length === 0) return writing;
       saved = items;
-      const conversation = [...messages.current];
+      const conversation = [...latest.current.thread.messages.current];
       queued++;
       writing = writing.then(async () => {
         const cost = { ms: 0 };
@@ -35,16 +70,32 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
         queued--;
         if (!stored && !refused) latest.current.onRefused();
         refused = !stored;
+        if (settledWaiting && queued === 0) {
+          settledWaiting = false;
+          void save();
+        }
       });
+      return writing;
     };
+    onThreadChange.current = () => {
+      if (!rowStateChanged(saved, latest.current.thread.itemsRef.current)) return;
+      if (queued === 0) void save();
+      else settledWaiting = true;
+    };
+    storeFirst.current = save;
     const timer = setInterval(() => {
-      if (queued === 0 && performance.now() >= nextAt) save();
+      if (queued === 0 && performance.now() >= nextAt) void save();
     }, autosaveMs);
-    window.addEventListener('pagehide', save);
+    const onPageHide = () => void save();
+    window.addEventListener('pagehide', onPageHide);
     return () => {
+      onThreadChange.current = () => {};
+      storeFirst.current = async () => {};
       clearInterval(timer);
-      window.removeEventListener('pagehide', save);
-      save();
+      window.removeEventListener('pagehide', onPageHide);
+      void save();
     };
   }, [key]);
+  useEffect(() => onThreadChange.current(), [thread.items]);
+  return useMemo(() => ({ storeFirst: (items) => storeFirst.current(items) }), []);
 }

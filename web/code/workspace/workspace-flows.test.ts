@@ -101,6 +101,46 @@ describe('autosave', () => {
   });
 });
 
+describe('autosave of a row that settles', () => {
+  const change: ThreadItem = { kind: 'mudanca', id: 'mud_1', caminho: 'a.txt', antes: 'a', depois: 'b', revertida: false };
+  const step: ThreadItem = { kind: 'tool', label: 'editar a.txt' };
+  const agent: ThreadItem = {
+    kind: 'agent',
+    agent: { id: 'ag_1', title: 'ler', status: 'running', inputTokens: 0, outputTokens: 0, elapsedMs: 0 },
+  };
+  const answer: ThreadItem = { kind: 'assistant', text: 'A ver' };
+
+  // Each row as saved, then as it stands later, and whether that is saved before the next tick.
+  it.each<[string, ThreadItem, ThreadItem, boolean]>([
+    ['a change undone', change, { ...change, revertida: true }, true],
+    ['a step whose approval was answered', step, { ...step, ok: false }, true],
+    ['a subagent that finished', agent, { kind: 'agent', agent: { ...agent.agent, status: 'completed', output: 'feito' } }, true],
+    ['a streamed answer that grew', answer, { kind: 'assistant', text: 'A ver o ficheiro' }, false],
+  ])('%s', async (_, before, after, atOnce) => {
+    vi.useFakeTimers();
+    const key = 'vebocode.sessao.a/s2';
+    const user: ThreadItem = { kind: 'user', text: 'muda a.txt' };
+    const itemsRef: { current: ThreadItem[] } = { current: [user] };
+    const threadOf = (items: ThreadItem[]) => ({ items, itemsRef, messages: { current: [] } }) as unknown as WorkspaceThread;
+    const { rerender, unmount } = renderHook(({ items }) => useAutosave(key, threadOf(items), () => {}), {
+      initialProps: { items: [user] as ThreadItem[] },
+    });
+    itemsRef.current = [user, before, answer];
+    rerender({ items: itemsRef.current });
+    await vi.advanceTimersByTimeAsync(500);
+    expect((await loadSavedSession(key))!.items).toHaveLength(3);
+
+    itemsRef.current = [user, after, answer];
+    rerender({ items: itemsRef.current });
+    await vi.advanceTimersByTimeAsync(10);
+    const savedRow = async () => (await loadSavedSession(key))!.items[1];
+    if (atOnce) expect(await savedRow()).toEqual(after);
+    else expect(await savedRow()).not.toEqual(after);
+    unmount();
+    await vi.waitFor(async () => expect(await savedRow()).toEqual(after));
+  });
+});
+
 describe('the conversation', () => {
   it('merges app notes and puts the next task after them', () => {
     const messages: { role: 'user' | 'assistant'; content: string }[] = [{ role: 'assistant', content: 'feito' }];
