@@ -4,12 +4,12 @@ import { CircleAlert, CircleCheck, CircleDot, Hand, LoaderCircle, Square } from 
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTransport } from '../../app/providers';
 import { MarkdownView } from '../../render/MarkdownView';
-import { chatStore } from '../../chat/chat-store';
 import type { ChatMessage } from '../../app/message-types';
 import { newRequestId } from '../client/request-id';
 import type { WorkEvent, WorkTask } from '../client/task-records';
 import { workGroupsOf, type Decision, type WorkGroup } from '../client/work-group';
 import { safeResultLinks } from '../local/safe-result-links';
+import type { ChatThreadPort } from '../chat/chat-thread-port';
 import { composerWorkStore, useComposerWork } from '../chat/composer-work-store';
 import { ScheduleForm } from '../schedules/ScheduleForm';
 import { TakeoverCard } from './task-cards';
@@ -27,6 +27,8 @@ export interface TaskViewProps {
   fallback: string;
   // False: no live view and no replay are offered.
   aoVivo?: boolean;
+  // The chat's thread, replaced when the task goes on in a new run of its conversation.
+  thread: Pick<ChatThreadPort, 'setThread'>;
 }
 
 const suggestions = {
@@ -44,7 +46,7 @@ export function TaskView(props: TaskViewProps) {
   return <FollowedTask {...props} work={work} />;
 }
 
-function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { work: WorkGroup }) {
+function FollowedTask({ id, fallback, aoVivo = true, work, thread }: TaskViewProps & { work: WorkGroup }) {
   const transport = useTransport();
   const live = aoVivo ? workGroupsOf(transport).workLive : undefined;
   const [liveState, setLiveState] = useState<LiveState | null>(null);
@@ -109,11 +111,11 @@ function FollowedTask({ id, fallback, aoVivo = true, work }: TaskViewProps & { w
     (conversationId: string | undefined) => {
       if (!conversationId) return;
       transport.conversations.get(conversationId).then(
-        (thread: { messages: ChatMessage[] }) => chatStore.getState().setThread(conversationId, thread.messages),
+        (conversation: { messages: ChatMessage[] }) => thread.setThread(conversationId, conversation.messages),
         () => {},
       );
     },
-    [transport],
+    [transport, thread],
   );
 
   const decide = (action: Decision, always = false) => {
