@@ -117,4 +117,19 @@ describe('TaskView', () => {
     await act(() => vi.advanceTimersByTimeAsync(10));
     expect(service.requests.filter((r) => r.method === 'POST')).toHaveLength(approvals);
   });
+
+  it('shows the run that continues an ended task in the chat\'s thread', async () => {
+    const reply = { id: 'm2', role: 'assistant', content: [{ type: 'text', text: 'A continuar', workTaskId: 't2' }] };
+    const service = new FakeService()
+      .on('GET', '/api/work/tasks/t1', () => jsonResponse(task({ status: 'done', result: 'Feito', conversationId: 'c1' })))
+      .on('GET', '/api/work/sessions/s1', () => jsonResponse({ ...session, sessao: { ...session.sessao, estado: 'done' } }))
+      .on('POST', '/api/work/sessions/s1/continuar', () => jsonResponse({ conversationId: 'c2' }))
+      .on('GET', '/api/conversations/c2', () => jsonResponse({ messages: [reply] }));
+    const written = { setThread: vi.fn() };
+    renderWithWork(<TaskView id="t1" fallback="A começar" thread={written} />, service);
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    fireEvent.click(screen.getByRole('button', { name: 'Continuar' }));
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(written.setThread).toHaveBeenCalledWith('c2', [reply]);
+  });
 });
