@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { useOptionalPlatform } from '../app/providers';
+import { useOptionalPlatform } from '../providers';
 
 const confirmationMs = 1500;
 
