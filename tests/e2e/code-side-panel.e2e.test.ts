@@ -1,11 +1,12 @@
 // The browser-task panel opened beside a code session in the real app: the session's thread and
 // its composer keep a usable width, with every control inside the thread's column, at the default
 // window size and at a smaller one.
-import { mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { createTestUser, reloadPage, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { startWithProject } from './code-project';
+import type { AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
 // The narrowest the thread's column may become beside a panel.
@@ -64,22 +65,7 @@ describe('the browser-task panel in the code workspace', () => {
   beforeAll(async () => {
     project = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-e2e-side-panel-')));
     writeFileSync(join(project, 'README.md'), 'olá\n');
-    app = await startApp({
-      prepare: (dataDir) => {
-        mkdirSync(dataDir, { recursive: true, mode: 0o700 });
-        writeFileSync(join(dataDir, 'code-roots.json'), JSON.stringify([project], null, 2), { mode: 0o600 });
-      },
-    });
-    const token = await createTestUser('painel@vebochat.test', 'Rui Painel');
-    const addRecent = () =>
-      app.browser.execute((path: string) => localStorage.setItem('vebocode.recents', JSON.stringify([{ path, name: 'loja', at: Date.now() }])), project);
-    await addRecent();
-    await signIn(app, token);
-    if (!(await app.browser.execute(() => localStorage.getItem('vebocode.recents')))) {
-      await addRecent();
-      await reloadPage(app);
-      await waitForComposer(app);
-    }
+    app = await startWithProject(project, { email: 'painel@vebochat.test', name: 'Rui Painel' });
   }, 120_000);
 
   afterAll(async () => {

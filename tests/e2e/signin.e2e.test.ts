@@ -1,6 +1,7 @@
 // Sign-in in the real application against the stand-in service: the browser flow through the
 // system's URL handler and the deep link of a second launch, the signed-in frame with the
-// account, sign-out, a restart while signed in, and desktops where no browser opens the page.
+// account, sign-out, a restart while signed in, and desktops where no browser opens the page
+// (where the page's address can be copied into any browser and the link pasted back).
 import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { reloadPage, serviceUrl, startApp, waitForComposer, type AppSession } from './harness';
