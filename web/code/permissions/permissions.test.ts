@@ -78,6 +78,8 @@ describe('isReadOnlyCommand', () => {
     ['git grep -nOvim foo', false],
     ['rm x', false],
     ['node script.js', false],
+    // Too long to read on the page's thread: asks.
+    [`cat ${'a.txt '.repeat(200)}`, false],
     ['', false],
   ])('%j → %s', (command, expected) => {
     expect(isReadOnlyCommand(command)).toBe(expected);
@@ -234,6 +236,8 @@ describe('shellGuard', () => {
     ['ls > /dev/nvme0n1', 'destrutivo'],
     ['f() { f | f & }; f', 'destrutivo'],
     ['git commit -m "reboot do servidor"', null],
+    // Too long to read, so skimmed as text, where the word alone refuses it.
+    [`${'echo x; '.repeat(150)}echo reboot`, 'destrutivo'],
     ['grep -rn "shutdown" src', null],
     ['grep -rn "reboot\\|halt" .', null],
     ['r\\m -r /tmp/x', 'remoção recursiva fora do projeto (/tmp/x)'],

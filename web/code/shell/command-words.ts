@@ -1,6 +1,7 @@
 // Every simple command of a command line, however complex the line, with its words as bash passes
 // them where they are plain, and as written where bash would expand them ("$HOME" stays "$HOME").
-import { doubleQuotedText, nodeType, parseShell, sourceOf, walk, type Command, type Redirect, type Word } from './grammar';
+import { readPlainCommands } from './plain-command';
+import { commandKind, doubleQuotedText, parseShell, partKind, sourceCutter, walk, type Command, type Node, type Redirect, type ShellFile, type Word } from './grammar';
 
 export interface CommandScan {
   // In the order bash meets them, the words of commands inside substitutions included.
@@ -11,10 +12,10 @@ export interface CommandScan {
   selfCallingFunctions: string[];
 }
 
-function wordText(source: string, word: Word): string {
+function wordText(sourceOf: (node: Node) => string, word: Word): string {
   let text = '';
   for (const part of word.Parts) {
-    const type = nodeType(part);
+    const type = partKind(part);
     if (type === 'Lit') {
       const value = part.Value!;
       for (let i = 0; i < value.length; i++) text += value[i] === '\\' && i + 1 < value.length ? value[++i] : value[i];
@@ -22,14 +23,14 @@ function wordText(source: string, word: Word): string {
       text += part.Value!;
     } else if (type === 'DblQuoted' && !part.Dollar) {
       for (const inner of part.Parts!) {
-        if (nodeType(inner) !== 'Lit') {
-          text += sourceOf(source, inner);
+        if (partKind(inner) !== 'Lit') {
+          text += sourceOf(inner);
           continue;
         }
         text += doubleQuotedText(inner.Value!);
       }
     } else {
-      text += sourceOf(source, part);
+      text += sourceOf(part);
     }
   }
   return text;
@@ -38,7 +39,7 @@ function wordText(source: string, word: Word): string {
 function callsItself(name: string, body: Command): boolean {
   let found = false;
   walk(body, (node) => {
-    if (nodeType(node) === 'CallExpr') {
+    if (commandKind(node as Command) === 'CallExpr') {
       const first = (node as Command).Args![0];
       if (first && first.Parts.length === 1 && first.Parts[0].Value === name) found = true;
     }
@@ -49,19 +50,40 @@ function callsItself(name: string, body: Command): boolean {
 
 // The scan, or null when bash would refuse the line (or the parser is not loaded yet).
 export function scanCommandWords(source: string): CommandScan | null {
+  // A plain line is read already, and walking the whole tree costs far more.
+  const plain = readPlainCommands(source);
+  if (plain) return { commands: plain.map((command) => command.words), redirectTargets: [], selfCallingFunctions: [] };
   const file = parseShell(source);
   if (!file) return null;
   const scan: CommandScan = { commands: [], redirectTargets: [], selfCallingFunctions: [] };
+  try {
+    collect(file, scan, sourceCutter(source));
+  } catch {
+    // A tree nested deeper than the stack allows.
+    return null;
+  }
+  return scan;
+}
+
+// Told by fields only these kinds have, since the parser's NodeType is slow; every other node
+// is only walked through.
+function scannedKind(node: Command & Redirect): 'CallExpr' | 'Redirect' | 'FuncDecl' | 'other' {
+  if (commandKind(node) === 'CallExpr') return 'CallExpr';
+  if (node.Hdoc !== undefined && node.Word !== undefined) return 'Redirect';
+  return node.Body !== undefined && node.Name !== undefined ? 'FuncDecl' : 'other';
+}
+
+function collect(file: ShellFile, scan: CommandScan, sourceOf: (node: Node) => string): void {
   walk(file, (node) => {
-    switch (nodeType(node)) {
+    switch (scannedKind(node as Command & Redirect)) {
       case 'CallExpr': {
-        const words = (node as Command).Args!.map((word) => wordText(source, word));
+        const words = (node as Command).Args!.map((word) => wordText(sourceOf, word));
         if (words.length > 0) scan.commands.push(words);
         break;
       }
       case 'Redirect': {
         const target = (node as Redirect).Word;
-        if (target) scan.redirectTargets.push(wordText(source, target));
+        if (target) scan.redirectTargets.push(wordText(sourceOf, target));
         break;
       }
       case 'FuncDecl': {
@@ -72,5 +94,4 @@ export function scanCommandWords(source: string): CommandScan | null {
     }
     return true;
   });
-  return scan;
 }

@@ -51,7 +51,6 @@ interface Syntax {
   KeepComments(keep: boolean): unknown;
   Variant(variant: unknown): unknown;
   LangBash: unknown;
-  NodeType(node: Node): string;
   Walk(node: Node, visit: (node: Node | null) => boolean): void;
 }
 
@@ -91,31 +90,55 @@ export function loadShellGrammar(): Promise<void> {
   return loading;
 }
 
-export function nodeType(node: Node): string {
-  return syntax!.NodeType(node);
+// The kind of a word part or a statement's command, told by the fields only that kind has:
+// reading fields is fast, while asking the parser for a node's type costs tens of microseconds.
+// Kinds we never admit read as "other".
+export function partKind(part: WordPart): 'Lit' | 'SglQuoted' | 'DblQuoted' | 'other' {
+  const fields = part as WordPart & { ValuePos?: unknown; Left?: unknown };
+  if (fields.ValuePos !== undefined && typeof part.Value === 'string') return 'Lit';
+  if (fields.Left === undefined || part.Dollar === undefined) return 'other';
+  if (typeof part.Value === 'string') return 'SglQuoted';
+  return Array.isArray(part.Parts) ? 'DblQuoted' : 'other';
+}
+
+export function commandKind(command: Command): 'CallExpr' | 'BinaryCmd' | 'other' {
+  if (Array.isArray(command.Assigns) && Array.isArray(command.Args)) return 'CallExpr';
+  return command.Y !== undefined && command.X !== undefined && typeof command.Op === 'number' ? 'BinaryCmd' : 'other';
 }
 
 export function walk(node: Node, visit: (node: Node) => boolean): void {
   syntax!.Walk(node, (child) => (child === null ? true : visit(child)));
 }
 
-// The command's syntax tree, or null when the parser is not loaded yet or bash would not accept
-// the command: both mean "cannot be read", and the caller fails closed.
+// The parser's tree costs tens of microseconds a node to read, on the page's only thread; past
+// this length a command is not read at all, which asks, rather than hold the page up.
+export const readableLength = 1000;
+
+// The command's syntax tree, or null when the parser is not loaded yet, the command is too long
+// to read, or bash would not accept it: all mean "cannot be read", and the caller fails closed.
 export function parseShell(text: string): ShellFile | null {
-  if (!parser) return null;
-  try {
-    return parser.Parse(text, '');
-  } catch {
-    return null;
+  if (!parser || text.length > readableLength) return null;
+  // One command is read several times in a row (to decide, to key a grant, to guard it).
+  if (lastParse?.text !== text) {
+    let file: ShellFile | null = null;
+    try {
+      file = parser.Parse(text, '');
+    } catch {
+      file = null;
+    }
+    lastParse = { text, file };
   }
+  return lastParse.file;
 }
+let lastParse: { text: string; file: ShellFile | null } | null = null;
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-// The source text of a node (the parser counts UTF-8 bytes).
-export function sourceOf(text: string, node: Node): string {
-  return decoder.decode(encoder.encode(text).subarray(node.Pos().Offset(), node.End().Offset()));
+// Cuts nodes' source text out of a command (the parser counts UTF-8 bytes), encoding it once.
+export function sourceCutter(text: string): (node: Node) => string {
+  const bytes = encoder.encode(text);
+  return (node) => decoder.decode(bytes.subarray(node.Pos().Offset(), node.End().Offset()));
 }
 
 // Characters that a backslash escapes inside double quotes; before any other the backslash stays.

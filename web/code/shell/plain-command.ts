@@ -1,7 +1,7 @@
 // A command line in the one shape that can be judged by its words alone: simple commands joined by
 // "|", "&&", "||", ";" or newlines, each word a plain literal once bash has removed quotes and
 // escapes, and nothing that bash would expand, run or redirect behind the words' backs.
-import { binaryOp, doubleQuotedText, nodeType, parseShell, redirectOp, type Redirect, type Stmt, type Word } from './grammar';
+import { binaryOp, commandKind, doubleQuotedText, parseShell, partKind, redirectOp, type Redirect, type Stmt, type Word } from './grammar';
 
 export interface PlainCommand {
   // The words as bash passes them to the program.
@@ -23,7 +23,7 @@ function readWord(word: Word): ReadWord | null {
   let text = '';
   const globs: number[] = [];
   for (const part of word.Parts) {
-    switch (nodeType(part)) {
+    switch (partKind(part)) {
       case 'Lit': {
         const value = part.Value!;
         for (let i = 0; i < value.length; i++) {
@@ -51,7 +51,7 @@ function readWord(word: Word): ReadWord | null {
         // $"…" is translated through the locale.
         if (part.Dollar) return null;
         for (const inner of part.Parts!) {
-          if (nodeType(inner) !== 'Lit') return null;
+          if (partKind(inner) !== 'Lit') return null;
           text += doubleQuotedText(inner.Value!);
         }
         break;
@@ -100,7 +100,7 @@ function readStmt(stmt: Stmt, afterPipe: boolean, into: PlainCommand[]): boolean
   if (!stmt.Redirs.every(allowedRedirect)) return false;
   const command = stmt.Cmd;
   if (!command) return false;
-  switch (nodeType(command)) {
+  switch (commandKind(command)) {
     case 'BinaryCmd':
       if (command.Op !== binaryOp.and && command.Op !== binaryOp.or && command.Op !== binaryOp.pipe) return false;
       return readStmt(command.X!, afterPipe, into) && readStmt(command.Y!, command.Op === binaryOp.pipe, into);
@@ -123,11 +123,22 @@ function readStmt(stmt: Stmt, afterPipe: boolean, into: PlainCommand[]): boolean
 // The simple commands of a plain command line, in order, or null when the line is not plain
 // (or the parser is not loaded yet): the caller then treats it as unknown.
 export function readPlainCommands(text: string): PlainCommand[] | null {
+  if (lastReading?.text !== text) lastReading = { text, commands: readAnew(text) };
+  return lastReading.commands;
+}
+let lastReading: { text: string; commands: PlainCommand[] | null } | null = null;
+
+function readAnew(text: string): PlainCommand[] | null {
   // A continued line reads as one word to bash but as two to anyone skimming the text.
   if (/\\\r?\n/.test(text)) return null;
   const file = parseShell(text);
   if (!file || file.Last.length > 0) return null;
   const commands: PlainCommand[] = [];
-  for (const stmt of file.Stmts) if (!readStmt(stmt, false, commands)) return null;
+  try {
+    for (const stmt of file.Stmts) if (!readStmt(stmt, false, commands)) return null;
+  } catch {
+    // A tree nested deeper than the stack allows.
+    return null;
+  }
   return commands.length > 0 ? commands : null;
 }
