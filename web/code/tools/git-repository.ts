@@ -21,11 +21,13 @@ const harmlessSettings = [
 const repositoryScopes = new Set(['local', 'worktree']);
 const hookMarker = '\n--vebo-hooks--\n';
 
-// Lists the settings with their scope, then whether the hook that an index write runs exists.
+// Lists the settings with their scope; then whether the hook that an index write runs exists,
+// and whether submodules keep repositories of their own (whose settings git status also obeys).
 const probe = [
   'git config --list --show-scope -z',
   `printf '${hookMarker.replace(/\n/g, '\\n')}'`,
-  'hooks=$(git rev-parse --git-path hooks 2>/dev/null) && [ -e "$hooks/post-index-change" ] && echo post-index-change; true',
+  '{ hooks=$(git rev-parse --git-path hooks 2>/dev/null) && [ -e "$hooks/post-index-change" ] && echo hooks/post-index-change; true; }',
+  '{ modules=$(git rev-parse --git-path modules 2>/dev/null) && [ -d "$modules" ] && echo submodules; true; }',
 ].join(' && ');
 
 // The names that make a git command ask, from the probe's output; null when it did not finish.
@@ -38,7 +40,7 @@ export function programSettings(output: string): string[] | null {
     const key = fields[k + 1].split('\n')[0];
     if (repositoryScopes.has(fields[k]) && !harmlessSettings.some((pattern) => pattern.test(key))) named.push(key);
   }
-  if (output.slice(split + hookMarker.length).trim() === 'post-index-change') named.push('hooks/post-index-change');
+  for (const line of output.slice(split + hookMarker.length).split('\n')) if (line === 'hooks/post-index-change' || line === 'submodules') named.push(line);
   return [...new Set(named)];
 }
 

@@ -245,7 +245,7 @@ describe('bash in a git repository', () => {
   it.each<[string, Partial<{ stdout: string; timedOut: boolean }>, string | undefined]>([
     ['a clean repository', { stdout: probe(cleanRepository) }, undefined],
     ['settings that name programs', { stdout: probe([...cleanRepository, ['local', 'core.fsmonitor\n./x'], ['local', 'diff.z.textconv\nsh'], ['global', 'core.pager\nless']]) }, 'A configuração deste repositório git pode mandar o git correr programas: core.fsmonitor, diff.z.textconv.'],
-    ['the index hook', { stdout: probe(cleanRepository, 'post-index-change\n') }, 'A configuração deste repositório git pode mandar o git correr programas: hooks/post-index-change.'],
+    ['the index hook and submodules', { stdout: probe(cleanRepository, 'hooks/post-index-change\nsubmodules\n') }, 'A configuração deste repositório git pode mandar o git correr programas: hooks/post-index-change, submodules.'],
     ['a probe that did not finish', { stdout: 'local\0core.bare', timedOut: true }, 'Não consegui ler a configuração do repositório git desta pasta.'],
   ])('checks %s before a git command that would run without asking', async (_case, answer, detail) => {
     const project = fakeProject();
