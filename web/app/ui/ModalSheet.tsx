@@ -1,5 +1,6 @@
-// The one modal dialog of the application, over a dimmed veil: Escape, its close button or a press
-// on the veil closes it, and the focus stays inside while it is open and goes back when it closes.
+// The one modal dialog of the application, over a dimmed veil: Escape (unless something inside
+// already used the key), its close button or a press on the veil closes it, and the focus stays
+// inside while it is open and goes back when it closes.
 import { X } from 'lucide-react';
 import { useEffect, useId, useRef, type ReactNode } from 'react';
 import { Portal } from './Portal';
@@ -15,6 +16,9 @@ interface ModalSheetProps {
   veilClassName?: string;
   // Without a head the children are the whole sheet, close button included.
   head?: boolean;
+  // False for a sheet that fills the screen around work in progress, where a stray press beside it
+  // must not close it.
+  veilCloses?: boolean;
   // Opened from inside a native modal dialog: drawn in place, since everything outside that
   // dialog is inert, and hearing Escape before the dialog does, so that only the sheet closes.
   nested?: boolean;
@@ -26,7 +30,17 @@ export function ModalSheet({ open, nested = false, ...sheet }: ModalSheetProps) 
   return <Portal>{open && <Sheet {...sheet} />}</Portal>;
 }
 
-function Sheet({ onClose, title, label, className, veilClassName, head = true, nested = false, children }: Omit<ModalSheetProps, 'open'>) {
+function Sheet({
+  onClose,
+  title,
+  label,
+  className,
+  veilClassName,
+  head = true,
+  veilCloses = true,
+  nested = false,
+  children,
+}: Omit<ModalSheetProps, 'open'>) {
   const dialog = useRef<HTMLDivElement>(null);
   const titleId = useId();
   useFocusTrap(dialog);
@@ -34,7 +48,7 @@ function Sheet({ onClose, title, label, className, veilClassName, head = true, n
   close.current = onClose;
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape') return;
+      if (event.key !== 'Escape' || event.defaultPrevented) return;
       if (nested) {
         event.preventDefault();
         event.stopPropagation();
@@ -49,7 +63,7 @@ function Sheet({ onClose, title, label, className, veilClassName, head = true, n
   return (
     <div
       className={`vb-modal-backdrop${veilClassName ? ` ${veilClassName}` : ''}`}
-      onMouseDown={(event) => event.target === event.currentTarget && onClose()}
+      onMouseDown={(event) => veilCloses && event.target === event.currentTarget && onClose()}
     >
       <div
         ref={dialog}

@@ -53,6 +53,13 @@ describe('TaskViewerDialog', () => {
     expect(document.activeElement).toBe(thumbnail);
   });
 
+  it('stays open on a press beside it, where a drag off the live view may end', () => {
+    const closed: string[] = [];
+    render(<TaskViewerDialog titulo="Browser da tarefa" onClose={() => closed.push('fechado')} />);
+    fireEvent.mouseDown(screen.getByRole('dialog').parentElement!);
+    expect(closed).toEqual([]);
+  });
+
   it.each([
     ['terminada', 'Ver o que o agente fez no browser, em ecrã inteiro', 'Ver o que o agente fez'],
     ['ao-vivo', 'Abrir o browser da tarefa em ecrã inteiro (ao vivo)', 'Browser ao vivo'],
