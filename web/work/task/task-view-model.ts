@@ -3,14 +3,19 @@
 import { activeTaskStatuses, type ApprovalMode, type WorkQuestion, type WorkSessionSummary } from '../client/records';
 import type { WorkEvent, WorkTask } from '../client/task-records';
 import type { TaskEvents } from './merge-events';
-import { isResumeMarker, stepLineOf, type FeedLine, type StepLineData } from './progress/step-line';
+import type { FeedLine } from './progress/step-line';
+import { calmText, createdFilesText, withoutModelInstructions, type FileCounts } from './task-text';
 import {
-  calmText,
-  createdFilesText,
-  withoutModelInstructions,
-  withoutNothingCreated,
-  type FileCounts,
-} from './task-text';
+  newest,
+  replyBeingWritten,
+  sourcesOf,
+  spanOf,
+  stepLines,
+  terminalFromEvents,
+  textOrUndefined,
+  wasResumed,
+  type TerminalState,
+} from './task-view-events';
 
 // What the live view last reported (its own messages carry more).
 export interface LiveState {
@@ -29,13 +34,6 @@ export interface TaskViewInput {
   files: { id: string; mime?: string }[];
   // The approval mode the composer holds for this task's session, when it holds one.
   composerMode: ApprovalMode | null;
-}
-
-interface TerminalState {
-  estado: 'done' | 'error' | 'stopped';
-  motivo?: string;
-  nota?: string;
-  resumo?: string;
 }
 
 export type Attention = 'controlo' | 'aprovacao' | 'pergunta' | 'espera';
@@ -102,59 +100,37 @@ const endNotes: Record<string, string> = {
   imagens_falharam: 'Nenhuma imagem foi criada.',
 };
 
+
 const filesProducedCodes = new Set(['ficheiros_prontos', 'imagens_parciais', 'com_avisos']);
-const terminalStates = new Set(['done', 'error', 'stopped']);
-const textOrUndefined = (value: unknown) => (typeof value === 'string' ? value : undefined);
 
-function newest<T>(events: WorkEvent[], pick: (event: WorkEvent) => T | null | undefined | false): T | null {
-  for (let index = events.length - 1; index >= 0; index--) {
-    const found = pick(events[index]);
-    if (found) return found;
-  }
-  return null;
+// Where the task stands. `override`: how the events say it ended while the task as last read still
+// says it works; the events are newer.
+interface TaskState {
+  status: string;
+  effectiveStatus: string;
+  override: TerminalState | null;
+  active: boolean;
+  current: boolean;
+  displayState: string;
+  approvalPending: boolean;
 }
 
-function terminalFromEvents(taskId: string, events: WorkEvent[], session: WorkSessionSummary | null): TerminalState | null {
-  const event = newest(events, (e) => e.tipo === 'estado' && (e.tarefa === undefined || e.tarefa === taskId) && e);
-  if (event) {
-    if (!terminalStates.has(event.estado ?? '')) return null;
-    return {
-      estado: event.estado as TerminalState['estado'],
-      motivo: textOrUndefined(event.motivo),
-      nota: textOrUndefined(event.nota),
-      resumo: textOrUndefined(event.resumo),
-    };
-  }
-  if (session?.tarefa === taskId && terminalStates.has(session.estado)) return { estado: session.estado as TerminalState['estado'] };
-  return null;
-}
-
-// The reply the agent is writing, from its "resposta" events.
-function replyBeingWritten(events: WorkEvent[]): string {
-  let id: string | null = null;
-  let text = '';
-  for (const event of events) {
-    if (event.tipo === 'mensagem' && event.autor === 'agente' && event.final === true) {
-      id = null;
-      text = '';
-    } else if (event.tipo === 'resposta') {
-      const since = event.desde ?? 0;
-      if (event.fase === 'descartada') {
-        if (event.id === id) {
-          id = null;
-          text = '';
-        }
-      } else if (event.id !== id) {
-        if (since === 0) {
-          id = event.id ?? null;
-          text = event.texto ?? '';
-        }
-      } else if (since <= text.length) {
-        text = text.slice(0, since) + (event.texto ?? '');
-      }
-    }
-  }
-  return text;
+function stateOf({ taskId, task, session, events }: TaskViewInput): TaskState {
+  const status = task.estadoTarefa ?? task.status ?? 'queued';
+  const terminal = terminalFromEvents(taskId, events.events, session);
+  const override = terminal && activeTaskStatuses.includes(status) ? terminal : null;
+  const effectiveStatus = override?.estado ?? status;
+  const active = activeTaskStatuses.includes(effectiveStatus);
+  const current = !session || session.tarefa === taskId;
+  const displayState = override
+    ? override.estado
+    : current && task.estado
+      ? task.estado
+      : task.pausa
+        ? 'a_espera'
+        : effectiveStatus;
+  const approvalPending = active && !!task.pending && task.status === 'approval' && effectiveStatus !== 'question';
+  return { status, effectiveStatus, override, active, current, displayState, approvalPending };
 }
 
 function hostOf(address: string | undefined): string {
@@ -166,120 +142,85 @@ function hostOf(address: string | undefined): string {
   }
 }
 
-function spanOf(events: WorkEvent[], startedAt: string): { start: number; end: number } | null {
-  let start = Number.isFinite(Date.parse(startedAt)) ? Date.parse(startedAt) : Infinity;
-  let latest = -Infinity;
-  let ended = -Infinity;
-  for (const event of events) {
-    const at = Date.parse(event.em);
-    if (!Number.isFinite(at)) continue;
-    if (at < start) start = at;
-    if (at > latest) latest = at;
-    if (event.tipo === 'estado' && !['queued', 'running', 'approval', 'a_espera'].includes(event.estado ?? '') && at > ended) ended = at;
-  }
-  if (!Number.isFinite(start)) return null;
-  const end = Number.isFinite(ended) ? ended : latest;
-  return { start, end: Math.max(start, end) };
-}
-
-export function deriveTaskView(input: TaskViewInput): TaskViewModel {
-  const { taskId, task, session, liveState } = input;
-  const { events } = input.events;
-  const status = task.estadoTarefa ?? task.status ?? 'queued';
-  const statusActive = activeTaskStatuses.includes(status);
-  const terminal = terminalFromEvents(taskId, events, session);
-  const eventsOverride = !!terminal && statusActive;
-  const effectiveStatus = eventsOverride ? terminal.estado : status;
-  const active = activeTaskStatuses.includes(effectiveStatus);
-  const current = !session || session.tarefa === taskId;
-  const displayState = eventsOverride
-    ? terminal.estado
-    : current && task.estado
-      ? task.estado
-      : task.pausa
-        ? 'a_espera'
-        : effectiveStatus;
-  const approvalPending = active && !!task.pending && task.status === 'approval' && effectiveStatus !== 'question';
-
-  const lastControl = newest(events, (e) => e.tipo === 'controlo' && e);
-  const userControls =
-    active && (liveState ? liveState.controlador === 'utilizador' : lastControl?.estado === 'ativo');
+// Who drives the browser, and whether the agent asks the user to take it over.
+function controlOf({ task, liveState, events }: TaskViewInput, active: boolean) {
+  const lastControl = newest(events.events, (e) => e.tipo === 'controlo' && e);
+  const userControls = active && (liveState ? liveState.controlador === 'utilizador' : lastControl?.estado === 'ativo');
   let takeoverRequest: TaskViewModel['takeoverRequest'] = null;
   if (active) {
     if (task.controlo) takeoverRequest = { motivo: task.controlo.motivo, site: task.controlo.site };
     else if (liveState?.pedido) takeoverRequest = { motivo: liveState.pedido.motivo ?? '', site: hostOf(liveState.pagina) };
     else if (lastControl?.estado === 'pedido') takeoverRequest = { motivo: lastControl.motivo ?? '', site: lastControl.site ?? '' };
   }
-  const takeoverNeeded = !!takeoverRequest && !userControls;
-  const openQuestion = task.question ?? (current && displayState === 'a_espera' ? (session?.pergunta ?? null) : null);
-  const approvalMode = input.composerMode ?? task.approvalMode ?? 'manual';
-  const waitingOnUser =
-    active && (displayState === 'approval' || displayState === 'a_espera' || approvalPending || takeoverNeeded);
+  return { userControls, takeoverRequest, takeoverNeeded: !!takeoverRequest && !userControls };
+}
 
-  const lastEstado = newest(events, (e) => e.tipo === 'estado' && e);
-  const summaryCode = active
-    ? null
-    : (task.resumo ?? (eventsOverride ? terminal.resumo : undefined) ?? textOrUndefined(lastEstado?.resumo) ?? null);
-  const finalMessage = newest(events, (e) => e.tipo === 'mensagem' && e.autor === 'agente' && e.final === true && e);
-  const resultText = task.result || (eventsOverride ? (finalMessage?.texto ?? '') : '');
-
+// The files the task made, images apart: those listed and those its events announced.
+function fileCountsOf(input: TaskViewInput): FileCounts {
   const fileKinds = new Map<string, boolean>();
   for (const file of input.files) fileKinds.set(file.id, (file.mime ?? '').startsWith('image/'));
-  for (const event of events) {
+  for (const event of input.events.events) {
     if (event.tipo === 'ficheiro' && event.id) fileKinds.set(event.id, (event.mime ?? '').startsWith('image/'));
   }
   const images = [...fileKinds.values()].filter(Boolean).length;
-  const fileCounts = { images, others: fileKinds.size - images };
-  const producedFiles = fileKinds.size > 0 || (!!summaryCode && filesProducedCodes.has(summaryCode));
-  const partial = !active && displayState === 'error' && (!!resultText || producedFiles);
+  return { images, others: fileKinds.size - images };
+}
 
+const stopReasonOf = (summaryCode: string | null) => (summaryCode ? stopReasons[summaryCode] : undefined);
+
+// How a finished task ended: its summary code, result, files, error and the calm note under it.
+function outcomeOf(
+  { task, events }: TaskViewInput,
+  { active, displayState, override }: TaskState,
+  finalMessage: WorkEvent | null,
+  fileCounts: FileCounts,
+) {
+  const lastEstado = newest(events.events, (e) => e.tipo === 'estado' && e);
+  const summaryCode = active ? null : (task.resumo ?? override?.resumo ?? textOrUndefined(lastEstado?.resumo) ?? null);
+  const resultText = task.result || (override ? (finalMessage?.texto ?? '') : '');
+  const producedFiles =
+    fileCounts.images + fileCounts.others > 0 || (!!summaryCode && filesProducedCodes.has(summaryCode));
+  const partial = !active && displayState === 'error' && (!!resultText || producedFiles);
   const errorText = active
     ? ''
-    : withoutModelInstructions(task.error || (eventsOverride && terminal.estado === 'error' ? (terminal.motivo ?? '') : ''));
+    : withoutModelInstructions(task.error || (override?.estado === 'error' ? (override.motivo ?? '') : ''));
   const endNote =
     !active && displayState === 'done'
-      ? withoutModelInstructions(
-          task.nota ?? (eventsOverride ? terminal.nota : undefined) ?? (summaryCode ? endNotes[summaryCode] : undefined) ?? '',
-        )
+      ? withoutModelInstructions(task.nota ?? override?.nota ?? (summaryCode ? endNotes[summaryCode] : undefined) ?? '')
       : '';
-  const stopReason = summaryCode ? stopReasons[summaryCode] : undefined;
   const calmNote =
-    endNote || (errorText && (partial || stopReason))
+    endNote || (errorText && (partial || stopReasonOf(summaryCode)))
       ? [producedFiles ? createdFilesText(fileCounts) : '', calmText(endNote || errorText, fileCounts)]
           .filter((part) => part !== '')
           .join('. ')
       : '';
+  return { summaryCode, resultText, fileCounts, producedFiles, partial, errorText, endNote, calmNote };
+}
 
-  let resumed = false;
-  let afterInterruption = false;
-  for (const event of events) {
-    if (isResumeMarker(event)) resumed = true;
-    if (event.tipo === 'estado') {
-      if (event.estado === 'interrupted') afterInterruption = true;
-      else if (afterInterruption && (event.estado === 'running' || event.estado === 'queued')) resumed = true;
-    }
-  }
+function statusLabelOf(
+  { userControls, waitingOnUser, partial, summaryCode }: Pick<TaskViewModel, 'userControls' | 'waitingOnUser' | 'partial' | 'summaryCode'>,
+  displayState: string,
+): string {
+  const stopReason = stopReasonOf(summaryCode);
+  if (userControls) return 'Estás a controlar o browser';
+  if (waitingOnUser) return 'À espera de ti';
+  if (partial) return 'Parou antes do fim';
+  if (displayState === 'error' && stopReason) return stopReason;
+  return taskStatusLabels[displayState] ?? displayState;
+}
 
-  const statusLabel = userControls
-    ? 'Estás a controlar o browser'
-    : waitingOnUser
-      ? 'À espera de ti'
-      : partial
-        ? 'Parou antes do fim'
-        : displayState === 'error' && stopReason
-          ? stopReason
-          : (taskStatusLabels[displayState] ?? displayState);
-
+// What the agent is doing while it works: the tool it runs, the reply it writes, or what it thinks about.
+function activityOf({ task, events }: TaskViewInput, { active, effectiveStatus }: TaskState, waitingOnUser: boolean) {
   const tool = newest(
-    events,
+    events.events,
     (e) => e.tipo === 'ferramenta' && e.subagente === undefined && (e.fase === 'inicio' || e.fase === 'fim') && e,
   );
   const runningTool =
     active && tool?.fase === 'inicio'
-      ? { label: tool.rotulo ?? tool.nome ?? '', output: input.events.liveOutput[tool.chamada ?? ''] ?? '' }
+      ? { label: tool.rotulo ?? tool.nome ?? '', output: events.liveOutput[tool.chamada ?? ''] ?? '' }
       : null;
-  const reply = replyBeingWritten(events);
-  const anyWork = events.some(
+  const reply = replyBeingWritten(events.events);
+  const anyWork = events.events.some(
     (e) => (e.tipo === 'passo' || e.tipo === 'ferramenta' || e.tipo === 'plano') && e.subagente === undefined,
   );
   const thinkingLabel =
@@ -292,131 +233,101 @@ export function deriveTaskView(input: TaskViewInput): TaskViewModel {
           : anyWork
             ? 'A pensar no próximo passo'
             : 'A pensar no primeiro passo';
+  return { runningTool, thinkingLabel, reply };
+}
 
-  const plan = input.events.plan ?? (current ? session?.plano : null) ?? [];
+// Which plan item is under way, counted from one, while the agent works unhindered.
+function planProgressOf({ events, session }: TaskViewInput, current: boolean, shown: boolean) {
+  const plan = events.plan ?? (current ? session?.plano : null) ?? [];
   const next = plan.findIndex((item) => item.status === 'in_progress');
   const position = next !== -1 ? next : plan.findIndex((item) => item.status === 'pending');
-  const planProgress =
-    active && !waitingOnUser && position !== -1 ? { position: position + 1, length: plan.length } : null;
+  return shown && position !== -1 ? { position: position + 1, length: plan.length } : null;
+}
 
-  const lines = stepLines(events, input, takeoverNeeded, fileCounts);
+// The first three gaps the agent's own check of its result found.
+function gapsOf(finalMessage: WorkEvent | null, task: WorkTask): string[] {
   const verification = (finalMessage?.verificacao ?? task.verificacao) as { lacunas?: unknown } | undefined;
-  const gaps = Array.isArray(verification?.lacunas)
+  return Array.isArray(verification?.lacunas)
     ? verification.lacunas.filter((gap): gap is string => typeof gap === 'string' && gap.trim() !== '').slice(0, 3)
     : [];
+}
+
+// The document the agent suggests making of its reply, when it made no file of its own.
+function suggestionOf(finalMessage: WorkEvent | null, task: WorkTask, fileCounts: FileCounts): TaskViewModel['suggestion'] {
   const suggested = textOrUndefined(finalMessage?.sugestao) ?? textOrUndefined(task.sugestao);
-  const suggestion =
-    fileKinds.size === 0 && (suggested === 'docx' || suggested === 'xlsx' || suggested === 'pptx') ? suggested : null;
+  const madeFiles = fileCounts.images + fileCounts.others > 0;
+  return !madeFiles && (suggested === 'docx' || suggested === 'xlsx' || suggested === 'pptx') ? suggested : null;
+}
 
-  const attention: Attention | null = !current
-    ? null
-    : active
-      ? takeoverNeeded
-        ? 'controlo'
-        : approvalPending
-          ? 'aprovacao'
-          : openQuestion
-            ? 'pergunta'
-            : displayState === 'approval' || displayState === 'a_espera'
-              ? 'espera'
-              : null
-      : displayState === 'a_espera'
-        ? openQuestion
-          ? 'pergunta'
-          : 'espera'
-        : null;
-  const phaseKey = !current
-    ? ''
-    : attention
-      ? `espera:${attention}`
-      : active
-        ? 'trabalha'
-        : displayState === 'done'
-          ? 'concluida'
-          : displayState === 'error'
-            ? 'parada'
-            : 'outra';
+function attentionOf(
+  { current, active, approvalPending, displayState }: TaskState,
+  takeoverNeeded: boolean,
+  openQuestion: WorkQuestion | null,
+): Attention | null {
+  if (!current) return null;
+  const waits = displayState === 'approval' || displayState === 'a_espera';
+  if (active) {
+    if (takeoverNeeded) return 'controlo';
+    if (approvalPending) return 'aprovacao';
+    if (openQuestion) return 'pergunta';
+    return waits ? 'espera' : null;
+  }
+  if (displayState !== 'a_espera') return null;
+  return openQuestion ? 'pergunta' : 'espera';
+}
 
+function phaseKeyOf({ current, active, displayState }: TaskState, attention: Attention | null): string {
+  if (!current) return '';
+  if (attention) return `espera:${attention}`;
+  if (active) return 'trabalha';
+  if (displayState === 'done') return 'concluida';
+  return displayState === 'error' ? 'parada' : 'outra';
+}
+
+export function deriveTaskView(input: TaskViewInput): TaskViewModel {
+  const { task, session } = input;
+  const { events } = input.events;
+  const state = stateOf(input);
+  const { status, effectiveStatus, override, active, current, displayState, approvalPending } = state;
+  const control = controlOf(input, active);
+  const openQuestion = task.question ?? (current && displayState === 'a_espera' ? (session?.pergunta ?? null) : null);
+  const waitingOnUser =
+    active && (displayState === 'approval' || displayState === 'a_espera' || approvalPending || control.takeoverNeeded);
+  const finalMessage = newest(events, (e) => e.tipo === 'mensagem' && e.autor === 'agente' && e.final === true && e);
+  const fileCounts = fileCountsOf(input);
+  const outcome = outcomeOf(input, state, finalMessage, fileCounts);
+  const attention = attentionOf(state, control.takeoverNeeded, openQuestion);
   return {
     status,
     effectiveStatus,
-    eventsOverride,
+    eventsOverride: override !== null,
     active,
     current,
     displayState,
     approvalPending,
-    userControls,
-    takeoverRequest,
-    takeoverNeeded,
+    ...control,
     openQuestion,
-    approvalMode,
+    approvalMode: input.composerMode ?? task.approvalMode ?? 'manual',
     waitingOnUser,
-    summaryCode,
-    resultText,
-    fileCounts,
-    producedFiles,
-    partial,
-    errorText,
-    endNote,
-    calmNote,
-    resumed,
-    statusLabel,
-    runningTool,
-    thinkingLabel,
-    reply,
+    ...outcome,
+    resumed: wasResumed(events),
+    statusLabel: statusLabelOf({ ...control, ...outcome, waitingOnUser }, displayState),
+    ...activityOf(input, state, waitingOnUser),
     noBrowser: task.url === '' && !task.screenshot && !events.some((e) => e.tipo === 'captura'),
-    planProgress,
+    planProgress: planProgressOf(input, current, active && !waitingOnUser),
     span: spanOf(events, input.events.startedAt),
     canContinue: !active && current && !!task.sessionId && displayState !== 'a_espera',
-    lines,
-    gaps,
-    sources: resultText ? sourcesOf(events) : [],
-    suggestion,
+    lines: stepLines(events, {
+      task,
+      session,
+      requestSeq: input.events.requestSeq,
+      takeoverShown: control.takeoverNeeded,
+      counts: fileCounts,
+    }),
+    gaps: gapsOf(finalMessage, task),
+    sources: outcome.resultText ? sourcesOf(events) : [],
+    suggestion: suggestionOf(finalMessage, task, fileCounts),
     attention,
-    phaseKey,
+    phaseKey: phaseKeyOf(state, attention),
   };
-}
-
-const settledLines = new WeakMap<WorkEvent, StepLineData>();
-
-function stepLines(
-  events: WorkEvent[],
-  input: TaskViewInput,
-  takeoverShown: boolean,
-  counts: FileCounts,
-): FeedLine[] {
-  const { task, session } = input;
-  const openId = task.question?.id ?? (session?.estado === 'a_espera' ? session.pergunta?.id : undefined);
-  const answered = new Set(events.filter((e) => e.tipo === 'pergunta' && e.resposta !== undefined).map((e) => e.id));
-  const lastControl = newest(events, (e) => e.tipo === 'controlo' && e);
-  const lines: FeedLine[] = [];
-  for (const event of events) {
-    if ((event.tipo === 'passo' || event.tipo === 'ferramenta') && event.subagente !== undefined) continue;
-    if (event.tipo === 'mensagem' && event.autor === 'utilizador' && event.seq === input.events.requestSeq) continue;
-    if (event.tipo === 'pergunta' && event.resposta === undefined && (event.id === openId || answered.has(event.id))) continue;
-    if (event === lastControl && event.estado === 'pedido' && takeoverShown) continue;
-    const line = stepLineOf(event);
-    if (!line) continue;
-    const texto = withoutNothingCreated(line.texto, counts);
-    if (!texto) continue;
-    // The same event gives the same line object each time, so a settled line is not drawn again.
-    const known = settledLines.get(event);
-    const linha = known && known.texto === texto ? known : { ...line, texto };
-    settledLines.set(event, linha);
-    lines.push({ seq: event.seq, linha });
-  }
-  if (lines.length === 0) return task.steps.map((texto, index) => ({ seq: index, linha: { icon: 'passo', texto } }));
-  return lines;
-}
-
-function sourcesOf(events: WorkEvent[]): { url: string; titulo: string }[] {
-  const seen = new Map<string, string>();
-  for (const event of events) {
-    if (event.tipo !== 'ferramenta' || event.fase !== 'fim' || event.erro || event.subagente !== undefined) continue;
-    const data = event.dados;
-    if (data?.tipo !== 'pagina' || typeof data.url !== 'string' || !/^https?:\/\//.test(data.url)) continue;
-    if (!seen.has(data.url)) seen.set(data.url, typeof data.titulo === 'string' ? data.titulo : data.url);
-    if (seen.size === 8) break;
-  }
-  return [...seen].map(([url, titulo]) => ({ url, titulo }));
 }
