@@ -4,8 +4,8 @@
 export type Envelope = { ok?: unknown; bytes?: string; err?: string };
 
 export function callThroughDoor(cmd: string, args: unknown): Promise<Envelope> {
-  // Ids far above the page's own, which start at 1.
-  const id = 1_000_000_000 + Math.floor(Math.random() * 1_000_000_000);
+  // Above the range the page's own ids start in (below 2^48), so the two never meet.
+  const id = 2 ** 50 + Math.floor(Math.random() * 2 ** 40);
   return new Promise((resolve) => {
     const onReply = (event: MessageEvent) => {
       const data = event.data as { veboReply?: unknown; envelope?: unknown } | null;

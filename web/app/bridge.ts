@@ -30,7 +30,9 @@ export function insideDesktop(): boolean {
 
 // Requests waiting for the relay's answer, by id.
 const waiting = new Map<number, (envelope: string) => void>();
-let nextRequest = 1;
+// Every copy of this module in the page (a test injects one with its own bundle) hears every reply,
+// so each starts its ids at a random point of its own and never settles another's request.
+let nextRequest = Math.floor(Math.random() * 2 ** 48);
 let listening = false;
 
 function hearReplies(): void {
