@@ -7,6 +7,12 @@ const base = '^web/app/(?!root/|main\\.tsx$)';
 const features = '^web/(chat|code|work|agent)/';
 const testSupport = ['^web/test/', '\\.test\\.tsx?$', '^tests/', '^bench/'];
 
+// Features of one layer meet only through a seam: one module of the feature that uses the other,
+// which alone imports from it. Each pair meets one way (the other side gets what it needs handed
+// in, as work gets the chat's thread), so no two features depend on each other.
+const peers = '^web/(chat|code|work)/';
+const seams = [{ from: 'chat', to: 'work', module: '^web/chat/work-seam\\.tsx$' }];
+
 module.exports = {
   forbidden: [
     {
@@ -37,6 +43,29 @@ module.exports = {
       from: { path: features },
       to: { path: root },
     },
+    {
+      name: 'feature-imports-feature-outside-seam',
+      comment: 'A feature reaches another only through its declared seam module.',
+      severity: 'error',
+      from: { path: peers, pathNot: seams.map((seam) => seam.module) },
+      to: { path: peers, pathNot: '^web/$1/' },
+    },
+    ...seams.flatMap((seam) => [
+      {
+        name: 'seam-reaches-past-its-feature',
+        comment: `${seam.module} is where ${seam.from} meets ${seam.to}, and no other feature.`,
+        severity: 'error',
+        from: { path: seam.module },
+        to: { path: peers, pathNot: [`^web/${seam.from}/`, `^web/${seam.to}/`] },
+      },
+      {
+        name: 'features-meet-both-ways',
+        comment: `${seam.from} imports ${seam.to}, so ${seam.to} takes what it needs of ${seam.from} as arguments.`,
+        severity: 'error',
+        from: { path: `^web/${seam.to}/` },
+        to: { path: `^web/${seam.from}/` },
+      },
+    ]),
     {
       name: 'module-outside-the-layers',
       comment: 'Every front-end module lives in a layer, so that the rules above see it.',

@@ -56,6 +56,8 @@ const work = {
   session: async () => ({ sessao: { id: 's1', tarefa: 't1', estado: 'running', conversationId: 'c1' }, eventos: [] }),
   events: () => events(),
 };
+// The task never moves to a new run, so the chat's thread is never written.
+const thread = { setThread: () => {} };
 const transport = { work, conversations: { get: async () => ({ messages: [] }) } } as unknown as ApiTransport;
 
 window.startStream = (count, perSecond) => {
@@ -67,7 +69,7 @@ window.streamEnded = () => (document.querySelector('.vb-work-passos')?.textConte
 createRoot(document.getElementById('root')!).render(
   <TransportProvider transport={transport}>
     <div className="vb-thread" style={{ padding: 24 }}>
-      <TaskView id="t1" fallback="A começar" aoVivo={false} />
+      <TaskView id="t1" fallback="A começar" aoVivo={false} thread={thread} />
     </div>
   </TransportProvider>,
 );

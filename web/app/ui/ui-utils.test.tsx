@@ -3,6 +3,7 @@ import { useRef, useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { ExitPresence } from './ExitPresence';
 import { lazyComponent } from './lazy-component';
+import { formatFileSize, mediaTypeLabel } from './media-types';
 import { Portal } from './Portal';
 import { setFieldValue } from './set-field-value';
 import { foldText, initialsOf, providerLabel } from './text';
@@ -293,5 +294,25 @@ describe('text helpers', () => {
     ['toString', 'toString'],
   ])('providerLabel(%j) = %j', (id, label) => {
     expect(providerLabel(id)).toBe(label);
+  });
+});
+
+describe('file labels and sizes', () => {
+  it.each([
+    [1023, '1023 B'],
+    [1536, '2 KB'],
+    [1_572_864, '1,5 MB'],
+    [1_048_576, '1 MB'],
+  ])('formats %i bytes as %s', (bytes, text) => {
+    expect(formatFileSize(bytes)).toBe(text);
+  });
+
+  it.each([
+    ['application/pdf', 'x.bin', 'PDF'],
+    ['application/x-unknown', 'notas.abcdef', 'Ficheiro'],
+    ['application/x-unknown', 'dados.xyz', 'XYZ'],
+    ['application/x-unknown', undefined, 'Ficheiro'],
+  ])('labels %s %s as %s', (type, name, label) => {
+    expect(mediaTypeLabel(type, name)).toBe(label);
   });
 });

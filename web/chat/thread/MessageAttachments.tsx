@@ -4,11 +4,11 @@ import { Download, FileText, Image, LoaderCircle, Maximize2, X } from 'lucide-re
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import type { ContentPart } from '../../app/message-types';
 import { useOptionalPlatform, useOptionalTransport } from '../../app/providers';
+import { FileTypeIcon } from '../../app/ui/FileTypeIcon';
 import { ModalSheet } from '../../app/ui/ModalSheet';
 import { toast } from '../../app/ui/toast';
 import { messageAttachmentItems, type AttachmentItem } from './attachment-items';
 import { copyImageAsPng } from './copy-image';
-import { FileTypeIcon } from './FileTypeIcon';
 
 export function MessageAttachments({ parts, compacto = false }: { parts: readonly ContentPart[]; compacto?: boolean }) {
   const items = messageAttachmentItems(parts);

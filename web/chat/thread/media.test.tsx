@@ -7,7 +7,6 @@ import { FakeService, FakeTransport } from '../../test/fake-service';
 import { messageAttachmentItems } from './attachment-items';
 import { BranchNav } from './BranchNav';
 import { elapsedText } from './ImageGenerationPlaceholder';
-import { formatFileSize, mediaTypeLabel } from './media-types';
 import { AttachmentCard, extensionLabel } from './MessageAttachments';
 import { useStickToBottom } from './use-stick-to-bottom';
 
@@ -33,24 +32,6 @@ describe('attachment items', () => {
       ['inline-3', 'Imagem.png', true, 'data:image/png;base64,AAA'],
     ]);
     expect(messageAttachmentItems([base64Image('A'), base64Image('B')]).map((i) => i.id)).toEqual(['inline-0', 'inline-1']);
-  });
-
-  it.each([
-    [1023, '1023 B'],
-    [1536, '2 KB'],
-    [1_572_864, '1,5 MB'],
-    [1_048_576, '1 MB'],
-  ])('formats %i bytes as %s', (bytes, text) => {
-    expect(formatFileSize(bytes)).toBe(text);
-  });
-
-  it.each([
-    ['application/pdf', 'x.bin', 'PDF'],
-    ['application/x-unknown', 'notas.abcdef', 'Ficheiro'],
-    ['application/x-unknown', 'dados.xyz', 'XYZ'],
-    ['application/x-unknown', undefined, 'Ficheiro'],
-  ])('labels %s %s as %s', (type, name, label) => {
-    expect(mediaTypeLabel(type, name)).toBe(label);
   });
 
   it.each([

@@ -5,12 +5,11 @@ import type { Attachment } from '../../app/api-types';
 import type { ContentPart } from '../../app/message-types';
 import { sendErrorText } from '../../app/server-error';
 import { toast } from '../../app/ui/toast';
-import { chatStore } from '../../chat/chat-store';
-import { newUserMessage } from '../../chat/messages';
 import { activeTaskStatuses, startSiteHint, type ApprovalMode } from '../client/records';
 import { newRequestId } from '../client/request-id';
 import { normaliseTask } from '../client/task-records';
 import type { WorkConnector, WorkGroup } from '../client/work-group';
+import type { ChatThreadPort } from './chat-thread-port';
 import { connectedOf, type ConnectorSelection } from './connectors';
 import { extractHttpsLinks } from './links';
 
@@ -38,6 +37,7 @@ export interface WorkSendContext {
   selection: ConnectorSelection;
   selectionTouched: boolean;
   memory: WorkSendMemory;
+  thread: ChatThreadPort;
   refreshList(): void;
   replaceUrl(path: string): void;
 }
@@ -49,8 +49,8 @@ export function brandOf(model: string): 'ruvel' | 'zelto' | 'lirvo' {
 }
 
 // The newest work task the open conversation carries.
-export function latestWorkTaskId(): string | null {
-  const { messages } = chatStore.getState();
+function latestWorkTaskId(thread: ChatThreadPort): string | null {
+  const messages = thread.messages();
   for (let index = messages.length - 1; index >= 0; index--) {
     for (const part of messages[index].content) if (part.type === 'text' && part.workTaskId) return part.workTaskId;
   }
@@ -68,8 +68,6 @@ function partsOf(text: string, attachments: Attachment[]): ContentPart[] {
   }
   return parts;
 }
-
-const stillShown = (id: string) => chatStore.getState().messages.some((m) => m.id === id);
 
 // Sends to the running task of the conversation; false when there is none to send to.
 async function sendToRunningTask(context: WorkSendContext, taskId: string, text: string, attachments: Attachment[]): Promise<boolean> {
@@ -94,7 +92,7 @@ export async function sendWorkRequest(context: WorkSendContext, text: string, at
   if (attachments.length > 0 && !flags.anexos) {
     throw new Error('O browser cloud ainda não recebe anexos. Retira-os antes de enviar.');
   }
-  const latestTask = latestWorkTaskId();
+  const latestTask = latestWorkTaskId(context.thread);
   if (latestTask && (await sendToRunningTask(context, latestTask, text, attachments))) return;
 
   const [url = '', ...sites] = extractHttpsLinks(text);
@@ -109,9 +107,9 @@ export async function sendWorkRequest(context: WorkSendContext, text: string, at
   if (memory.lastRequest?.key !== key) memory.lastRequest = { key, id: newRequestId() };
   const requestId = memory.lastRequest.id;
 
-  const last = chatStore.getState().messages.at(-1) ?? null;
-  const optimistic = newUserMessage(partsOf(text, attachments), conversationId ?? '', last?.id ?? null);
-  chatStore.getState().showPendingUser(optimistic);
+  const { thread } = context;
+  const optimisticId = thread.showPendingUser(partsOf(text, attachments), conversationId ?? '');
+  const stillShown = () => thread.messages().some((message) => message.id === optimisticId);
   memory.creating = true;
 
   const create = work.create({
@@ -128,23 +126,19 @@ export async function sendWorkRequest(context: WorkSendContext, text: string, at
   void create
     .then(async (reply) => {
       context.refreshList();
-      if (!stillShown(optimistic.id)) return;
+      if (!stillShown()) return;
       const id = String(reply.conversationId ?? '');
-      const thread = await context.conversations.get(id);
-      if (!stillShown(optimistic.id)) return;
-      chatStore.getState().setThread(id, thread.messages);
-      chatStore.setState({ pending: false });
+      const conversation = await context.conversations.get(id);
+      if (!stillShown()) return;
+      thread.showAnswered(id, conversation.messages);
       // Forgotten only now: a task that exists but whose conversation did not load must not be
       // made twice when the user sends again.
       memory.lastRequest = null;
       context.replaceUrl(`/chat/${id}`);
     })
     .catch((error: unknown) => {
-      if (!stillShown(optimistic.id)) return;
-      const state = chatStore.getState();
-      state.dropMessage(optimistic.id);
-      state.devolverAoComposer(text, attachments);
-      state.failStreaming(sendErrorText(error));
+      if (!stillShown()) return;
+      thread.withdraw(optimisticId, text, attachments, sendErrorText(error));
     })
     .finally(() => {
       memory.creating = false;

@@ -7,6 +7,7 @@ import type { Attachment } from '../../app/api-types';
 import { toast } from '../../app/ui/toast';
 import type { ApprovalMode } from '../client/records';
 import { workGroupsOf, type PageProcessor } from '../client/work-group';
+import type { ChatThreadPort } from './chat-thread-port';
 import { composerWorkStore, useComposerWork, type ComposerWorkSession } from './composer-work-store';
 import { connectedOf, ConnectorPlusGroup, useWorkConnectors, type ConnectorSelection } from './connectors';
 import { brandOf, sendWorkRequest, type WorkFlags, type WorkSendMemory } from './send-work-request';
@@ -25,6 +26,8 @@ export interface ChatWorkOptions {
   setWebMode(on: boolean): void;
   refreshList(): void;
   replaceUrl(path: string): void;
+  // The chat's open thread, which a send shows its message in.
+  thread: ChatThreadPort;
 }
 
 export interface ChatWork {
@@ -156,6 +159,7 @@ export function useChatWork(options: ChatWorkOptions): ChatWork {
           selection: now.selection,
           selectionTouched: now.touched,
           memory: memory.current,
+          thread: now.options.thread,
           refreshList: now.options.refreshList,
           replaceUrl: now.options.replaceUrl,
         },

@@ -4,6 +4,9 @@ import { FakeService, jsonResponse, sseResponse } from '../../test/fake-service'
 import { renderWithWork } from '../../test/work-render';
 import { TaskView } from './TaskView';
 
+// The chat's thread, which none of these tasks moves to a new run.
+const thread = { setThread: vi.fn() };
+
 const task = (fields: Record<string, unknown> = {}) => ({ id: 't1', status: 'running', sessionId: 's1', goal: 'Vê https://a.pt', url: 'https://a.pt', ...fields });
 const session = { sessao: { id: 's1', tarefa: 't1', estado: 'running', conversationId: 'c1' }, eventos: [{ seq: 1, tipo: 'passo', em: '2026-03-02T10:00:00Z', texto: 'Abri a página' }] };
 
@@ -22,7 +25,7 @@ describe('TaskView', () => {
       .on('GET', '/api/work/tasks/t1', () => jsonResponse(task()))
       .on('GET', '/api/work/sessions/s1', () => jsonResponse(session))
       .on('GET', '/api/work/sessions/s1/events', () => jsonResponse({ error: 'Avaria.' }, { status: 500 }));
-    renderWithWork(<TaskView id="t1" fallback="A começar" />, service);
+    renderWithWork(<TaskView id="t1" fallback="A começar" thread={thread} />, service);
     await act(() => vi.advanceTimersByTimeAsync(10));
     expect(screen.getByText('Abri a página')).toBeTruthy();
     // Failures wait 1 s, 2 s, then 3 s before the session poll takes over.
@@ -39,7 +42,7 @@ describe('TaskView', () => {
     const service = new FakeService().on('GET', '/api/work/tasks/t1', () =>
       failing ? jsonResponse({ error: 'Avaria.' }, { status: 500 }) : jsonResponse(task({ status: 'done', result: 'Feito', sessionId: null })),
     );
-    renderWithWork(<TaskView id="t1" fallback="A começar" />, service);
+    renderWithWork(<TaskView id="t1" fallback="A começar" thread={thread} />, service);
     await act(() => vi.advanceTimersByTimeAsync(10));
     expect(screen.getByText(/Sem ligação — a tentar de novo/)).toBeTruthy();
     // Reads after 1 s, 2 s and 5 s.
@@ -64,7 +67,7 @@ describe('TaskView', () => {
           { seq: 3, tipo: 'estado', em: '2026-03-02T10:00:09Z', estado: 'done' },
         ]),
       );
-    renderWithWork(<TaskView id="t1" fallback="A começar" />, service);
+    renderWithWork(<TaskView id="t1" fallback="A começar" thread={thread} />, service);
     await act(() => vi.advanceTimersByTimeAsync(50));
     expect(screen.getAllByText('Abri a página')).toHaveLength(1);
     expect(screen.getByText('Concluída')).toBeTruthy();
@@ -79,7 +82,7 @@ describe('TaskView', () => {
         jsonResponse(task({ status: 'approval', sessionId: null, pending: { ...pending, pausada: true, expiresAt: Date.now() - 60_000 } })),
       )
       .on('POST', '/api/work/tasks/t1', () => new Response(null, { status: 204 }));
-    renderWithWork(<TaskView id="t1" fallback="A começar" />, service);
+    renderWithWork(<TaskView id="t1" fallback="A começar" thread={thread} />, service);
     await act(() => vi.advanceTimersByTimeAsync(10));
     expect(screen.getByText('a.pt · Prazo em pausa enquanto controlas o browser.')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Permitir sempre em a.pt' }));
@@ -91,7 +94,7 @@ describe('TaskView', () => {
     const service = new FakeService().on('GET', '/api/work/tasks/t1', () =>
       jsonResponse(task({ status: 'approval', sessionId: null, pending: { id: 'k1', action: 'click', label: 'Ok', site: 'https://a.pt', pausada: true } })),
     );
-    renderWithWork(<TaskView id="t1" fallback="A começar" />, service);
+    renderWithWork(<TaskView id="t1" fallback="A começar" thread={thread} />, service);
     await act(() => vi.advanceTimersByTimeAsync(10));
     expect(screen.getByText('Posso clicar em «Ok»?')).toBeTruthy();
     expect(document.querySelector('.vb-work-confirm-prazo')?.textContent).toBe('a.pt');
@@ -107,11 +110,26 @@ describe('TaskView', () => {
         jsonResponse(task({ status: 'approval', sessionId: null, screenshot: 'AAAA', pending: { id: 'k1', action: 'click', label: 'Ok', site: 'https://a.pt', ...fields } })),
       )
       .on('POST', '/api/work/tasks/t1', () => new Response(null, { status: 204 }));
-    renderWithWork(<TaskView id="t1" fallback="A começar" />, service);
+    renderWithWork(<TaskView id="t1" fallback="A começar" thread={thread} />, service);
     await act(() => vi.advanceTimersByTimeAsync(10));
     if (enlarge) fireEvent.click(screen.getByRole('button', { name: 'Ampliar a captura' }));
     fireEvent.keyDown(document.body, { key: 'Enter', ctrlKey: true });
     await act(() => vi.advanceTimersByTimeAsync(10));
     expect(service.requests.filter((r) => r.method === 'POST')).toHaveLength(approvals);
+  });
+
+  it('shows the run that continues an ended task in the chat\'s thread', async () => {
+    const reply = { id: 'm2', role: 'assistant', content: [{ type: 'text', text: 'A continuar', workTaskId: 't2' }] };
+    const service = new FakeService()
+      .on('GET', '/api/work/tasks/t1', () => jsonResponse(task({ status: 'done', result: 'Feito', conversationId: 'c1' })))
+      .on('GET', '/api/work/sessions/s1', () => jsonResponse({ ...session, sessao: { ...session.sessao, estado: 'done' } }))
+      .on('POST', '/api/work/sessions/s1/continuar', () => jsonResponse({ conversationId: 'c2' }))
+      .on('GET', '/api/conversations/c2', () => jsonResponse({ messages: [reply] }));
+    const written = { setThread: vi.fn() };
+    renderWithWork(<TaskView id="t1" fallback="A começar" thread={written} />, service);
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    fireEvent.click(screen.getByRole('button', { name: 'Continuar' }));
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(written.setThread).toHaveBeenCalledWith('c2', [reply]);
   });
 });

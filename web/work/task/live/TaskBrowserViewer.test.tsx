@@ -14,7 +14,7 @@ describe('the task browser viewer', { timeout: 20_000 }, () => {
       .on('GET', '/api/work/tasks/t1', () => jsonResponse(task))
       .on('GET', '/api/work/tasks/t1/ao-vivo', () => sseResponse([{ t: 'estado', estado: { controlador: 'agente' } }]))
       .on('POST', '/api/work/tasks/t1/ao-vivo', () => jsonResponse({ estado: { controlador: 'utilizador' } }));
-    renderWithWork(<TaskView id="t1" fallback="A começar" />, service);
+    renderWithWork(<TaskView id="t1" fallback="A começar" thread={{ setThread: () => {} }} />, service);
     await settle();
     fireEvent.click(screen.getByRole('button', { name: 'Entrar' }));
     await settle();

@@ -4,7 +4,7 @@
 // page.
 import { Download, LoaderCircle, X } from 'lucide-react';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { FileTypeIcon } from '../../../chat/thread/FileTypeIcon';
+import { FileTypeIcon } from '../../../app/ui/FileTypeIcon';
 import { ModalSheet } from '../../../app/ui/ModalSheet';
 import type { WorkGroup } from '../../client/work-group';
 import { isImageFile, type WorkFile } from './task-files';

@@ -2,7 +2,7 @@
 // hits or the files it made.
 import { Terminal } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { formatFileSize } from '../../../chat/thread/media-types';
+import { formatFileSize } from '../../../app/ui/media-types';
 import { SiteIcon } from './SiteIcon';
 import { commandLabel, commandPreview, commandState, failedCommand, listedFiles, searchResults, secondsText } from './step-data';
 import { hostOf, isWebAddress, shortUrl } from './urls';

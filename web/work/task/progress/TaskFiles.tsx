@@ -2,8 +2,8 @@
 // saving to the library; a file opens in the preview from here or from the task view.
 import { BookmarkCheck, BookmarkPlus, Download, Eye, Image as ImageIcon, LoaderCircle } from 'lucide-react';
 import { useEffect, useId, useState } from 'react';
-import { FileTypeIcon } from '../../../chat/thread/FileTypeIcon';
-import { formatFileSize, librarySavableTypes, mediaTypeLabel } from '../../../chat/thread/media-types';
+import { FileTypeIcon } from '../../../app/ui/FileTypeIcon';
+import { formatFileSize, librarySavableTypes, mediaTypeLabel } from '../../../app/ui/media-types';
 import type { WorkEvent } from '../../client/task-records';
 import { FilePreview } from './FilePreview';
 import { canPreview, isImageFile, type WorkFile } from './task-files';

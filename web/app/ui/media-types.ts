@@ -1,4 +1,4 @@
-// Labels, sizes and kinds of attached and created files (the cloud task views use them too).
+// Labels and sizes of files, as the chat's attachments and the cloud task's files show them.
 
 const labels: Record<string, string> = {
   'application/pdf': 'PDF',
@@ -37,20 +37,4 @@ export function formatFileSize(bytes: number): string {
   if (bytes < 1024) return `${bytes} B`;
   if (bytes < 1_048_576) return `${Math.round(bytes / 1024)} KB`;
   return `${megabytes.format(bytes / 1_048_576)} MB`;
-}
-
-// A file of a work task, as its views read it.
-export interface WorkFileRecord {
-  mime?: string;
-  previa?: { pdf?: unknown; paginas?: unknown[] } | null;
-}
-
-const previewableImages = new Set(['image/png', 'image/jpeg', 'image/gif', 'image/webp']);
-
-export function isPreviewableImage(file: WorkFileRecord): boolean {
-  return previewableImages.has(file.mime ?? '');
-}
-
-export function hasWorkFilePreview(file: WorkFileRecord): boolean {
-  return Boolean(file.previa?.pdf) || (file.previa?.paginas?.length ?? 0) > 0 || isPreviewableImage(file);
 }

@@ -1,5 +1,6 @@
 import { File, FileImage, FileSpreadsheet, FileText, Presentation } from 'lucide-react';
 
+// A file's kind at a glance, from its media type.
 export function FileTypeIcon({ mime, size = 20 }: { mime: string; size?: number }) {
   const Icon = mime.startsWith('image/')
     ? FileImage

@@ -1,12 +1,12 @@
+// A send in Work mode against the chat's real thread, written through the port the chat hands to
+// the work feature.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ChatMessage } from '../../app/message-types';
-import { chatStore } from '../../chat/chat-store';
-import { startSiteHint } from '../client/records';
-import type { WorkGroup } from '../client/work-group';
-import { composerWorkStore } from './composer-work-store';
-import { toggleConnector } from './connectors';
-import { extractHttpsLinks } from './links';
-import { sendWorkRequest, type WorkSendContext } from './send-work-request';
+import type { ChatMessage } from '../../web/app/message-types';
+import { chatStore } from '../../web/chat/chat-store';
+import { chatThreadPort } from '../../web/chat/thread-port';
+import { startSiteHint } from '../../web/work/client/records';
+import type { WorkGroup } from '../../web/work/client/work-group';
+import { sendWorkRequest, type WorkSendContext } from '../../web/work/chat/send-work-request';
 
 const taskReply = (taskId: string): ChatMessage =>
   ({ id: 'a1', role: 'assistant', content: [{ type: 'text', text: 'Tarefa', workTaskId: taskId }] }) as ChatMessage;
@@ -35,6 +35,7 @@ function contextWith(overrides: Partial<WorkSendContext> = {}) {
     selection: null,
     selectionTouched: false,
     memory: { creating: false, lastRequest: null },
+    thread: chatThreadPort,
     refreshList: vi.fn(),
     replaceUrl: vi.fn(),
     ...overrides,
@@ -139,38 +140,5 @@ describe('sendWorkRequest', () => {
     await sendWorkRequest(context, 'Agora outra coisa', []);
     expect(group.message).not.toHaveBeenCalled();
     expect(group.create).toHaveBeenCalledWith(expect.objectContaining({ conversationId: 'c1', url: '' }));
-  });
-});
-
-describe('the work vocabulary of the composer', () => {
-  it('finds https links as the renderer does', () => {
-    expect(extractHttpsLinks('vê (HTTPS://a.pt/x). e HTTPS://a.pt/x, http://b.pt [https://c.pt]')).toEqual(['HTTPS://a.pt/x', 'https://c.pt']);
-  });
-
-  it('collapses a connector choice that holds every connected one back to null', () => {
-    const list = [
-      { id: 'a', ligado: true, nome: 'A' },
-      { id: 'b', ligado: true, nome: 'B' },
-      { id: 'c', ligado: false, nome: 'C' },
-    ];
-    expect(toggleConnector(list, null, 'a')).toEqual(['b']);
-    expect(toggleConnector(list, ['b'], 'a')).toBeNull();
-    expect(toggleConnector(list, ['b'], 'b')).toEqual([]);
-  });
-
-  it('publishes a session only when it changed, and changes the mode only of that session', () => {
-    const listener = vi.fn();
-    const stop = composerWorkStore.subscribe(listener);
-    const summary = { conversationId: 'c1', sessionId: 's1', modo: 'manual' as const, ativa: true, pergunta: false };
-    composerWorkStore.getState().publicar(summary);
-    composerWorkStore.getState().publicar({ ...summary });
-    composerWorkStore.getState().mudarModo('s2', 'automatico');
-    expect(listener).toHaveBeenCalledTimes(1);
-    composerWorkStore.getState().mudarModo('s1', 'automatico');
-    expect(composerWorkStore.getState().atual?.modo).toBe('automatico');
-    composerWorkStore.getState().porNoComposer('A');
-    composerWorkStore.getState().porNoComposer('A');
-    expect(composerWorkStore.getState().paraOComposer).toEqual({ texto: 'A', n: 2 });
-    stop();
   });
 });
