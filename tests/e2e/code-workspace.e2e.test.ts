@@ -4,11 +4,12 @@
 // opens a session on this computer; after a restart the session opens again from the sidebar with
 // its thread, and its history goes to the service.
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { control, createTestUser, reloadPage, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { startWithProject } from './code-project';
+import { control, restartApp, serviceUrl, waitForComposer, type AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
 
@@ -54,23 +55,7 @@ describe('the code workspace', () => {
     git('init', '-q', '-b', 'trabalho');
     git('add', 'README.md');
     git('commit', '-q', '-m', 'início');
-    app = await startApp({
-      prepare: (dataDir) => {
-        mkdirSync(dataDir, { recursive: true, mode: 0o700 });
-        writeFileSync(join(dataDir, 'code-roots.json'), JSON.stringify([project], null, 2), { mode: 0o600 });
-      },
-    });
-    const token = await createTestUser('codigo@vebochat.test', 'Rita Código');
-    const addRecent = () =>
-      app.browser.execute((path: string) => localStorage.setItem('vebocode.recents', JSON.stringify([{ path, name: 'loja', at: Date.now() }])), project);
-    await addRecent();
-    await signIn(app, token);
-    // Under load the engine can lose a local-storage write made just before the page reloads.
-    if (!(await app.browser.execute(() => localStorage.getItem('vebocode.recents')))) {
-      await addRecent();
-      await reloadPage(app);
-      await waitForComposer(app);
-    }
+    app = await startWithProject(project, { email: 'codigo@vebochat.test', name: 'Rita Código' });
   }, 120_000);
 
   afterAll(async () => {

@@ -1,9 +1,10 @@
 // Sign-in in the real application against the stand-in service: the browser flow through the
 // system's URL handler and the deep link of a second launch, the signed-in frame with the
-// account, sign-out, a restart while signed in, and desktops where no browser opens the page.
+// account, sign-out, a restart while signed in, and desktops where no browser opens the page
+// (where the page's address can be copied into any browser and the link pasted back).
 import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { reloadPage, serviceUrl, startApp, type AppSession } from './harness';
+import { reloadPage, serviceUrl, startApp, waitForComposer, type AppSession } from './harness';
 import {
   captureBrowser,
   click,
@@ -107,6 +108,7 @@ describe.each([
     await reloadPage(app);
   });
   afterAll(async () => {
+    await app?.bridge('token_clear').catch(() => {});
     if (app) await closeApp(app);
     rmSync(share, { recursive: true, force: true });
   });
@@ -121,5 +123,23 @@ describe.each([
     await waitFor(app, '[role="alert"]', 'Não foi possível abrir o browser. Recomeça o login.');
     await click(app, 'button', 'Cancelar e escolher outro método');
     await waitFor(app, 'h1', 'Bem-vindo de volta');
+  });
+
+  it('shows the sign-in address to copy into any browser, and signs in with the link pasted back', async () => {
+    await click(app, 'button', 'Continuar com email');
+    await waitFor(app, '[role="alert"]', 'Não foi possível abrir o browser. Tenta Abrir novamente.');
+    const address = await app.browser.execute(() => (document.getElementById('desktop-auth-address') as HTMLInputElement | null)?.value ?? '');
+    expect(address).toMatch(new RegExp(`^${serviceUrl}/mobile-auth\\?client=desktop&state=[\\w-]{43}&challenge=[\\w-]{43}$`));
+    await click(app, 'button', 'Copiar');
+    await waitFor(app, 'button', 'Copiado');
+    const copied = await app.browser.executeAsync((done: (text: string) => void) => {
+      navigator.clipboard.readText().then(done, (error: unknown) => done(`unreadable: ${String(error)}`));
+    });
+    expect(copied).toBe(address);
+
+    const link = await followSignIn(address, { email: `manual-${Date.now()}@vebochat.test`, name: 'Rui Manual' });
+    await (await app.browser.$('#desktop-auth-code')).setValue(link);
+    await click(app, 'button', 'Concluir entrada');
+    await waitForComposer(app);
   });
 });

@@ -1,8 +1,10 @@
 // Voice in the real application, on WebKit's mock microphone, against the stand-in service:
 // dictation sends a 16 kHz WAV clip as long as the recording and puts its text in the composer;
-// "Ouvir" reads a reply through its phases, piece by piece in order, and stops on demand.
+// "Ouvir" reads a reply through its phases, piece by piece in order, and stops on demand; without
+// a microphone, dictation says so in Portuguese.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { speechChunks } from '../../web/chat/voice/sentence-chunker';
+import { noMicrophoneText } from '../../web/chat/voice/use-dictation';
 import { control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
 import { idle, lastReply, threadPage } from './thread';
 
@@ -144,5 +146,37 @@ describe('voice', () => {
     expect((await logged('/api/voice/tts')).length).toBe(askedBeforeStop);
     expect(askedBeforeStop).toBeLessThan(pieces.length);
     expect(await page<string | null>(`${lastReply}.querySelector('.vb-ouvir-erro')?.textContent ?? null`)).toBeNull();
+  });
+});
+
+// The machine as it is under the test display: no capture device at all.
+describe('dictation without a microphone', () => {
+  let app: AppSession;
+  const { until, page } = threadPage(() => app);
+  const error = `document.querySelector('.vb-composer-error')?.textContent`;
+
+  beforeAll(async () => {
+    const token = await createTestUser(`sem-micro-${Date.now()}@vebochat.test`, 'Teste Sem Micro');
+    app = await startApp({ env: { VEBO_TEST_NO_MICROPHONE: '1' } });
+    await signIn(app, token);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('says in Portuguese that no microphone was found, until the user does something else', async () => {
+    await clearLog();
+    const mic = await app.browser.$('button[aria-label="Ditar"]');
+    await mic.click();
+    await until(`${error}`, 'no message for the missing microphone');
+    expect(await page<string>(error)).toBe(noMicrophoneText);
+    expect(await page<boolean>(`!!document.querySelector('button[aria-label="Ditar"]') && !document.querySelector('.vb-recording')`)).toBe(true);
+    expect(await logged('/api/voice/stt')).toEqual([]);
+
+    // A new try says so again; typing in the box puts the message away.
+    await mic.click();
+    await until(`${error} === ${JSON.stringify(noMicrophoneText)}`, 'the second try said nothing');
+    await (await app.browser.$('.vb-composer-input')).addValue('olá');
+    await until(`!document.querySelector('.vb-composer-error')`, 'the message stayed after typing');
   });
 });

@@ -34,8 +34,9 @@ void enable_media(WebKitWebView* view, const std::string& label) {
     // Read-aloud keeps playing pieces that arrive long after the click that started it.
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
 #if VEBO_TEST_HOOKS
-    // A fake microphone, so the end-to-end tests can dictate on a machine without one.
-    webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+    // A fake microphone, so the end-to-end tests can dictate on a machine without one; left out
+    // when a test wants the machine as it is.
+    if (!g_getenv("VEBO_TEST_NO_MICROPHONE")) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
 #endif
     g_signal_connect_data(view, "permission-request", G_CALLBACK(on_permission_request), g_strdup(label.c_str()),
                           [](gpointer p, GClosure*) { g_free(p); }, GConnectFlags(0));

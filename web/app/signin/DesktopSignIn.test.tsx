@@ -212,13 +212,33 @@ describe('DesktopSignIn', () => {
     expect(onAuthed).not.toHaveBeenCalled();
   });
 
-  it('says so when the browser cannot be opened, and stays waiting', async () => {
+  it('says so when the browser cannot be opened, stays waiting, and offers the address to copy and the paste field', async () => {
     bridge.handle('plugin:opener|open_url', () => {
       throw new Error('no handler');
     });
+    const writeText = vi.fn(async () => {});
+    vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
     await startWithEmail();
     expect(screen.getByRole('alert').textContent).toBe('Não foi possível abrir o browser. Tenta Abrir novamente.');
     expect(screen.getByRole('button', { name: /Abrir novamente/ })).toBeTruthy();
+    const asked = bridge.callsTo('plugin:opener|open_url')[0].url;
+    const address = screen.getByLabelText(/Abre este endereço num browser/) as HTMLInputElement;
+    expect(address.value).toBe(asked);
+    fireEvent.click(screen.getByRole('button', { name: 'Copiar' }));
+    await advance();
+    expect(writeText).toHaveBeenCalledWith(asked);
+    expect(screen.getByRole('button', { name: 'Copiado' })).toBeTruthy();
+    // The paste field is open beside it, for the link that browser hands back.
+    expect(screen.getByPlaceholderText('Cola a ligação de autorização').closest('details')?.open).toBe(true);
+
+    // The same page again, refused again, keeps the address; cancelling forgets it.
+    fireEvent.click(screen.getByRole('button', { name: /Abrir novamente/ }));
+    await advance();
+    expect(screen.getByRole('alert').textContent).toBe('Não foi possível abrir o browser. Recomeça o login.');
+    expect((screen.getByLabelText(/Abre este endereço num browser/) as HTMLInputElement).value).toBe(asked);
+    fireEvent.click(screen.getByRole('button', { name: 'Cancelar e escolher outro método' }));
+    await advance();
+    expect(screen.queryByLabelText(/Abre este endereço num browser/)).toBeNull();
   });
 
   it('shows why the browser did not open, and a second try that opens it clears the failure', async () => {
@@ -239,6 +259,7 @@ describe('DesktopSignIn', () => {
     expect(opened[1]).toEqual(opened[0]);
     expect(screen.queryByRole('alert')).toBeNull();
     expect(screen.queryByText(reason)).toBeNull();
+    expect(screen.queryByLabelText(/Abre este endereço num browser/)).toBeNull();
     expect(screen.getByRole('status').textContent).toBe('À espera da autorização…');
   });
 });

@@ -1,10 +1,12 @@
 import { ArrowUpRight, ChevronDown } from 'lucide-react';
+import { SignInAddress } from './SignInAddress';
 import type { Authorization } from './use-authorization';
 
 // While the browser has the sign-in: the status, open it again, cancel, or paste the link that
-// the browser could not hand back.
+// the browser could not hand back. When the system could not open the browser, the start page's
+// address shows with the paste field, so any browser can do the sign-in.
 export function WaitingPanel({ auth }: { auth: Authorization }) {
-  const { exchanging, starting, pasted, setPasted, handleCallbackLink } = auth;
+  const { exchanging, starting, pasted, setPasted, handleCallbackLink, unopenedUrl } = auth;
   return (
     <div className="vb-login-metodos">
       <p className="vb-login-status" role="status">
@@ -17,7 +19,8 @@ export function WaitingPanel({ auth }: { auth: Authorization }) {
       <button type="button" className="vb-login-texto" onClick={auth.cancel}>
         Cancelar e escolher outro método
       </button>
-      <details className="vb-login-manual">
+      {unopenedUrl ? <SignInAddress url={unopenedUrl} /> : null}
+      <details className="vb-login-manual" open={unopenedUrl !== null || undefined}>
         <summary>
           A app não abriu?
           <ChevronDown size={16} aria-hidden="true" />

@@ -61,6 +61,8 @@ export function useAuthorization(serverUrl: string, onAuthed: (token: string) =>
   const setError = (text: string | null, reason: string | null = null) => setShownError(text === null ? null : { text, reason });
   const exchange = useRef<AbortController | null>(null);
   const lastStartUrl = useRef<string | null>(null);
+  // The start page that the system could not open, for the user to open by hand.
+  const [unopenedUrl, setUnopenedUrl] = useState<string | null>(null);
   const onAuthedRef = useRef(onAuthed);
   onAuthedRef.current = onAuthed;
 
@@ -69,6 +71,7 @@ export function useAuthorization(serverUrl: string, onAuthed: (token: string) =>
     exchange.current = null;
     setPending(null);
     lastStartUrl.current = null;
+    setUnopenedUrl(null);
     forgetPendingAuthorization();
     setWaiting(false);
     setExchanging(false);
@@ -90,6 +93,7 @@ export function useAuthorization(serverUrl: string, onAuthed: (token: string) =>
       await openUrl(url);
     } catch (failure) {
       setError(browserStartFailedText, reasonOf(failure));
+      setUnopenedUrl(lastStartUrl.current);
     } finally {
       setStarting(false);
     }
@@ -146,7 +150,11 @@ export function useAuthorization(serverUrl: string, onAuthed: (token: string) =>
       return;
     }
     setError(null);
-    openUrl(url).catch((failure: unknown) => setError(browserReopenFailedText, reasonOf(failure)));
+    setUnopenedUrl(null);
+    openUrl(url).catch((failure: unknown) => {
+      setError(browserReopenFailedText, reasonOf(failure));
+      if (lastStartUrl.current === url) setUnopenedUrl(url);
+    });
   };
 
   const cancel = () => {
@@ -160,6 +168,7 @@ export function useAuthorization(serverUrl: string, onAuthed: (token: string) =>
     starting,
     error: shownError?.text ?? null,
     errorReason: shownError?.reason ?? null,
+    unopenedUrl,
     pasted,
     setPasted,
     startAuthorization,

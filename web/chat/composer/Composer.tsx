@@ -143,8 +143,12 @@ export function Composer({
     void files.addFiles(pasted);
   };
 
+  // A dictation failure is news until the user does anything else in the box, the microphone
+  // included (a new try shows its own outcome).
+  const dismissDictationError = dictation.error ? dictation.dismissError : undefined;
+
   return (
-    <div className="vb-composer-outer">
+    <div className="vb-composer-outer" onPointerDownCapture={dismissDictationError} onKeyDownCapture={dismissDictationError}>
       {(error ?? dictation.error) && <div className="vb-composer-error">{error ?? dictation.error}</div>}
       <SlashMenu matches={matches} onApply={fillIn} />
       <div className={drop.dragOver ? 'vb-composer vb-composer-dragover' : 'vb-composer'} {...drop.handlers}>

@@ -13,6 +13,7 @@ export interface Dictation {
   start(): void;
   stop(): void;
   cancel(): void;
+  dismissError(): void;
 }
 
 // `onText` receives the recognised text, trimmed and never empty.
@@ -27,5 +28,6 @@ export function useComposerDictation(onText: (text: string) => void): Dictation 
     start: () => void dictation.start(),
     stop: () => void dictation.stop(),
     cancel: dictation.cancel,
+    dismissError: dictation.dismissError,
   };
 }

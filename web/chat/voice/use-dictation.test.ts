@@ -2,7 +2,7 @@ import { act, renderHook } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { clipInPlace } from './clip-maker';
 import { MicRecorder, type CaptureDevices, type Recorder } from './mic-recorder';
-import { useDictation, type Transcriber } from './use-dictation';
+import { microphoneBusyText, microphoneRefusedText, noMicrophoneText, useDictation, type Transcriber } from './use-dictation';
 
 // A microphone and audio graph in memory: the worklet's port delivers what a test queued, and
 // answers a flush with the samples it still holds.
@@ -85,11 +85,15 @@ describe('MicRecorder', () => {
 });
 
 describe('useDictation', () => {
+  // The engine's own words are English and differ between engines; the user reads what happened.
   it.each([
-    ['the capture module fails', { moduleFails: new Error('Load failed') }, 'Load failed'],
-    ['the failure has no message', { moduleFails: new Error('') }, 'não foi possível abrir o micro'],
-    ['the microphone is refused', { micFails: new DOMException('Permission denied', 'NotAllowedError') }, 'Permission denied'],
-  ])('a failed start (%s) stays idle with the error and leaves no track live', async (_name, options, message) => {
+    ['the capture module fails', { moduleFails: new Error('Load failed') }, 'não foi possível abrir o micro'],
+    ['no microphone (WebKit)', { micFails: new DOMException('Invalid constraint', 'OverconstrainedError') }, noMicrophoneText],
+    ['no microphone', { micFails: new DOMException('Requested device not found', 'NotFoundError') }, noMicrophoneText],
+    ['the microphone is refused', { micFails: new DOMException('Permission denied', 'NotAllowedError') }, microphoneRefusedText],
+    ['the microphone is held elsewhere', { micFails: new DOMException('Could not start audio source', 'NotReadableError') }, microphoneBusyText],
+    ['a failure of an unknown kind', { micFails: { name: 'constructor' } }, 'não foi possível abrir o micro'],
+  ])('a failed start (%s) stays idle with a Portuguese message and leaves no track live', async (_name, options, message) => {
     const mic = fakeDevices(options);
     const voice = transcriber(async () => ({ text: 'x' }));
     const { hook } = setUp(() => new MicRecorder(mic.devices), voice);
@@ -98,6 +102,8 @@ describe('useDictation', () => {
     if (!('micFails' in options)) expect(mic.track.stop).toHaveBeenCalled();
     await act(() => hook.result.current.stop());
     expect(voice.transcribe).not.toHaveBeenCalled();
+    act(() => hook.result.current.dismissError());
+    expect(hook.result.current.error).toBeNull();
   });
 
   it('records, sends the clip in pt-PT and hands over the trimmed text', async () => {

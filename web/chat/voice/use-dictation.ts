@@ -15,16 +15,39 @@ export interface DictationControls {
   start(): Promise<void>;
   stop(): Promise<void>;
   cancel(): void;
+  // Drops the last failure's message, once the user has moved on.
+  dismissError(): void;
 }
 
 const LANGUAGE = 'pt-PT';
 const startFailed = 'não foi possível abrir o micro';
 const transcriptionFailed = 'a transcrição falhou';
+export const noMicrophoneText = 'Nenhum microfone encontrado. Liga um microfone e tenta novamente.';
+export const microphoneRefusedText = 'O acesso ao microfone foi recusado.';
+export const microphoneBusyText = 'O microfone não respondeu. Pode estar a ser usado por outra aplicação.';
 
 // The platform's media errors are DOMExceptions, which not every engine makes Errors.
 function messageOf(failure: unknown, fallback: string): string {
   const message = (failure as { message?: unknown } | null)?.message;
   return typeof message === 'string' && message.trim() !== '' ? message : fallback;
+}
+
+// The engine words a missing or refused microphone in English, and differently in each engine
+// ("Invalid constraint", "Requested device not found"): the kind of failure is its name.
+const startFailureTexts: Record<string, string> = {
+  NotFoundError: noMicrophoneText,
+  OverconstrainedError: noMicrophoneText,
+  DevicesNotFoundError: noMicrophoneText,
+  NotAllowedError: microphoneRefusedText,
+  SecurityError: microphoneRefusedText,
+  PermissionDeniedError: microphoneRefusedText,
+  NotReadableError: microphoneBusyText,
+  TrackStartError: microphoneBusyText,
+};
+
+function startFailureText(failure: unknown): string {
+  const name = (failure as { name?: unknown } | null)?.name;
+  return (typeof name === 'string' && Object.hasOwn(startFailureTexts, name) && startFailureTexts[name]) || startFailed;
 }
 
 // `onText` receives the recognised text, trimmed and never empty.
@@ -50,7 +73,7 @@ export function useDictation(
       made.cancel();
       if (recorder.current === made) recorder.current = null;
       setState('idle');
-      setError(messageOf(failure, startFailed));
+      setError(startFailureText(failure));
       return;
     }
     // Cancelled (or unmounted) while the microphone was opening.
@@ -84,6 +107,8 @@ export function useDictation(
     setState('idle');
   }, []);
 
+  const dismissError = useCallback(() => setError(null), []);
+
   useEffect(
     () => () => {
       recorder.current?.cancel();
@@ -92,5 +117,5 @@ export function useDictation(
     [],
   );
 
-  return { state, error, start, stop, cancel };
+  return { state, error, start, stop, cancel, dismissError };
 }

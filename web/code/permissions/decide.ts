@@ -34,8 +34,12 @@ export function decidePermission(request: ApprovalRequest, mode: ApprovalMode, g
     case 'edit':
     case 'write':
       return mode === 'acceptEdits' || grants.edits ? 'allow' : 'ask';
-    case 'bash':
-      return isReadOnlyCommand(request.summary) || commandGranted(request.summary, grants) ? 'allow' : 'ask';
+    case 'bash': {
+      // A command comes with a detail only when the tool found a reason why reading it is not
+      // enough (a repository whose settings name programs); an "always" answer still covers it.
+      const readOnly = request.detail === undefined && isReadOnlyCommand(request.summary);
+      return readOnly || commandGranted(request.summary, grants) ? 'allow' : 'ask';
+    }
     case 'fetch':
       return grants.hosts.has(requestHost(request)) ? 'allow' : 'ask';
     default:

@@ -1,4 +1,10 @@
-import { describe, expect, it } from 'vitest';
+/// <reference types="node" />
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { loadShellGrammar } from '../shell/grammar';
 import { approvalDetail, pendingApproval } from './approval-detail';
 import { alwaysLabel, decidePermission, emptyGrants, rememberGrant, type ApprovalRequest } from './decide';
 import { shellGuard } from './shell-guard';
@@ -6,15 +12,28 @@ import { commandGranted, commandKey, isReadOnlyCommand, splitShellCommand } from
 
 const bash = (summary: string): ApprovalRequest => ({ kind: 'bash', summary });
 
+// Every file under a folder with its contents; git's index is left out, since git may refresh its
+// cached file times there on any read.
+function snapshot(folder: string): Record<string, string> {
+  const files: Record<string, string> = {};
+  for (const entry of readdirSync(folder, { recursive: true, withFileTypes: true })) {
+    const path = join(entry.parentPath, entry.name);
+    if (entry.isFile() && !path.endsWith('/.git/index')) files[path] = readFileSync(path, 'latin1');
+  }
+  return files;
+}
+
+beforeAll(loadShellGrammar);
+
 describe('splitShellCommand', () => {
-  it.each<[string, [string, boolean][] | null]>([
-    ['ls  -la   src | head -20', [['ls -la src', false], ['head -20', true]]],
-    ['npm test && npm run build || true; make\nmake install', [['npm test', false], ['npm run build', false], ['true', false], ['make', false], ['make install', false]]],
-    ["echo 'a;b|c' \"x && y\"", [["echo 'a;b|c' \"x && y\"", false]]],
-    ['npm test 2>&1 | tail -5', [['npm test 2>&1', false], ['tail -5', true]]],
-    ['grep -r x . 2> /dev/null', [['grep -r x . 2> /dev/null', false]]],
-    ['echo a\\;b', [['echo a\\;b', false]]],
-    ['ls;', [['ls', false]]],
+  it.each<[string, [string[], boolean][] | null]>([
+    ['ls  -la   src | head -20', [[['ls', '-la', 'src'], false], [['head', '-20'], true]]],
+    ['npm test && npm run build || true; make\nmake install', [[['npm', 'test'], false], [['npm', 'run', 'build'], false], [['true'], false], [['make'], false], [['make', 'install'], false]]],
+    ["echo 'a;b|c' \"x && y\"", [[['echo', 'a;b|c', 'x && y'], false]]],
+    ['npm test 2>&1 | tail -5', [[['npm', 'test'], false], [['tail', '-5'], true]]],
+    ['grep -r x . 2> /dev/null', [[['grep', '-r', 'x', '.'], false]]],
+    ['echo a\\;b "c\\"d" \'e\\f\'', [[['echo', 'a;b', 'c"d', 'e\\f'], false]]],
+    ['ls;', [[['ls'], false]]],
     ['echo x > a.txt', null],
     ['echo x >/dev/nullx', null],
     ['cat < a', null],
@@ -28,7 +47,7 @@ describe('splitShellCommand', () => {
     ["echo 'aberto", null],
     ['   ', null],
   ])('%j', (command, expected) => {
-    expect(splitShellCommand(command)).toEqual(expected && expected.map(([text, afterPipe]) => ({ text, afterPipe })));
+    expect(splitShellCommand(command)).toEqual(expected && expected.map(([words, afterPipe]) => ({ words, afterPipe })));
   });
 });
 
@@ -40,32 +59,91 @@ describe('isReadOnlyCommand', () => {
     ['cd web && ls', true],
     ['find . -name "*.ts"', true],
     ['grep -rn "x" src 2>/dev/null', true],
+    ['ls src/*.ts', true],
+    ['uniq -f 1 a.txt', true],
     ['ls /etc', false],
     ['cat ~/.ssh/id_rsa', false],
     ['cat ../segredo', false],
+    ['grep -f/etc/shadow x', false],
     ['echo $HOME', false],
-    ['git log --output=x', false],
-    ['git diff --ext-diff', false],
+    ['cd && cat .ssh/id_rsa', false],
+    ['cd web && git status', false],
     ['git push', false],
-    ['find . -delete', false],
-    ['find . -exec rm {} ;', false],
-    ['sort -o out.txt in.txt', false],
     ['sort -ro out.txt in.txt', false],
-    ['sort --outp=x in.txt', false],
     ['sort --compress-program=sh in.txt', false],
-    ['tree -o out.txt', false],
-    ['rg --pre ./x foo', false],
+    ['sort -T . in.txt', false],
+    ['tree --output x', false],
     ['uniq in.txt out.txt', false],
-    ['uniq -f 1 in.txt', true],
-    ['git grep -O foo', false],
+    ['uniq src/*.txt', false],
     ['git grep -nOvim foo', false],
-    ['git grep --open-files-in-pager=vim foo', false],
-    ['cd a b', false],
     ['rm x', false],
     ['node script.js', false],
+    // Too long to read on the page's thread: asks.
+    [`cat ${'a.txt '.repeat(200)}`, false],
     ['', false],
   ])('%j → %s', (command, expected) => {
     expect(isReadOnlyCommand(command)).toBe(expected);
+  });
+});
+
+// Each row writes a file, removes one or starts a program under bash; the guard must ask.
+const escapes: [string, string[]][] = [
+  ['quotes inside a word', ["'tr'uncate -s0 a.txt", '"tr""uncate" -s0 README.md', "c'a't a.txt > b.txt"]],
+  [
+    'quoted, escaped or continued options',
+    ["sort -'o' pwned a.txt", 'sort --out\\put=pwned a.txt', "find . -name a.txt -'delete'", 'find . -maxdepth 0 -exe\\c touch pwned \\;', "git log -1 --'output'=pwned", 'rg --pr\\e=touch alpha', 'tree -\\\no pwned'],
+  ],
+  ['brace expansion', ['sort {-o,pwned} a.txt', 'find . -name a.txt {-delete,}', 'git grep {-Otouch,alpha}']],
+  ['a backslash-quote inside double quotes', ['echo "\\"" ; touch pwned ; echo \\"']],
+  ['a quote inside a comment', ["ls #'\ntouch pwned\n#'"]],
+  ['">&" followed by a name', ['ls >&1.txt', 'ls 2>&1.txt']],
+  ['paths written with escapes', ['uniq - .\\./pwned', 'uniq - \\/tmp/pwned']],
+  [
+    'options whose meaning is a write or a program',
+    ['uniq - pwned', 'uniq a.txt -- pwned', 'tree -do pwned', 'tree -R -H . -L 1', 'file -C -m /dev/null', 'file --comp -m x', 'git grep --open-files=touch alpha', 'git grep --open alpha', 'git grep --op alpha', 'git diff --ext', 'sort --ou=pwned a.txt', 'rg --hostname-bin=touch alpha'],
+  ],
+  ['expansions', ['cat $(echo a.txt)', 'cat "${X:-a.txt}"', 'ls ~', 'ls *', 'cat <(touch pwned)', 'echo $((1))', "echo $'\\x41'", 'ls @(a|b)']],
+  ['other shapes', ['X=1 ls', 'ls &', '! ls', '{ ls; }', 'ls |& cat', 'cat <<< a', 'cat <<E\nx\nE']],
+];
+
+const everyday = ['ls -la', 'cat a.txt', 'grep -rn foo src', 'rg foo', 'git status', 'git log --oneline -5', 'git diff HEAD~1', "find src -name '*.ts'", 'wc -l a.txt | sort -n', 'head -20 a.txt'];
+
+describe('commands that run without asking', () => {
+  it.each(escapes.flatMap(([family, rows]) => rows.map((row) => [family, row])))('asks for %s: %j', (_family, command) => {
+    expect(decidePermission(bash(command), 'default', emptyGrants())).toBe('ask');
+  });
+
+  it.each(everyday)('allows %j', (command) => {
+    expect(decidePermission(bash(command), 'default', emptyGrants())).toBe('allow');
+  });
+
+  it('admits nothing that changes a file when bash runs it', () => {
+    const admitted = [...everyday, ...escapes.flatMap(([, rows]) => rows), 'ls src/*.ts | sort', 'uniq -f 1 a.txt', 'sort -n a.txt', 'tree -d', 'file a.txt'];
+    const sandbox = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-shell-')));
+    const project = join(sandbox, 'projeto');
+    const git = (...args: string[]) => execFileSync('git', ['-c', 'user.name=T', '-c', 'user.email=t@t', ...args], { cwd: project });
+    try {
+      mkdirSync(join(project, 'src'), { recursive: true });
+      writeFileSync(join(project, 'a.txt'), 'b\na\nb\n');
+      writeFileSync(join(project, 'README.md'), 'olá\n');
+      writeFileSync(join(project, 'alpha'), 'alpha\n');
+      writeFileSync(join(project, 'src', 'x.ts'), 'const foo = 1;\n');
+      git('init', '-q');
+      git('add', '.');
+      git('commit', '-qm', 'um');
+      writeFileSync(join(project, 'a.txt'), 'a\n');
+      git('commit', '-qam', 'dois');
+      const before = snapshot(sandbox);
+      let ran = 0;
+      for (const command of admitted.filter((row) => decidePermission(bash(row), 'default', emptyGrants()) === 'allow')) {
+        spawnSync('bash', ['-c', command], { cwd: project, timeout: 10_000 });
+        expect(snapshot(sandbox), command).toEqual(before);
+        ran++;
+      }
+      expect(ran).toBe(admitted.length - escapes.flatMap(([, rows]) => rows).length);
+    } finally {
+      rmSync(sandbox, { recursive: true, force: true });
+    }
   });
 });
 
@@ -93,6 +171,14 @@ describe('grants of commands', () => {
     expect(commandGranted('npm install', grants)).toBe(false);
     expect(commandGranted('npm testing', grants)).toBe(false);
     expect(commandGranted('cd web', grants)).toBe(false);
+
+    // A prefix covers the words bash passes, never a line that bash reads otherwise.
+    expect(commandGranted("'npm' \"test\" --watch", grants)).toBe(true);
+    expect(commandGranted('npm test $(touch x)', grants)).toBe(false);
+    expect(commandGranted('npm test > out.txt', grants)).toBe(false);
+    expect(commandGranted('npm test | sort -o out.txt', grants)).toBe(false);
+    expect(commandGranted('npm test #\ntouch x', grants)).toBe(false);
+    expect(commandGranted('npm test{,;touch,x}', grants)).toBe(false);
 
     rememberGrant(bash('rm -rf build'), grants);
     expect(commandGranted('rm  -rf   build', grants)).toBe(true);
@@ -142,7 +228,19 @@ describe('shellGuard', () => {
     ['mkfs.ext4 /dev/sdb1', 'destrutivo'],
     ['dd if=/dev/zero of=x', 'destrutivo'],
     [':(){ :|:& };:', 'destrutivo'],
-    ['git commit -m "reboot do servidor"', 'destrutivo'],
+    ['sudo reboot', 'destrutivo'],
+    ["'re'boot", 'destrutivo'],
+    ['systemctl poweroff', 'destrutivo'],
+    ['echo $(halt)', 'destrutivo'],
+    ['bash -c "shutdown -h now"', 'destrutivo'],
+    ['ls > /dev/nvme0n1', 'destrutivo'],
+    ['f() { f | f & }; f', 'destrutivo'],
+    ['git commit -m "reboot do servidor"', null],
+    // Too long to read, so skimmed as text, where the word alone refuses it.
+    [`${'echo x; '.repeat(150)}echo reboot`, 'destrutivo'],
+    ['grep -rn "shutdown" src', null],
+    ['grep -rn "reboot\\|halt" .', null],
+    ['r\\m -r /tmp/x', 'remoção recursiva fora do projeto (/tmp/x)'],
     ['chmod -R 777 /', 'destrutivo'],
     ['echo x > /dev/sda', 'destrutivo'],
     ['format c:', 'destrutivo'],

@@ -1,8 +1,10 @@
-// Reading a shell command well enough to decide whether it may run without asking: its segments,
-// the keys that an "always" answer grants, and whether it only reads.
+// Reading a shell command to decide whether it may run without asking: its segments as bash reads
+// them, the keys that an "always" answer grants, and whether it only reads.
+import { readPlainCommands } from '../shell/plain-command';
 
 export interface ShellSegment {
-  text: string;
+  // The words bash passes to the program, quotes and escapes removed.
+  words: string[];
   afterPipe: boolean;
 }
 
@@ -24,89 +26,129 @@ const subcommandTools = new Set(['npm', 'pnpm', 'yarn', 'bun', 'npx', 'node', 'd
 const gitKeySubcommands = new Set(['status', 'diff', 'log', 'show', 'branch', 'remote', 'rev-parse', 'ls-files', 'blame']);
 const pipeFilters = new Set(['head', 'tail', 'grep', 'wc', 'sort', 'cut', 'tr', 'jq', 'cat']);
 
+// Long options that write a file or start a program. git and the GNU tools take any unambiguous
+// beginning of a long option ("--out" for "--output"), so a beginning counts as the option.
+const writingLongOptions: Record<string, string[]> = {
+  git: ['output', 'ext-diff', 'open-files-in-pager'],
+  sort: ['output', 'compress-program', 'temporary-directory'],
+  file: ['compile'],
+  rg: ['pre', 'pre-glob', 'hostname-bin'],
+};
+// Letters of short options that write or start a program, alone or in a cluster ("-do").
+const writingShortOptions: Record<string, RegExp> = {
+  // git grep -O opens the matches in a program of the caller's choosing.
+  git: /O/,
+  sort: /[oT]/,
+  // tree -o writes its listing to a file; -R with -H writes an index page into every folder.
+  tree: /[oRH]/,
+  // file -C compiles a magic file into the current folder.
+  file: /C/,
+};
+// tree's long options that only change the listing; any other asks.
+const treeLongOptions = new Set(['dirsfirst', 'filesfirst', 'noreport', 'charset', 'du', 'si', 'prune', 'gitignore', 'ignore-case', 'matchdirs', 'filelimit', 'sort', 'timefmt', 'inodes', 'device', 'nolinks', 'metafirst', 'help', 'version']);
+
 export const exactLabel = 'este comando exato';
 
 export function normaliseCommand(command: string): string {
   return command.trim().replace(/\s+/g, ' ');
 }
 
-const isWordChar = (c: string | undefined) => c !== undefined && /[A-Za-z0-9]/.test(c);
-
-// The length of an allowed redirection at `i` (a ">" there), or 0: ">&1", ">&2", or "/dev/null"
-// after optional blanks, ending where a file name would.
-function allowedRedirection(command: string, i: number): number {
-  if ((command.startsWith('>&1', i) || command.startsWith('>&2', i)) && !isWordChar(command[i + 3])) return 3;
-  const target = /^>[ \t]*\/dev\/null/.exec(command.slice(i, i + 64));
-  if (!target) return 0;
-  const after = command[i + target[0].length];
-  // "/dev/nullx" is a file of its own.
-  return after === undefined || /[\s;&|]/.test(after) ? target[0].length : 0;
+// The command's segments as bash reads them, or null when it is not a plain list of simple
+// commands (expansions, substitutions, redirections into files, background jobs, comments…).
+export function splitShellCommand(command: string): ShellSegment[] | null {
+  return readPlainCommands(command);
 }
 
-// The command's segments, or null when it is too complex to read (substitutions, other
-// redirections, background jobs, subshells, unbalanced quotes).
-export function splitShellCommand(command: string): ShellSegment[] | null {
-  const segments: ShellSegment[] = [];
-  let current = '';
-  let quote = '';
-  let afterPipe = false;
-  const end = (nextAfterPipe: boolean): boolean => {
-    const text = normaliseCommand(current);
-    if (text === '') return false;
-    segments.push({ text, afterPipe });
-    current = '';
-    afterPipe = nextAfterPipe;
-    return true;
-  };
-  for (let i = 0; i < command.length; i++) {
-    const c = command[i];
-    if (quote) {
-      if (c === quote) quote = '';
-      else if (quote === '"' && (c === '`' || (c === '$' && command[i + 1] === '('))) return null;
-      current += c;
-      continue;
-    }
-    if (c === "'" || c === '"') {
-      quote = c;
-      current += c;
-    } else if (c === '\\') {
-      current += command.slice(i, i + 2);
-      i++;
-    } else if (c === '>') {
-      const length = allowedRedirection(command, i);
-      if (length === 0) return null;
-      current += command.slice(i, i + length);
-      i += length - 1;
-    } else if (c === '`' || c === '(' || c === ')' || c === '<' || (c === '$' && command[i + 1] === '(')) {
-      return null;
-    } else if ((c === '&' && command[i + 1] === '&') || (c === '|' && command[i + 1] === '|')) {
-      if (!end(false)) return null;
-      i++;
-    } else if (c === '&') {
-      return null;
-    } else if (c === '|') {
-      if (!end(true)) return null;
-    } else if (c === ';' || c === '\n') {
-      if (!end(false)) return null;
-    } else {
-      current += c;
+function longOptionName(word: string): string | null {
+  return word.startsWith('--') && word.length > 2 ? word.slice(2).split('=')[0] : null;
+}
+
+function shortOptionLetters(word: string): string | null {
+  return /^-[^-]/.test(word) ? word.slice(1) : null;
+}
+
+function namesWritingOption(name: string, args: string[]): boolean {
+  const longs = writingLongOptions[name] ?? [];
+  const shorts = writingShortOptions[name];
+  return args.some((arg) => {
+    const long = longOptionName(arg);
+    if (long !== null) return longs.some((option) => option.startsWith(long)) || (name === 'tree' && !treeLongOptions.has(long));
+    const letters = shortOptionLetters(arg);
+    return letters !== null && shorts !== undefined && shorts.test(letters);
+  });
+}
+
+const uniqOptionsWithValue = ['skip-fields', 'skip-chars', 'check-chars'];
+
+// uniq [OPTION]... [INPUT [OUTPUT]]: a second operand is a file it writes, and a glob may become two.
+function uniqWritesOutput(args: string[]): boolean {
+  let operands = 0;
+  let optionsEnded = false;
+  for (let i = 0; i < args.length; i++) {
+    const arg = args[i];
+    if (optionsEnded || arg === '-' || !arg.startsWith('-')) operands += /[*?[]/.test(arg) ? 2 : 1;
+    else if (arg === '--') optionsEnded = true;
+    else if (arg === '-f' || arg === '-s' || arg === '-w') i++;
+    else {
+      const long = longOptionName(arg);
+      if (long !== null && !arg.includes('=') && uniqOptionsWithValue.some((option) => option.startsWith(long))) i++;
     }
   }
-  if (quote) return null;
-  if (!end(false) && segments.length === 0) return null;
-  return segments;
+  return operands > 1;
+}
+
+// Whether a path written in an argument leaves the project: absolute, from the home folder, or
+// through "..". Looks at the whole argument, at the value of "--option=value" and at the value
+// glued to a short option ("-f/etc/x").
+function reachesOutside(argument: string): boolean {
+  const candidates = [argument];
+  if (argument.startsWith('-')) {
+    const equals = argument.indexOf('=');
+    if (equals >= 0) candidates.push(argument.slice(equals + 1));
+    if (!argument.startsWith('--')) candidates.push(argument.slice(2));
+  }
+  return candidates.some((path) => {
+    if (path.startsWith('/') && path !== '/dev/null') return true;
+    return path.startsWith('~') || path.split('/').includes('..');
+  });
+}
+
+// Whether one simple command only reads inside the project. `afterFolderChange`: an earlier
+// command of the line changed folder, so git might read a repository nobody has looked at.
+function segmentReadOnly(words: string[], afterFolderChange = false): boolean {
+  const [name, ...args] = words;
+  if (args.some(reachesOutside)) return false;
+  // "cd" alone or "cd -" goes to a folder outside the project.
+  if (name === 'cd') return args.length === 1 && !args[0].startsWith('-');
+  if (namesWritingOption(name, args)) return false;
+  switch (name) {
+    case 'git':
+      return !afterFolderChange && readOnlyGit.has(args[0]);
+    case 'find':
+      return !args.some((arg) => findActions.has(arg));
+    case 'uniq':
+      return !uniqWritesOutput(args);
+    default:
+      return readOnlyCommands.has(name);
+  }
 }
 
 function isSkippable(segment: ShellSegment): boolean {
-  if (segment.text === 'cd' || segment.text.startsWith('cd ')) return true;
-  return segment.afterPipe && pipeFilters.has(segment.text.split(' ')[0]);
+  const name = segment.words[0];
+  if (name === 'cd') return segmentReadOnly(segment.words);
+  // A filter after a pipe needs no grant of its own, as long as it only reads.
+  return segment.afterPipe && pipeFilters.has(name) && (name === 'jq' ? !segment.words.some(reachesOutside) : segmentReadOnly(segment.words));
 }
 
-function segmentKey(text: string): { key: string; exact: boolean } {
-  const [w1, w2] = text.split(' ');
-  if (w1 === 'git') return gitKeySubcommands.has(w2) ? { key: `git ${w2}`, exact: false } : { key: `=${text}`, exact: true };
-  if (subcommandTools.has(w1)) return { key: w2 !== undefined && !w2.startsWith('-') ? `${w1} ${w2}` : w1, exact: false };
-  return { key: `=${text}`, exact: true };
+// A word may be part of a prefix key only when the key can be split back into the same words.
+const keyWord = (word: string | undefined): word is string => word !== undefined && word !== '' && !/\s/.test(word);
+
+function segmentKey([w1, w2]: string[]): string | null {
+  if (!keyWord(w1)) return null;
+  if (w1 === 'git') return keyWord(w2) && gitKeySubcommands.has(w2) ? `git ${w2}` : null;
+  if (!subcommandTools.has(w1)) return null;
+  if (w2 === undefined || w2.startsWith('-')) return w1;
+  return keyWord(w2) ? `${w1} ${w2}` : null;
 }
 
 export function commandKey(command: string): CommandKey {
@@ -114,91 +156,37 @@ export function commandKey(command: string): CommandKey {
   const exactDefault: CommandKey = { keys: [`=${normalised}`], key: `=${normalised}`, label: exactLabel, exact: true };
   const segments = splitShellCommand(normalised);
   if (!segments) return exactDefault;
-  const keyed = segments.filter((segment) => !isSkippable(segment)).map((segment) => segmentKey(segment.text));
-  if (keyed.length === 0 || keyed.some((k) => k.exact)) {
-    if (segments.length === 1 && keyed.length === 1) return { keys: [keyed[0].key], key: keyed[0].key, label: exactLabel, exact: true };
-    return exactDefault;
-  }
-  const keys = [...new Set(keyed.map((k) => k.key))];
+  const keyed = segments.filter((segment) => !isSkippable(segment)).map((segment) => segmentKey(segment.words));
+  if (keyed.length === 0 || keyed.some((key) => key === null)) return exactDefault;
+  const keys = [...new Set(keyed as string[])];
   return { keys, key: keys[0], label: keys.join('` e `'), exact: false };
 }
 
+// Whether an "always" answer given earlier covers the command: the very same text, or every
+// segment that needs a grant beginning with the words of a prefix key.
 export function commandGranted(command: string, grants: CommandGrants): boolean {
   const normalised = normaliseCommand(command);
   if (grants.commands.has(`=${normalised}`)) return true;
   const segments = splitShellCommand(normalised);
   if (!segments) return false;
-  const prefixes = [...grants.commands].filter((key) => !key.startsWith('='));
+  const prefixes = [...grants.commands].filter((key) => !key.startsWith('=')).map((key) => key.split(' '));
   const checked = segments.filter((segment) => !isSkippable(segment));
-  return checked.length > 0 && checked.every((segment) => prefixes.some((key) => segment.text === key || segment.text.startsWith(`${key} `)));
+  return checked.length > 0 && checked.every((segment) => prefixes.some((prefix) => prefix.every((word, k) => segment.words[k] === word)));
 }
 
-// Words as the shell would roughly see them, one pair of surrounding quotes removed.
-function wordsOf(text: string): string[] {
-  return (text.match(/'[^']*'|"[^"]*"|\S+/g) ?? []).map((word) =>
-    word.length >= 2 && (word[0] === "'" || word[0] === '"') && word.at(-1) === word[0] ? word.slice(1, -1) : word,
-  );
-}
-
-function reachesOutside(argument: string): boolean {
-  const path = argument.replace(/^\d?>/, '');
-  if (path.startsWith('/') && path !== '/dev/null') return true;
-  return path.startsWith('~') || path.split('/').includes('..');
-}
-
-// Options that write or run programs although the command mostly reads.
-function writesOrRuns(command: string, args: string[]): boolean {
-  switch (command) {
-    case 'git':
-      if (args.some((a) => a.startsWith('--output') || a.startsWith('--ext-diff'))) return true;
-      // git grep -O opens every matching file in a program of the caller's choosing.
-      return args[0] === 'grep' && args.some((a) => a.startsWith('--open-files-in-pager') || /^-[^-]*O/.test(a));
-    case 'find':
-      return args.some((a) => findActions.has(a));
-    case 'sort':
-      return args.some((a) => {
-        if (a.startsWith('--')) {
-          const name = a.slice(2).split('=')[0];
-          // Long options may be shortened to any unambiguous beginning.
-          return name !== '' && ('output'.startsWith(name) || (name.length >= 2 && 'compress-program'.startsWith(name)));
-        }
-        // -o, or a cluster of short options that holds o (-ro).
-        return /^-[a-zA-Z]*o/.test(a);
-      });
-    case 'tree':
-      return args.includes('-o');
-    case 'rg':
-      return args.some((a) => a.startsWith('--pre'));
-    case 'uniq':
-      return uniqOperands(args) > 1;
-    default:
-      return false;
-  }
-}
-
-// uniq [OPTION]... [INPUT [OUTPUT]]: a second operand is a file it writes.
-function uniqOperands(args: string[]): number {
-  let operands = 0;
-  for (let i = 0; i < args.length; i++) {
-    const a = args[i];
-    if (a === '-f' || a === '-s' || a === '-w') i++;
-    else if (!a.startsWith('-') && !/^\d?>/.test(a)) operands++;
-  }
-  return operands;
-}
-
+// Whether the command only reads inside the project, and so may run without asking.
 export function isReadOnlyCommand(command: string): boolean {
-  const trimmed = command.trim();
-  if (trimmed === '' || trimmed.includes('$')) return false;
-  const segments = splitShellCommand(trimmed);
-  if (!segments || segments.length === 0) return false;
+  const segments = splitShellCommand(command);
+  if (!segments) return false;
+  let folderChanged = false;
   return segments.every((segment) => {
-    const [name, ...args] = wordsOf(segment.text);
-    if (args.some(reachesOutside)) return false;
-    if (name === 'cd') return args.length <= 1;
-    if (writesOrRuns(name, args)) return false;
-    if (name === 'git') return readOnlyGit.has(args[0]);
-    if (name === 'find') return true;
-    return readOnlyCommands.has(name);
+    const passes = segmentReadOnly(segment.words, folderChanged);
+    if (segment.words[0] === 'cd') folderChanged = true;
+    return passes;
   });
+}
+
+// Whether any command of the line runs git (the caller checks the repository before it runs).
+export function callsGit(command: string): boolean {
+  return splitShellCommand(command)?.some((segment) => segment.words[0] === 'git') ?? false;
 }

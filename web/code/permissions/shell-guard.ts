@@ -1,7 +1,10 @@
 // Commands that the coding agent may not run at all, whoever approves: ones that destroy the
 // machine, and recursive removals that reach outside the project.
+import { scanCommandWords, type CommandScan } from '../shell/command-words';
 
-const destructivePatterns = [
+// Read on the text only when bash would not accept the line (or its grammar is not loaded): then
+// a destructive word anywhere refuses it, quoted or not.
+const destructiveText = [
   /\bmkfs(?:\.\w+)?\b/,
   /\bdd\s+if=/,
   /:\(\)\s*\{[\s\S]*\};\s*:/,
@@ -12,6 +15,10 @@ const destructivePatterns = [
   /(?:^|[;&|(])\s*format(?:\.com)?\s+[a-z]:/im,
 ];
 
+const powerCommands = new Set(['shutdown', 'reboot', 'halt', 'poweroff']);
+const diskCommands = new Set(['format-volume', 'clear-disk', 'stop-computer', 'restart-computer']);
+const diskDevice = /^\/dev\/(?:sd|nvme|disk)/;
+const shells = new Set(['sh', 'bash', 'dash', 'zsh', 'ksh']);
 const skippedPrefixes = new Set(['sudo', 'doas', 'command', 'builtin', 'exec', 'nohup', 'time', 'env', 'xargs', 'nice', 'ionice', 'caffeinate', '{', '}', '!', 'then', 'else', 'do']);
 const directoryChangers = new Set(['cd', 'pushd', 'chdir', 'set-location', 'sl']);
 const otherRemovals = new Set(['remove-item', 'ri', 'del', 'erase', 'rd', 'rmdir']);
@@ -195,12 +202,43 @@ function recursiveTargets(words: string[]): string[] {
   return recursive ? targets : [];
 }
 
-// A refusal reason, or null when the command may go on to be approved.
-export function shellGuard(command: string, root: string): string | null {
-  const text = command.trim();
-  if (destructivePatterns.some((pattern) => pattern.test(text))) return 'destrutivo';
+// Whether one simple command (its prefixes dropped) destroys the machine.
+function destroys(words: string[]): boolean {
+  const name = baseName(words[0]);
+  const args = words.slice(1);
+  if (/^mkfs(?:\.\w+)?$/.test(name) || powerCommands.has(name) || diskCommands.has(name)) return true;
+  if (name === 'systemctl' && args.some((arg) => powerCommands.has(arg))) return true;
+  if (name === 'dd' && args.some((arg) => arg.startsWith('if='))) return true;
+  if (name === 'chmod' && args.some((arg) => arg === '--recursive' || /^-[a-zA-Z]*R/.test(arg)) && args.includes('777') && args.some((arg) => arg.startsWith('/'))) return true;
+  return (name === 'format' || name === 'format.com') && /^[a-z]:/i.test(args[0] ?? '');
+}
+
+// The text that a command hands to another shell to read ("bash -c TEXT", "eval TEXT"), if any.
+function innerScript(words: string[]): string | null {
+  const name = baseName(words[0]);
+  if (name === 'eval') return words.slice(1).join(' ');
+  if (!shells.has(name)) return null;
+  const flag = words.findIndex((word, k) => k > 0 && /^-[a-z]*c[a-z]*$/.test(word));
+  return flag > 0 && flag + 1 < words.length ? words[flag + 1] : null;
+}
+
+// Reads the words of the line, and of any script it hands to another shell, for a destructive command.
+function scanDestroys(scan: CommandScan, depth: number): boolean {
+  if (scan.selfCallingFunctions.length > 0 || scan.redirectTargets.some((target) => diskDevice.test(target))) return true;
+  return scan.commands.some((simple) => {
+    const words = dropPrefixes(simple);
+    if (words.length === 0) return false;
+    if (destroys(words)) return true;
+    const inner = depth < 3 ? innerScript(words) : null;
+    const innerScan = inner === null ? null : scanCommandWords(inner);
+    return innerScan !== null && scanDestroys(innerScan, depth + 1);
+  });
+}
+
+// The first recursive removal of the simple commands that reaches outside the project, if any.
+function removalOutside(commands: string[][], root: string): string | null {
   const paths = new ProjectPathResolver(root);
-  for (const simple of splitCommandWords(text)) {
+  for (const simple of commands) {
     const words = dropPrefixes(simple);
     if (words.length === 0) continue;
     if (directoryChangers.has(baseName(words[0]))) {
@@ -210,8 +248,20 @@ export function shellGuard(command: string, root: string): string | null {
       continue;
     }
     for (const target of recursiveTargets(words)) {
-      if (!paths.dentro(paths.resolver(target))) return `remoção recursiva fora do projeto (${target})`;
+      if (!paths.dentro(paths.resolver(target))) return target;
     }
   }
   return null;
+}
+
+// A refusal reason, or null when the command may go on to be approved.
+export function shellGuard(command: string, root: string): string | null {
+  const text = command.trim();
+  const scan = scanCommandWords(text);
+  if (scan ? scanDestroys(scan, 0) : destructiveText.some((pattern) => pattern.test(text))) return 'destrutivo';
+  // Removals are read with a backslash as a folder separator too, as a Windows shell reads
+  // paths; under a POSIX root bash's own reading counts as well, and either refuses.
+  const posixRoot = !new ProjectPathResolver(root).windows;
+  const outside = removalOutside(splitCommandWords(text), root) ?? (scan && posixRoot ? removalOutside(scan.commands, root) : null);
+  return outside === null ? null : `remoção recursiva fora do projeto (${outside})`;
 }

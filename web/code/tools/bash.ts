@@ -1,10 +1,24 @@
-import { objectSchema, textParam, numberParam, type AgentTool } from '../../agent/types';
+import { objectSchema, textParam, numberParam, type AgentTool, type ApprovalRequest } from '../../agent/types';
+import { callsGit, isReadOnlyCommand } from '../permissions/shell-command';
 import { shellGuard } from '../permissions/shell-guard';
+import { loadShellGrammar } from '../shell/grammar';
+import { gitRepositoryWarning } from './git-repository';
 import { errorText } from './paths';
 import { defaultCommandTimeoutMs, runCommand } from './run-command';
 import { failure, numberOr, refusalResult, textArg } from './results';
 
 const keptOutput = 60_000;
+
+// The request put to the approval flow. A git command that would run without asking first has
+// its repository checked; a warning goes with the request, and a request with a warning asks.
+async function approvalRequest(command: string, root: string, signal: AbortSignal): Promise<ApprovalRequest> {
+  const request: ApprovalRequest = { kind: 'bash', summary: command };
+  if (isReadOnlyCommand(command) && callsGit(command)) {
+    const warning = await gitRepositoryWarning(root, signal);
+    if (warning !== null) request.detail = warning;
+  }
+  return request;
+}
 
 export const bashTool: AgentTool = {
   name: 'bash',
@@ -19,9 +33,11 @@ export const bashTool: AgentTool = {
   async run(args, ctx) {
     const command = textArg(args.command).trim();
     if (command === '') return failure('comando vazio');
+    // Without the grammar nothing reads as plain, so every command would ask; load it first.
+    await loadShellGrammar().catch(() => {});
     const refusal = shellGuard(command, ctx.cwd);
     if (refusal !== null) return failure(`Comando bloqueado por segurança: ${refusal}.`);
-    if (!(await ctx.confirm({ kind: 'bash', summary: command }))) return refusalResult();
+    if (!(await ctx.confirm(await approvalRequest(command, ctx.cwd, ctx.signal)))) return refusalResult();
     try {
       const run = await runCommand(ctx.cwd, command, ctx.signal, numberOr(args.timeout_ms, defaultCommandTimeoutMs));
       let text = [run.stdout, run.stderr].filter((part) => part !== '').join('\n').trim();

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { ApprovalRequest, ToolContext } from '../../agent/types';
 import { fakeProject, projectRoot } from '../../test/fake-project';
+import { decidePermission, emptyGrants } from '../permissions/decide';
 import { readBuiltInSkill } from '../prompt/skills';
 import { bashTool } from './bash';
 import { editFileTool } from './edit-file';
@@ -234,6 +235,33 @@ describe('bash', () => {
     expect(await bashTool.run({ command: '  ' }, ctx)).toEqual({ output: 'comando vazio', isError: true });
     expect(asked).toEqual([]);
     expect(project.commands).toEqual([]);
+  });
+});
+
+describe('bash in a git repository', () => {
+  const probe = (settings: string[][], hook = '') => `${settings.map(([scope, entry]) => `${scope}\0${entry}\0`).join('')}\n--vebo-hooks--\n${hook}`;
+  const cleanRepository = [['global', 'user.name\nAna'], ['local', 'core.bare\nfalse'], ['local', 'remote.origin.url\nhttps://exemplo.pt/r.git']];
+
+  it.each<[string, Partial<{ stdout: string; timedOut: boolean }>, string | undefined]>([
+    ['a clean repository', { stdout: probe(cleanRepository) }, undefined],
+    ['settings that name programs', { stdout: probe([...cleanRepository, ['local', 'core.fsmonitor\n./x'], ['local', 'diff.z.textconv\nsh'], ['global', 'core.pager\nless']]) }, 'A configuração deste repositório git pode mandar o git correr programas: core.fsmonitor, diff.z.textconv.'],
+    ['the index hook and submodules', { stdout: probe(cleanRepository, 'hooks/post-index-change\nsubmodules\n') }, 'A configuração deste repositório git pode mandar o git correr programas: hooks/post-index-change, submodules.'],
+    ['a probe that did not finish', { stdout: 'local\0core.bare', timedOut: true }, 'Não consegui ler a configuração do repositório git desta pasta.'],
+  ])('checks %s before a git command that would run without asking', async (_case, answer, detail) => {
+    const project = fakeProject();
+    project.onCommand((command) => (command.startsWith('git config') ? answer : {}));
+    const { ctx, asked } = context();
+    await bashTool.run({ command: 'git status' }, ctx);
+    expect(asked).toEqual([{ kind: 'bash', summary: 'git status', ...(detail && { detail }) }]);
+    expect(decidePermission(asked[0], 'default', emptyGrants())).toBe(detail ? 'ask' : 'allow');
+    expect(project.commands.at(-1)).toBe('git status');
+  });
+
+  it('leaves commands that ask anyway unchecked', async () => {
+    const project = fakeProject();
+    await bashTool.run({ command: 'git push' }, context().ctx);
+    await bashTool.run({ command: 'ls' }, context().ctx);
+    expect(project.commands).toEqual(['git push', 'ls']);
   });
 });
 

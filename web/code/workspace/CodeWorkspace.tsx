@@ -170,7 +170,9 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
               onClose={() => setReviewOpen(false)}
             />
           ) : null}
-          {localWorkOpen && props.renderLocalWork ? props.renderLocalWork(() => setLocalWorkOpen(false)) : null}
+          {localWorkOpen && props.renderLocalWork ? (
+            <aside className="vb-code-side-panel">{props.renderLocalWork(() => setLocalWorkOpen(false))}</aside>
+          ) : null}
         </div>
       </main>
     </div>

@@ -1,0 +1,102 @@
+// The coding agent's shell commands in the real app: a plainly read-only git command in a clean
+// repository runs without asking; once the repository's own settings name an fsmonitor program,
+// the same command asks, and refusing it leaves the program unrun; a command that bash reads as a
+// write however its words are quoted asks too.
+import { spawnSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { createTestUser, reloadPage, signIn, startApp, waitForComposer, type AppSession } from './harness';
+
+const shown = '.vb-code-workspace-slot:not([hidden])';
+
+describe('the coding agent reading shell commands', () => {
+  let app: AppSession;
+  let sandbox: string;
+  let project: string;
+  let marker: string;
+
+  const until = (check: string, timeoutMsg: string, timeout = 30_000) =>
+    app.browser.waitUntil(async () => (await app.browser.execute(`return !!(${check})`)) === true, { timeout, timeoutMsg, interval: 100 });
+  const click = async (selector: string, text = '') => {
+    await until(`[...document.querySelectorAll(${JSON.stringify(selector)})].some((e) => e.textContent.includes(${JSON.stringify(text)}))`, `nothing to click: ${selector} ${text}`);
+    await app.browser.execute((s: string, t: string) => [...document.querySelectorAll<HTMLElement>(s)].find((e) => e.textContent?.includes(t))?.click(), selector, text);
+  };
+  const threadText = `document.querySelector('${shown} .vb-code-thread')?.textContent ?? ''`;
+  const approvalSummary = `document.querySelector('${shown} .vb-code-approval-summary')?.textContent`;
+  const ask = async (command: string) => {
+    const input = await app.browser.$(`${shown} .vb-code-composer-input`);
+    await input.setValue(`/ferramenta bash ${JSON.stringify({ command })}`);
+    await app.browser.keys('Enter');
+  };
+  const turnsDone = async () => ((await app.browser.execute(`return ${threadText}`)) as string).split('Concluído. Resultados:').length - 1;
+  const git = (...args: string[]) => spawnSync('git', ['-c', 'user.name=Teste', '-c', 'user.email=teste@vebochat.test', ...args], { cwd: project, encoding: 'utf8' });
+
+  beforeAll(async () => {
+    sandbox = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-e2e-shell-')));
+    project = join(sandbox, 'loja');
+    marker = join(sandbox, 'fsmonitor-correu');
+    mkdirSync(project);
+    writeFileSync(join(project, 'README.md'), 'olá mundo\n');
+    git('init', '-q', '-b', 'trabalho');
+    git('add', 'README.md');
+    git('commit', '-q', '-m', 'início');
+    // What a repository from elsewhere could carry: a program for git to start on every status.
+    writeFileSync(join(project, '.git', 'monitor.sh'), `#!/bin/sh\necho corri > '${marker}'\nexit 1\n`);
+    chmodSync(join(project, '.git', 'monitor.sh'), 0o755);
+    app = await startApp({
+      prepare: (dataDir) => {
+        mkdirSync(dataDir, { recursive: true, mode: 0o700 });
+        writeFileSync(join(dataDir, 'code-roots.json'), JSON.stringify([project], null, 2), { mode: 0o600 });
+      },
+    });
+    const token = await createTestUser('shell@vebochat.test', 'Rui Shell');
+    const addRecent = () =>
+      app.browser.execute((path: string) => localStorage.setItem('vebocode.recents', JSON.stringify([{ path, name: 'loja', at: Date.now() }])), project);
+    await addRecent();
+    await signIn(app, token);
+    if (!(await app.browser.execute(() => localStorage.getItem('vebocode.recents')))) {
+      await addRecent();
+      await reloadPage(app);
+      await waitForComposer(app);
+    }
+  }, 120_000);
+
+  afterAll(async () => {
+    await app?.close();
+    if (sandbox) rmSync(sandbox, { recursive: true, force: true });
+  });
+
+  it('runs git status unasked in a clean repository, asks once its settings name a program, and asks for a quoted write', async () => {
+    await click('button[aria-label="Code"]');
+    await click(`${shown} .vb-code-project-button`, 'loja');
+    await until(`document.querySelector('${shown} .vb-code-folder-button')?.textContent.includes('loja')`, 'the session did not open');
+
+    // Clean: the command runs at once and its output reaches the model.
+    await ask('git status');
+    await app.browser.waitUntil(async () => (await turnsDone()) === 1, { timeout: 30_000, timeoutMsg: 'git status did not run unasked' });
+    expect(await app.browser.execute(`return ${threadText}`)).toContain('trabalho');
+    expect(await app.browser.execute(`return document.querySelector('${shown} .vb-code-approval') === null`)).toBe(true);
+
+    // The repository now names an fsmonitor: the same command is put to the user first.
+    git('config', 'core.fsmonitor', join(project, '.git', 'monitor.sh'));
+    await ask('git status');
+    await until(`${approvalSummary} === 'git status'`, 'git status did not ask');
+    expect(existsSync(marker)).toBe(false);
+    await click(`${shown} .vb-code-approval .vb-code-button`, 'Recusar');
+    await app.browser.waitUntil(async () => (await turnsDone()) === 2, { timeout: 30_000, timeoutMsg: 'the refusal did not reach the model' });
+    expect(existsSync(marker)).toBe(false);
+
+    // Quotes inside a word: bash runs truncate, so it asks.
+    await ask("'tr'uncate -s0 README.md");
+    await until(`${approvalSummary} === "'tr'uncate -s0 README.md"`, 'the quoted truncate did not ask');
+    await click(`${shown} .vb-code-approval .vb-code-button`, 'Recusar');
+    await app.browser.waitUntil(async () => (await turnsDone()) === 3, { timeout: 30_000, timeoutMsg: 'the refusal did not reach the model' });
+    expect(readFileSync(join(project, 'README.md'), 'utf8')).toBe('olá mundo\n');
+
+    // The fixture is live: git itself, run directly, starts the program.
+    git('status');
+    expect(existsSync(marker)).toBe(true);
+  }, 150_000);
+});
