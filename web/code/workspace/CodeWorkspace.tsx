@@ -81,10 +81,7 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
     saved,
     services: props.services ?? realServices,
     thread,
-    settings: settings.values,
-    acceptEditsRef: settings.acceptEditsRef,
-    setBrand: settings.handlers.onBrand,
-    setEffort: settings.handlers.onEffort,
+    settings,
     onAsk: () => setReviewOpen(true),
     onStart: follow.resume,
   });

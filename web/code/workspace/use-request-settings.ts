@@ -19,13 +19,19 @@ export interface RequestSettingsHandlers {
   onAcceptEdits(on: boolean): void;
 }
 
-export function useRequestSettings() {
+export interface RequestSettingsState {
+  values: RequestSettings;
+  // Read by a question asked in the middle of a task, which must see a switch made since it began.
+  acceptEditsRef: { readonly current: boolean };
+  handlers: RequestSettingsHandlers;
+}
+
+export function useRequestSettings(): RequestSettingsState {
   const [initial] = useState(readCodePreferences);
   const [brand, setBrand] = useState<CodeBrand>(initial.brand);
   const [effort, setEffort] = useState<CodeEffort>(initial.effort);
   const [agents, setAgents] = useState<AgentsPerRequest>('2');
   const [acceptEdits, setAcceptEdits] = useState(false);
-  // Read by a question asked in the middle of a task, which must see a switch made since it began.
   const acceptEditsRef = useRef(acceptEdits);
   acceptEditsRef.current = acceptEdits;
   const handlers = useMemo<RequestSettingsHandlers>(

@@ -1,15 +1,14 @@
 // The agent side of one workspace: the session's mirror that the phone follows, the queue of the
 // tools' questions, the task runner, and the phone's commands carried out against them.
-import { useEffect, useRef, useState, type RefObject } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { ModelClientOptions } from '../../agent/model-client';
 import { ModelClient } from '../../agent/model-client';
 import type { TurnModel } from '../../agent/types';
 import type { Mirror, SessionMirrorOptions } from '../mirror/session-mirror';
 import { emptyGrants } from '../permissions/decide';
-import type { CodeBrand, CodeEffort } from '../preferences';
 import { isFolderBusy } from './folder-lock';
 import type { SavedSession } from './saved-session';
-import type { RequestSettings } from './use-request-settings';
+import type { RequestSettingsState } from './use-request-settings';
 import { useApprovalQueue } from './use-approval-queue';
 import { useRemoteCommands } from './use-remote-commands';
 import { useTaskRunner } from './use-task-runner';
@@ -41,10 +40,7 @@ export interface WorkspaceAgentOptions {
   saved: SavedSession | null;
   services: WorkspaceServices;
   thread: WorkspaceThread;
-  settings: RequestSettings;
-  acceptEditsRef: RefObject<boolean>;
-  setBrand(brand: CodeBrand): void;
-  setEffort(effort: CodeEffort): void;
+  settings: RequestSettingsState;
   // A question was put to the user.
   onAsk(): void;
   // A request starts.
@@ -55,7 +51,7 @@ export function useWorkspaceAgent(connection: AgentConnection, options: Workspac
   const { session, token, account } = connection;
   const { saved, services, thread, settings } = options;
   const folder = session?.cwd ?? null;
-  const { brand, effort } = settings;
+  const { brand, effort, agents } = settings.values;
   const [grants] = useState(emptyGrants);
 
   const mirror = useWorkspaceMirror({
@@ -74,7 +70,7 @@ export function useWorkspaceAgent(connection: AgentConnection, options: Workspac
   });
 
   const approvals = useApprovalQueue({
-    mode: () => (options.acceptEditsRef.current ? 'acceptEdits' : 'default'),
+    mode: () => (settings.acceptEditsRef.current ? 'acceptEdits' : 'default'),
     grants,
     report: mirror.push,
     onAsk: options.onAsk,
@@ -88,7 +84,7 @@ export function useWorkspaceAgent(connection: AgentConnection, options: Workspac
       token,
       brand,
       effort,
-      agents: settings.agents,
+      agents,
       onTitle: session && onSessionTitle ? (title) => onSessionTitle(session.id, title) : undefined,
       onUnauthorized: connection.onUnauthorized,
       ensureMirror: mirror.ensure,
@@ -107,8 +103,8 @@ export function useWorkspaceAgent(connection: AgentConnection, options: Workspac
     pending: () => approvals.pendingRef.current,
     answer: approvals.answer,
     stop: runner.stop,
-    setBrand: options.setBrand,
-    setEffort: options.setEffort,
+    setBrand: settings.handlers.onBrand,
+    setEffort: settings.handlers.onEffort,
     send: (text) => void runner.send(text),
   });
 
