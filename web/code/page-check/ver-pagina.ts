@@ -2,6 +2,7 @@
 // headless browser, at a computer's and a phone's size, and reports in text what is wrong.
 import type { AgentTool } from '../../agent/types';
 import { codeNative } from '../native';
+import { textArg } from '../tools/results';
 import { CdpClient } from './cdp-client';
 import { checkPageAtSize, type PageCheckAdapter } from './check-size';
 import { pageReport } from './report';
@@ -56,14 +57,17 @@ export function pageCheckTool(adapter: PageCheckAdapter = pageCheckAdapter): Age
       required: ['alvo'],
     },
     async run(args, ctx) {
-      const target = resolvePageTarget(String(args.alvo ?? args.path ?? args.url ?? ''));
+      // The target may come under the names models often give it instead.
+      const named = ['alvo', 'path', 'url'].find((name) => args[name] !== undefined && args[name] !== null) ?? 'alvo';
+      const target = resolvePageTarget(textArg(args, named));
       if ('error' in target) return { output: target.error, isError: true };
       if (target.ficheiro !== null && !(await adapter.existe(target.ficheiro, ctx).catch(() => false))) {
         return { output: `ver_pagina: não encontrei ${target.ficheiro} no projeto.`, isError: true };
       }
       const sizes = chosenSizes(args.tamanhos);
       const wait = waitOf(args.esperar_ms);
-      const snippet = typeof args.avaliar === 'string' && args.avaliar.trim() !== '' ? args.avaliar : undefined;
+      const avaliar = textArg(args, 'avaliar');
+      const snippet = avaliar.trim() !== '' ? avaliar : undefined;
 
       let handle;
       try {

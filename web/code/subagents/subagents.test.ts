@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { runTool } from '../../agent/loop';
 import type { AgentMessage, AgentTool, ToolContext, TurnEvent, TurnModel, TurnRequest } from '../../agent/types';
 import { call, scriptedModel, type TurnScript } from '../../test/fake-model';
 import { compactContext, contextPressure, estimateTokens, pruneToolResults, summariseHistory } from './compaction';
@@ -59,6 +60,18 @@ describe('subagents', () => {
   ])('refuses %s', async (_name, request, output) => {
     const result = await taskOf(options(scriptedModel([]))).run({ prompt: 'p', ...request }, ctx());
     expect(result).toEqual({ output, isError: true });
+  });
+
+  it.each<[string, number, Record<string, unknown>]>([
+    ['task', 0, { prompt: ['procura x'] }],
+    ['spawn_agents', 1, { agents: [{ prompt: 'p1' }, { prompt: 7 }] }],
+    ['verify', 2, { claim: { texto: 'é seguro' } }],
+  ])('%s refuses an argument that is not text and starts no agent', async (name, k, args) => {
+    const progress: SubagentProgress[] = [];
+    const tool = buildSubagentTools(options(scriptedModel([]), { onProgress: (p) => progress.push(p) }))[k];
+    const result = await runTool(tool, { id: 'c1', name, args }, ctx());
+    expect(result).toMatchObject({ isError: true, output: expect.stringMatching(/o argumento \w+ tem de ser texto\.$/) });
+    expect(progress).toEqual([]);
   });
 
   it('fails at its step limit and is stopped by its stop operation', async () => {

@@ -1,8 +1,7 @@
 import { objectSchema, textParam, type AgentTool } from '../../agent/types';
+import { textArg } from '../tools/results';
 import { runPool } from './pool';
 import { runSubagent, type SubagentOptions } from './run-subagent';
-
-const text = (value: unknown): string => (typeof value === 'string' ? value : '');
 
 export function taskTool(options: SubagentOptions): AgentTool {
   const types = options.agents ?? [];
@@ -21,9 +20,10 @@ export function taskTool(options: SubagentOptions): AgentTool {
     ),
     run: (args, ctx) =>
       runSubagent(options, ctx, {
-        prompt: String(args.prompt ?? ''),
-        description: typeof args.description === 'string' ? args.description : undefined,
-        subagent_type: args.subagent_type === undefined || args.subagent_type === null ? undefined : String(args.subagent_type),
+        prompt: textArg(args, 'prompt'),
+        description: textArg(args, 'description'),
+        // Named, even as empty text, the type must be one of the list.
+        subagent_type: args.subagent_type === undefined || args.subagent_type === null ? undefined : textArg(args, 'subagent_type'),
       }),
   };
 }
@@ -58,8 +58,8 @@ export function spawnAgentsTool(options: SubagentOptions & { max?: number }): Ag
       const requested = (Array.isArray(args.agents) ? args.agents : [])
         .map((item: unknown) => {
           const agent = item && typeof item === 'object' ? (item as Record<string, unknown>) : {};
-          const type = text(agent.subagent_type);
-          return { description: text(agent.description), prompt: text(agent.prompt), subagent_type: type === '' ? undefined : type };
+          const type = textArg(agent, 'subagent_type');
+          return { description: textArg(agent, 'description'), prompt: textArg(agent, 'prompt'), subagent_type: type === '' ? undefined : type };
         })
         .filter((agent) => agent.prompt.trim() !== '');
       if (requested.length === 0) return { output: 'spawn_agents: dá pelo menos um agente com prompt.', isError: true };
@@ -107,9 +107,9 @@ export function verifyTool(options: SubagentOptions & { voters?: number }): Agen
       ['claim'],
     ),
     async run(args, ctx) {
-      const claim = text(args.claim).trim();
+      const claim = textArg(args, 'claim').trim();
       if (claim === '') return { output: 'verify: falta a afirmação.', isError: true };
-      const context = text(args.context);
+      const context = textArg(args, 'context');
       const prompt =
         `Afirmação a verificar: "${claim}".${context !== '' ? `\nContexto: ${context}` : ''}\n\n` +
         'És um revisor CÉTICO. Tenta REFUTAR esta afirmação usando as ferramentas de leitura (ler ficheiros, procurar, git). Na dúvida, considera-a NÃO provada. Termina com uma linha EXATAMENTE assim: "VEREDITO: refutada" OU "VEREDITO: confirmada" — e depois 1 frase com a razão.';

@@ -31,7 +31,7 @@ export const bashTool: AgentTool = {
     ['command'],
   ),
   async run(args, ctx) {
-    const command = textArg(args.command).trim();
+    const command = textArg(args, 'command').trim();
     if (command === '') return failure('comando vazio');
     // Without the grammar nothing reads as plain, so every command would ask; load it first.
     await loadShellGrammar().catch(() => {});

@@ -21,12 +21,12 @@ export const editFileTool: AgentTool = {
     ['path', 'old_string', 'new_string'],
   ),
   async run(args, ctx) {
-    const oldString = textArg(args.old_string);
-    const newString = textArg(args.new_string);
+    const oldString = textArg(args, 'old_string');
+    const newString = textArg(args, 'new_string');
     // An empty text occurs everywhere: there is nothing unique to replace.
     if (oldString === '') return failure('old_string vazio: indica o texto exato a substituir (para um ficheiro novo usa o write_file).');
     try {
-      const path = confinePath(ctx.cwd, textArg(args.path));
+      const path = confinePath(ctx.cwd, textArg(args, 'path'));
       const relative = projectRelative(ctx.cwd, path);
       const before = await codeNative.readFile(ctx.cwd, path);
       const count = occurrences(before, oldString);

@@ -85,7 +85,7 @@ export function fetchUrlTool(options: { allowList: readonly string[] }): AgentTo
     readOnly: true,
     parameters: objectSchema({ url: textParam('O URL a ir buscar (http:// ou https://).') }, ['url']),
     async run(args, ctx) {
-      const text = textArg(args.url).trim();
+      const text = textArg(args, 'url').trim();
       let url: URL;
       try {
         url = new URL(text);

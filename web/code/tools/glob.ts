@@ -14,7 +14,7 @@ export const globTool: AgentTool = {
   readOnly: true,
   parameters: objectSchema({ pattern: textParam('Padrão glob relativo à raiz.') }, ['pattern']),
   async run(args, ctx) {
-    const command = `find . -type f -not -path '*/node_modules/*' -not -path '*/.git/*' -not -path '*/.next/*' -path ${shellQuote(globFindPattern(textArg(args.pattern)))} 2>/dev/null | head -300`;
+    const command = `find . -type f -not -path '*/node_modules/*' -not -path '*/.git/*' -not -path '*/.next/*' -path ${shellQuote(globFindPattern(textArg(args, 'pattern')))} 2>/dev/null | head -300`;
     try {
       const run = await runCommand(ctx.cwd, command, ctx.signal);
       return { output: run.stdout.trim() || noMatches };

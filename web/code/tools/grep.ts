@@ -16,8 +16,8 @@ export const grepTool: AgentTool = {
   ),
   async run(args, ctx) {
     try {
-      const path = shellQuote(projectRelative(ctx.cwd, confinePath(ctx.cwd, textArg(args.path) || '.')));
-      const pattern = shellQuote(textArg(args.pattern));
+      const path = shellQuote(projectRelative(ctx.cwd, confinePath(ctx.cwd, textArg(args, 'path') || '.')));
+      const pattern = shellQuote(textArg(args, 'pattern'));
       const command = `if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then git grep -nI -E --untracked -- ${pattern} -- ${path}; else grep -rnI -E --exclude-dir=node_modules --exclude-dir=.git -- ${pattern} ${path}; fi 2>/dev/null | head -100`;
       const run = await runCommand(ctx.cwd, command, ctx.signal);
       return { output: run.stdout.trim() || noMatches };

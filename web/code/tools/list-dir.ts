@@ -10,7 +10,7 @@ export const listDirTool: AgentTool = {
   parameters: objectSchema({ path: textParam('Diretório (relativo; "." = raiz).') }, ['path']),
   async run(args, ctx) {
     try {
-      const entries = await codeNative.listDir(ctx.cwd, confinePath(ctx.cwd, textArg(args.path) || '.'));
+      const entries = await codeNative.listDir(ctx.cwd, confinePath(ctx.cwd, textArg(args, 'path') || '.'));
       const names = entries
         .filter((entry) => !entry.name.startsWith('.') && entry.name !== 'node_modules')
         .map((entry) => (entry.is_dir ? `${entry.name}/` : entry.name))

@@ -20,7 +20,7 @@ export function readFileTool(options: { pageCheck: boolean }): AgentTool {
       ['path'],
     ),
     async run(args, ctx) {
-      const path = textArg(args.path).trim();
+      const path = textArg(args, 'path').trim();
       if (imageExtension.test(path)) {
         const instead = options.pageCheck
           ? 'Para verificar uma página web ou uma cena 3D usa o ver_pagina, que te diz em texto o que está mal.'

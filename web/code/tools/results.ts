@@ -21,8 +21,14 @@ export function numberOr(value: unknown, fallback: number): number {
   return Number.isFinite(number) && number !== 0 ? number : fallback;
 }
 
-export function textArg(value: unknown): string {
-  return value === undefined || value === null ? '' : String(value);
+// A text argument of a tool call: missing reads as empty text, and any other type than text is
+// refused, so that no tool acts on the text form of a number, list or object it was not meant to
+// get ("[object Object]" as a path, "rm,-rf" as a command). The call fails and the model reads why.
+export function textArg(args: Record<string, unknown>, name: string): string {
+  const value = args[name];
+  if (value === undefined || value === null) return '';
+  if (typeof value === 'string') return value;
+  throw new Error(`o argumento ${name} tem de ser texto.`);
 }
 
 // A missing file reads as this native error; any other read failure means the file is there.

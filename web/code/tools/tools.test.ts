@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { ApprovalRequest, ToolContext } from '../../agent/types';
+import { runTool } from '../../agent/loop';
+import type { AgentTool, ApprovalRequest, ToolContext } from '../../agent/types';
 import { fakeProject, projectRoot } from '../../test/fake-project';
 import { decidePermission, emptyGrants } from '../permissions/decide';
 import { readBuiltInSkill } from '../prompt/skills';
@@ -338,5 +339,21 @@ describe('fetch_url', () => {
 
   it('turns markup into text in the documented order', () => {
     expect(htmlToText('<style>p{}</style><!-- c --><div>um</div><br/>dois<BR >&quot;x&#39;\t\t y&gt;</li>\n\n\n\nfim')).toBe('um\n\ndois\n"x\' y>\n\nfim');
+  });
+});
+
+describe('tool arguments', () => {
+  it.each<[string, AgentTool, Record<string, unknown>]>([
+    ['bash', bashTool, { command: ['rm', '-rf', '.'] }],
+    ['read_file', readFileTool({ pageCheck: false }), { path: { caminho: 'a.txt' } }],
+    ['edit_file', editFileTool, { path: 'a.txt', old_string: 'um', new_string: 2 }],
+    ['write_file', writeFileTool, { path: 'a.txt', content: ['dois'] }],
+    ['grep', grepTool, { pattern: /um/ }],
+  ])('%s refuses an argument that is not text and does nothing', async (name, tool, args) => {
+    const project = fakeProject({ 'a.txt': 'um\n' });
+    const { ctx, asked } = context();
+    const result = await runTool(tool, { id: 'c1', name, args }, ctx);
+    expect(result).toMatchObject({ isError: true, output: expect.stringMatching(/o argumento \w+ tem de ser texto\.$/) });
+    expect([asked, project.writes, project.commands]).toEqual([[], [], []]);
   });
 });

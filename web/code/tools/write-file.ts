@@ -26,9 +26,9 @@ export const writeFileTool: AgentTool = {
     ['path', 'content'],
   ),
   async run(args, ctx) {
-    const content = textArg(args.content);
+    const content = textArg(args, 'content');
     try {
-      const path = confinePath(ctx.cwd, textArg(args.path));
+      const path = confinePath(ctx.cwd, textArg(args, 'path'));
       const relative = projectRelative(ctx.cwd, path);
       const current = await currentText(ctx.cwd, path);
       const before = current ?? '';

@@ -8,9 +8,10 @@ import { call, scriptedModel, type ScriptedModel } from '../../test/fake-model';
 import { fakeProject, projectRoot, type FakeProject } from '../../test/fake-project';
 import type { Mirror, MirrorCommand, MirrorUpdate } from '../mirror/session-mirror';
 import { refusalText } from '../tools/results';
-import { CodeWorkspace, busyFolderText, type CodeWorkspaceProps } from './CodeWorkspace';
+import { CodeWorkspace, type CodeWorkspaceProps } from './CodeWorkspace';
 import { sessionKey } from './saved-session';
 import { loadSavedSession, saveSession } from './session-store';
+import { busyFolderText } from './use-workspace-draft';
 import type { SessionEntry } from './views/ProjectSidebar';
 
 // Whole agent requests run in these tests; a machine under load needs more than the defaults.

@@ -22,6 +22,12 @@ export interface OpenRequest {
   resume: boolean;
 }
 
+// What the screen says of the registration: online, or the last failure while it retries.
+export interface RegistrationStatus {
+  online: boolean;
+  error: string | null;
+}
+
 type OpenResult = { sessionId: string } | { error: string };
 
 export interface RegistrationOptions {

@@ -30,6 +30,8 @@ export interface ApprovalQueue {
   confirm(request: ApprovalRequest): Promise<boolean>;
   // Answers the waiting question when it still has this id.
   answer(id: string, approved: boolean, always?: boolean): void;
+  // Answers whichever question waits now, as the screen's buttons do.
+  answerWaiting(approved: boolean, always?: boolean): void;
   // Refuses the waiting question and every one behind it.
   refuseAll(): void;
 }
@@ -92,6 +94,14 @@ export function useApprovalQueue(options: ApprovalQueueOptions): ApprovalQueue {
     [askNext, settle],
   );
 
+  const answerWaiting = useCallback(
+    (approved: boolean, always = false) => {
+      const question = pendingRef.current;
+      if (question) answer(question.id, approved, always);
+    },
+    [answer],
+  );
+
   const refuseAll = useCallback(() => {
     const behind = waiting.current;
     waiting.current = [];
@@ -99,5 +109,5 @@ export function useApprovalQueue(options: ApprovalQueueOptions): ApprovalQueue {
     for (const entry of behind) entry.resolve(false);
   }, [settle]);
 
-  return { pending, pendingRef, confirm, answer, refuseAll };
+  return { pending, pendingRef, confirm, answer, answerWaiting, refuseAll };
 }

@@ -3,7 +3,8 @@ import { useLayoutEffect, type RefObject } from 'react';
 import { SelectMenu } from '../../../app/ui/SelectMenu';
 import type { CodeBrand, CodeEffort } from '../../preferences';
 import { brandLabels, effortLabels } from '../labels';
-import type { AgentsPerRequest } from '../use-task-runner';
+import type { AgentsPerRequest } from '../task-request';
+import type { RequestSettings, RequestSettingsHandlers } from '../use-request-settings';
 
 const agentOptions: { value: AgentsPerRequest; label: string }[] = [
   { value: '0', label: 'Sem subagentes' },
@@ -14,27 +15,25 @@ const agentOptions: { value: AgentsPerRequest; label: string }[] = [
 const brandOptions = (Object.keys(brandLabels) as CodeBrand[]).map((value) => ({ value, label: brandLabels[value] }));
 const effortOptions = (Object.keys(effortLabels) as CodeEffort[]).map((value) => ({ value, label: effortLabels[value] }));
 
+// What the composer does: the draft, the send and stop, and the next request's settings.
+export interface ComposerHandlers extends RequestSettingsHandlers {
+  onDraft(text: string): void;
+  onSend(): void;
+  onStop(): void;
+}
+
 export interface WorkspaceComposerProps {
   inputRef: RefObject<HTMLTextAreaElement | null>;
   draft: string;
   hasFolder: boolean;
   running: boolean;
   asking: boolean;
-  acceptEdits: boolean;
-  agents: AgentsPerRequest;
-  brand: CodeBrand;
-  effort: CodeEffort;
-  onDraft(text: string): void;
-  onSend(): void;
-  onStop(): void;
-  onAcceptEdits(on: boolean): void;
-  onAgents(value: AgentsPerRequest): void;
-  onBrand(value: CodeBrand): void;
-  onEffort(value: CodeEffort): void;
+  settings: RequestSettings;
+  handlers: ComposerHandlers;
 }
 
 export function WorkspaceComposer(props: WorkspaceComposerProps) {
-  const { inputRef, draft, running } = props;
+  const { inputRef, draft, running, settings, handlers } = props;
   useLayoutEffect(() => {
     const input = inputRef.current;
     if (!input) return;
@@ -53,11 +52,11 @@ export function WorkspaceComposer(props: WorkspaceComposerProps) {
         aria-label="Tarefa para o Vebo Code"
         placeholder={props.hasFolder ? 'Descreve o que queres construir ou melhorar…' : 'Começa por escolher uma pasta…'}
         value={draft}
-        onChange={(event) => props.onDraft(event.target.value)}
+        onChange={(event) => handlers.onDraft(event.target.value)}
         onKeyDown={(event) => {
           if (event.key !== 'Enter' || event.shiftKey || event.nativeEvent.isComposing) return;
           event.preventDefault();
-          props.onSend();
+          handlers.onSend();
         }}
       />
       <div className="vb-code-composer-row">
@@ -65,18 +64,18 @@ export function WorkspaceComposer(props: WorkspaceComposerProps) {
           className="vb-code-switch"
           title="Quando ativo, as edições de ficheiros são aceites automaticamente. Os comandos pedem sempre aprovação."
         >
-          <input type="checkbox" role="switch" checked={props.acceptEdits} onChange={(event) => props.onAcceptEdits(event.target.checked)} />
-          <span>{props.acceptEdits ? 'Aceitar edições' : 'Pedir aprovação'}</span>
+          <input type="checkbox" role="switch" checked={settings.acceptEdits} onChange={(event) => handlers.onAcceptEdits(event.target.checked)} />
+          <span>{settings.acceptEdits ? 'Aceitar edições' : 'Pedir aprovação'}</span>
         </label>
-        <SelectMenu label="Agentes por pedido" value={props.agents} options={agentOptions} onChange={props.onAgents} disabled={running} preferAbove />
-        <SelectMenu label="Modelo" value={props.brand} options={brandOptions} onChange={props.onBrand} preferAbove />
-        <SelectMenu label="Nível de raciocínio" value={props.effort} options={effortOptions} onChange={props.onEffort} preferAbove />
+        <SelectMenu label="Agentes por pedido" value={settings.agents} options={agentOptions} onChange={handlers.onAgents} disabled={running} preferAbove />
+        <SelectMenu label="Modelo" value={settings.brand} options={brandOptions} onChange={handlers.onBrand} preferAbove />
+        <SelectMenu label="Nível de raciocínio" value={settings.effort} options={effortOptions} onChange={handlers.onEffort} preferAbove />
         {running ? (
-          <button type="button" className="vb-code-send" aria-label="Parar tarefa" title="Parar tarefa" onClick={props.onStop}>
+          <button type="button" className="vb-code-send" aria-label="Parar tarefa" title="Parar tarefa" onClick={handlers.onStop}>
             <Square size={14} aria-hidden="true" />
           </button>
         ) : (
-          <button type="button" className="vb-code-send" aria-label="Enviar tarefa" title="Enviar tarefa" disabled={!canSend} onClick={props.onSend}>
+          <button type="button" className="vb-code-send" aria-label="Enviar tarefa" title="Enviar tarefa" disabled={!canSend} onClick={handlers.onSend}>
             <ArrowUp size={16} aria-hidden="true" />
           </button>
         )}

@@ -1,0 +1,47 @@
+// The undo of a change row: the file goes back to what it was before the change, the model is
+// told at its next turn, and the row reads "Desfeita" once the session's record holds it.
+import { useCallback, useRef } from 'react';
+import { confinePath, errorText } from '../tools/paths';
+import { revertChange } from '../tools/projects';
+import type { ChangeItem, ThreadItem } from './thread-items';
+import type { Autosave } from './use-autosave';
+import { addAppNote, type WorkspaceThread } from './use-thread';
+
+export interface ChangeUndoOptions {
+  folder: string | null;
+  running: boolean;
+  thread: WorkspaceThread;
+  autosave: Autosave;
+}
+
+// Stable, so that the thread's rows do not render again with every change of the screen.
+export function useChangeUndo(options: ChangeUndoOptions): (id: string) => void {
+  // Changes whose undo is under way: a second press meanwhile does nothing.
+  const undoing = useRef(new Set<string>());
+
+  const undo = async (id: string) => {
+    const { folder, running, thread, autosave } = options;
+    if (running || undoing.current.has(id)) return;
+    const change = thread.itemsRef.current.find((item): item is ChangeItem => item.kind === 'mudanca' && item.id === id);
+    if (!change || change.revertida || !folder) return;
+    undoing.current.add(id);
+    try {
+      await revertChange(folder, confinePath(folder, change.caminho), change.antes, change.depois);
+      addAppNote(thread.messages.current, `a pessoa desfez a tua alteração a ${change.caminho} (o ficheiro voltou ao que estava antes dela).`);
+      const undone: ChangeItem = { ...change, revertida: true };
+      const marked = (items: ThreadItem[]) => items.map((item) => (item === change ? undone : item));
+      // Stored before the row shows it: once it reads "Desfeita", the session read back after a
+      // restart has it undone too, and offers no second undo.
+      await autosave.storeFirst(marked(thread.itemsRef.current)).catch(() => {});
+      thread.update(marked);
+    } catch (error) {
+      thread.add({ kind: 'error', text: `Não deu para desfazer ${change.caminho}: ${errorText(error)}` });
+    } finally {
+      undoing.current.delete(id);
+    }
+  };
+
+  const undoRef = useRef(undo);
+  undoRef.current = undo;
+  return useCallback((id: string) => void undoRef.current(id), []);
+}
