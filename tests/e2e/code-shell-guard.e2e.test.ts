@@ -76,7 +76,8 @@ describe('the coding agent reading shell commands', () => {
     // Clean: the command runs at once and its output reaches the model.
     await ask('git status');
     await app.browser.waitUntil(async () => (await turnsDone()) === 1, { timeout: 30_000, timeoutMsg: 'git status did not run unasked' });
-    expect(await app.browser.execute(`return ${threadText}`)).toContain('trabalho');
+    // The reply streams on after its first words: wait for the branch line it quotes.
+    await until(`(${threadText}).includes('trabalho')`, 'the output of git status never reached the thread');
     expect(await app.browser.execute(`return document.querySelector('${shown} .vb-code-approval') === null`)).toBe(true);
 
     // The repository now names an fsmonitor: the same command is put to the user first.
