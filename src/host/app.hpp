@@ -72,6 +72,9 @@ public:
     std::function<std::optional<std::string>(const std::string& title, const std::string& parent_label,
                                              const std::optional<std::string>& start)>
         pick_folder;
+    // Whether a desktop host shows the menu-bar icon now, so that closing the main window
+    // hides it instead of quitting. Never from the main thread.
+    std::function<bool()> indicator_shown;
     // Opens, drives and closes the task browser's windows.
     TaskWindows task_windows;
 

@@ -6,6 +6,7 @@
 
 #include "code/code_commands.hpp"
 #include "code/fetch_url.hpp"
+#include "lib/desktop_events.hpp"
 #include "lib/window_chrome.hpp"
 #include "pagina/pagina_commands.hpp"
 #include "preview/pdf_pages.hpp"
@@ -50,6 +51,9 @@ const std::array<Command, 26> kRegistry = {{
     {"token_clear", Mode::Async, [](App& app, const Call&, Args&) { return reply(token_clear(app)); }},
     {"sync_window_chrome", Mode::Inline,
      [](App& app, const Call& c, Args&) { return reply(sync_window_chrome(app, c.caller)); }},
+    // Async: asking the desktop whether it shows the menu-bar icon waits on the main thread.
+    {"main_close_action", Mode::Async,
+     [](App& app, const Call&, Args&) { return Result<Reply>(Reply(json(main_close_action(app.indicator_shown)))); }},
     {"code_list_dir", Mode::Sync,
      [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto root = a.str("root");

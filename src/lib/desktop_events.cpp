@@ -33,8 +33,12 @@ void on_icon(const DesktopActions& actions, const IconEvent& event) {
     }
 }
 
+std::string main_close_action(const std::function<bool()>& indicator_shown) {
+    return indicator_shown && indicator_shown() ? "hide" : "quit";
+}
+
 void on_main_close(const DesktopActions& actions) {
-    if (actions.indicator_shown && actions.indicator_shown()) {
+    if (main_close_action(actions.indicator_shown) == "hide") {
         if (actions.hide_main) actions.hide_main();
     } else if (actions.exit) {
         actions.exit(0);

@@ -4,6 +4,7 @@
 // so only tests deliver icon events.)
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/desktop.hpp"
@@ -32,6 +33,8 @@ void on_icon(const DesktopActions& actions, const IconEvent& event);
 // Closing the main window hides it while the menu-bar icon can bring it back; with no
 // host to show that icon nothing could, so the application quits with code 0.
 void on_main_close(const DesktopActions& actions);
+// What closing the main window does now: "hide" or "quit" (as above), for the page to tell.
+std::string main_close_action(const std::function<bool()>& indicator_shown);
 
 // The shortcut's, the menu's and the close request's handlers, for the GTK layer's set-up.
 DesktopHandlers desktop_handlers();

@@ -59,11 +59,11 @@ describe('reply and conversation actions', () => {
 
   it('exports the conversation as Markdown to the downloads folder', async () => {
     await app.browser.execute(`document.querySelector('button[aria-label="Opções da conversa"]').click()`);
-    await until(`document.querySelector('.vb-export [role="menu"]')`, 'no options menu');
-    await clickText('.vb-export [role="menuitem"]', 'Exportar');
+    await until(`document.querySelector('.vb-export-layer [role="menu"]')`, 'no options menu');
+    await clickText('.vb-export-layer [role="menuitem"]', 'Exportar');
     // The service's plain file name is ASCII; the app offers it as given.
     const file = join(downloads, 'Receitas de p_o alentejano.md');
-    await saveThroughDialog(app, file, () => clickText('.vb-export [role="menuitem"]', 'Markdown (.md)'));
+    await saveThroughDialog(app, file, () => clickText('.vb-export-layer [role="menuitem"]', 'Markdown (.md)'));
     const text = await savedText(file);
     expect(text).toContain('# Receitas de pão alentejano');
     expect(text).toContain('## VeboChat');
@@ -71,7 +71,7 @@ describe('reply and conversation actions', () => {
 
   it('creates a share link and copies it', async () => {
     await app.browser.execute(`document.querySelector('button[aria-label="Opções da conversa"]').click()`);
-    await clickText('.vb-export [role="menuitem"]', 'Partilhar');
+    await clickText('.vb-export-layer [role="menuitem"]', 'Partilhar');
     await until(`[...document.querySelectorAll('.vb-share-btn')].some((b) => b.textContent === 'Criar link')`, 'no "Criar link"');
     await clickText('.vb-share-btn', 'Criar link');
     await until(`document.querySelector('.vb-share-link')`, 'no link shown');

@@ -14,6 +14,7 @@ DesktopActions desktop_actions(App& app) {
 
 Result<json> setup_desktop(App& app, PluginRegistry& registry, const Manifest& manifest,
                            const DesktopHandlers& handlers) {
+    app.indicator_shown = [&app] { return app.runtime().on_main([] { return indicator_shown(); }); };
     watch_main_window(app);
     // The application runs on without the shortcut when it cannot be had.
     register_shortcut(app, handlers);

@@ -59,6 +59,20 @@ TEST(Dispatch, UnknownNamesFailWithNotFoundNamingTheCommand) {
     }
 }
 
+TEST(Dispatch, MainCloseActionFollowsTheMenuBarIcon) {
+    auto app = app_with_states();
+    struct Row {
+        std::function<bool()> indicator_shown;
+        const char* action;
+    };
+    for (const auto& row : {Row{[] { return true; }, "hide"}, Row{[] { return false; }, "quit"}, Row{nullptr, "quit"}}) {
+        app->indicator_shown = row.indicator_shown;
+        auto a = call(*app, "main_close_action", json::object());
+        EXPECT_TRUE(a.ok);
+        EXPECT_EQ(a.value, json(row.action));
+    }
+}
+
 TEST(Dispatch, ArgumentRules) {
     auto app = app_with_states();
     struct Row {

@@ -1,7 +1,7 @@
 // "Pesquisar em tudo": titles and messages of every conversation. The query waits for a pause in
 // the typing, and an answer to a query that has since changed is dropped.
 import { LoaderCircle, MessageSquare, Search, X } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { displayTitle } from '../../app/conversation-title';
 import { useTransport } from '../../app/providers';
 import { ModalSheet } from '../../app/ui/ModalSheet';
@@ -51,7 +51,11 @@ export function GlobalSearch({ inicial = '', onClose, onOpen }: GlobalSearchProp
   const [text, setText] = useState(inicial);
   const [answer, setAnswer] = useState<Answer | null>(null);
   const [waiting, setWaiting] = useState(false);
+  const field = useRef<HTMLInputElement>(null);
   const query = text.trim();
+
+  // Text brought from the sidebar's search starts selected, so typing replaces it.
+  useEffect(() => field.current?.select(), []);
 
   useEffect(() => {
     if (query.length < minQuery) {
@@ -118,6 +122,7 @@ export function GlobalSearch({ inicial = '', onClose, onOpen }: GlobalSearchProp
       <div className="vb-gsearch-barra">
         <Search size={16} aria-hidden />
         <input
+          ref={field}
           className="vb-gsearch-input"
           type="search"
           autoFocus

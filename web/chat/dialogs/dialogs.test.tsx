@@ -159,6 +159,13 @@ describe('GlobalSearch', () => {
   }
   const searches = (service: FakeService) => service.requests.map((r) => r.query.get('q'));
 
+  it('opens with the text brought from the sidebar selected, so typing replaces it', () => {
+    render(withProviders(new FakeService(), platformFake(), <GlobalSearch inicial="receitas" onClose={vi.fn()} onOpen={vi.fn()} />));
+    const field = screen.getByLabelText<HTMLInputElement>('Pesquisar em todas as conversas');
+    expect(document.activeElement).toBe(field);
+    expect([field.selectionStart, field.selectionEnd]).toEqual([0, 'receitas'.length]);
+  });
+
   it('sends only the last of quick queries, after the pause, and opens a hit', async () => {
     vi.useFakeTimers();
     const service = new FakeService().on('GET', '/api/search', (r) =>

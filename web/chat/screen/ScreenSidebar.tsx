@@ -50,6 +50,7 @@ export function ScreenSidebar({
         renderSidebarHeader ? (args) => renderSidebarHeader({ ...args, mode, work: work.available, onMode: setMode }) : undefined
       }
       searchOpen={list.searchOpen}
+      searchText={list.search}
       onOpenGlobalSearch={() => overlays.setSearchOpen(true)}
       showArchived={list.showArchived}
       onNewChat={actions.onNewChat}

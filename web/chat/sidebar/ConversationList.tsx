@@ -9,6 +9,8 @@ export interface ConversationListProps {
   groups: readonly ConversationGroup[];
   layout: SidebarLayout;
   showArchived: boolean;
+  // A search text is filtering the list: an empty list then means nothing matched.
+  searching?: boolean;
   hasMore?: boolean;
   loadingMore?: boolean;
   context: RowContext;
@@ -50,6 +52,11 @@ function GroupList({ groups, layout, context }: Pick<ConversationListProps, 'gro
   );
 }
 
+function emptyText(searching: boolean, showArchived: boolean): string {
+  if (searching) return 'Nenhuma conversa encontrada.';
+  return showArchived ? 'Sem conversas arquivadas.' : 'Ainda não há conversas.';
+}
+
 // The scrolling part of the sidebar: groups, then the pinned and dated sections, or the archived
 // conversations under their back button; "Carregar mais" at the foot while pages remain.
 export function ConversationList({
@@ -57,6 +64,7 @@ export function ConversationList({
   groups,
   layout,
   showArchived,
+  searching = false,
   hasMore,
   loadingMore,
   context,
@@ -76,7 +84,7 @@ export function ConversationList({
         </button>
       )}
       {conversations.length === 0 && (
-        <p className="vb-sidebar-empty">{showArchived ? 'Sem conversas arquivadas.' : 'Ainda não há conversas.'}</p>
+        <p className="vb-sidebar-empty">{emptyText(searching, showArchived)}</p>
       )}
       {showArchived ? (
         conversations.map(row)

@@ -308,9 +308,14 @@ describe('Sidebar', () => {
     expect(container.innerHTML).not.toMatch(/[⌘⇧↵]/);
   });
 
-  it('reads an empty archived view under its back button', () => {
-    renderSidebar({ conversations: [], showArchived: true }, { onToggleArchived: vi.fn() });
-    expect(screen.getByRole('button', { name: 'Arquivadas' })).toBeTruthy();
-    expect(screen.getByText('Sem conversas arquivadas.')).toBeTruthy();
+  it.each([
+    ['no conversation at all', {}, 'Ainda não há conversas.'],
+    ['an empty archived view', { showArchived: true }, 'Sem conversas arquivadas.'],
+    ['a search that matches nothing', { searchOpen: true, searchText: 'zzz' }, 'Nenhuma conversa encontrada.'],
+    ['a search in the archived view that matches nothing', { showArchived: true, searchText: 'zzz' }, 'Nenhuma conversa encontrada.'],
+  ] as const)('says what an empty list means: %s', (_, props, text) => {
+    const { container } = renderSidebar({ conversations: [], ...props }, { onToggleArchived: vi.fn() });
+    expect(container.querySelector('.vb-sidebar-empty')?.textContent).toBe(text);
+    if ('showArchived' in props) expect(screen.getByRole('button', { name: 'Arquivadas' })).toBeTruthy();
   });
 });

@@ -25,6 +25,8 @@ export interface SidebarProps {
   user: AccountUser;
   renderHeader?(args: { collapsed: boolean; toggle(): void }): ReactNode;
   searchOpen: boolean;
+  // The text the list is filtered by.
+  searchText?: string;
   searchRef?: RefObject<HTMLInputElement | null>;
   onOpenGlobalSearch?(): void;
   showArchived?: boolean;
@@ -49,6 +51,7 @@ export function Sidebar({
   user,
   renderHeader,
   searchOpen,
+  searchText = '',
   searchRef,
   onOpenGlobalSearch,
   showArchived = false,
@@ -121,6 +124,7 @@ export function Sidebar({
         groups={groups}
         layout={layout}
         showArchived={showArchived}
+        searching={searchText.trim() !== ''}
         hasMore={hasMore}
         loadingMore={loadingMore}
         context={context}

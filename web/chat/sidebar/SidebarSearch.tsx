@@ -33,7 +33,7 @@ export function SidebarSearch({ searchRef, onSearch, onToggleSearch, onOpenGloba
       </div>
       {onOpenGlobalSearch && (
         <button type="button" className="vb-search-tudo" title={`Atalho: ${keys}`} onClick={onOpenGlobalSearch}>
-          <TextSearch size={15} aria-hidden />
+          <TextSearch size={14} aria-hidden />
           Procurar nas mensagens
           <kbd className="vb-kbd">{keys}</kbd>
         </button>

@@ -69,6 +69,17 @@ export const MessageList = memo(function MessageList(props: MessageListProps) {
     [lastIsReply, last?.status, busy, onEnviar, scrollToBottom],
   );
 
+  // A message the reader sends (or edits) goes to the end of the thread: bring the view to it,
+  // wherever the reader had scrolled.
+  const lastId = last?.id;
+  const lastIsUser = last?.role === 'user';
+  const seenLast = useRef(lastId);
+  useEffect(() => {
+    if (lastId === seenLast.current) return;
+    seenLast.current = lastId;
+    if (lastIsUser) scrollToBottom();
+  }, [lastId, lastIsUser, scrollToBottom]);
+
   // When a reply ends with a generative block taller than the view, show the block from its top.
   const wasBusy = useRef(busy);
   useEffect(() => {

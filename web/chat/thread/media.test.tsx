@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { renderHook } from '@testing-library/react';
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ImagePart } from '../../app/message-types';
 import { TransportProvider } from '../../app/providers';
 import { FakeService, FakeTransport } from '../../test/fake-service';
@@ -99,7 +99,7 @@ describe('BranchNav', () => {
 });
 
 describe('useStickToBottom', () => {
-  it('follows a growing reply until the reader scrolls up, and again once back near the end', () => {
+  function mountThread() {
     let resized: () => void = () => {};
     vi.stubGlobal(
       'ResizeObserver',
@@ -113,36 +113,55 @@ describe('useStickToBottom', () => {
     );
     const thread = document.createElement('div');
     thread.appendChild(document.createElement('div'));
-    let height = 1000;
-    Object.defineProperty(thread, 'scrollHeight', { get: () => height });
+    const size = { height: 1000 };
+    Object.defineProperty(thread, 'scrollHeight', { get: () => size.height });
     Object.defineProperty(thread, 'clientHeight', { value: 400 });
     const { result } = renderHook(() => useStickToBottom());
     act(() => result.current.ref(thread));
     // A browser reports every change of the scroll position, also the thread's own.
-    const grow = () => act(() => {
-      resized();
-      thread.dispatchEvent(new Event('scroll'));
-    });
-    const scrollTo = (top: number) => act(() => {
+    const moved = (top: number) => {
       thread.scrollTop = top;
       thread.dispatchEvent(new Event('scroll'));
-    });
+    };
+    const grow = (height: number) =>
+      act(() => {
+        size.height = height;
+        resized();
+        thread.dispatchEvent(new Event('scroll'));
+      });
+    const wheelTo = (top: number) =>
+      act(() => {
+        thread.dispatchEvent(new WheelEvent('wheel', { deltaY: top - thread.scrollTop }));
+        moved(top);
+      });
+    return { thread, result, grow, wheelTo, moved };
+  }
+  afterEach(() => vi.unstubAllGlobals());
 
-    height = 1200;
-    grow();
+  it('follows a growing reply until the reader scrolls up, and again once back near the end', () => {
+    const { thread, result, grow, wheelTo } = mountThread();
+    grow(1200);
     expect(thread.scrollTop).toBe(1200);
 
-    scrollTo(600);
+    wheelTo(600);
     expect(result.current.atBottom).toBe(false);
-    height = 1500;
-    grow();
+    grow(1500);
     expect(thread.scrollTop).toBe(600);
 
-    scrollTo(1050);
+    wheelTo(1050);
     expect(result.current.atBottom).toBe(true);
-    height = 1800;
-    grow();
+    grow(1800);
     expect(thread.scrollTop).toBe(1800);
-    vi.unstubAllGlobals();
+  });
+
+  it('keeps following when the position falls back by itself while the reply grows', () => {
+    const { thread, result, grow, moved } = mountThread();
+    grow(5000);
+    // A box of blocks takes its real height: the position is pulled back, and more text arrives
+    // before the scroll is reported.
+    act(() => moved(3000));
+    expect(result.current.atBottom).toBe(true);
+    grow(5200);
+    expect(thread.scrollTop).toBe(5200);
   });
 });

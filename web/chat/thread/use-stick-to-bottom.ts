@@ -2,6 +2,9 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 
 const nearEndPx = 80;
+// How long after a wheel turn, a touch or a key a scroll still counts as the reader's own.
+const handScrollMs = 400;
+const scrollKeys = new Set(['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End', ' ']);
 
 export interface StickToBottom {
   ref: (element: HTMLElement | null) => void;
@@ -19,16 +22,50 @@ export function useStickToBottom(): StickToBottom {
   useEffect(() => {
     if (!element) return;
     lastTop.current = element.scrollTop;
+    // Only the reader lets go of the end. The thread's position also falls by itself: when the
+    // text shrinks for a moment, or a box of blocks out of view takes its real height, the
+    // position is pulled back, and by the time the scroll is reported more text may have come.
+    let handUntil = 0;
+    let dragging = false;
+    const byHand = () => {
+      handUntil = performance.now() + handScrollMs;
+    };
+    // Keys scroll the thread from anywhere but a field, where they move the caret.
+    const onKey = (event: KeyboardEvent) => {
+      const target = event.target as HTMLElement | null;
+      if (target?.closest?.('input, textarea, select, [contenteditable="true"]')) return;
+      if (scrollKeys.has(event.key)) byHand();
+    };
+    // A press on the thread itself, not on its content, is a press on its scroll bar.
+    const onPointerDown = (event: PointerEvent) => {
+      if (event.target === element) dragging = true;
+    };
+    const onPointerUp = () => {
+      dragging = false;
+    };
     const onScroll = () => {
       const distance = element.scrollHeight - element.scrollTop - element.clientHeight;
       const scrolledUp = element.scrollTop < lastTop.current - 1;
       lastTop.current = element.scrollTop;
+      const reader = dragging || performance.now() < handUntil;
       if (distance < nearEndPx) following.current = true;
-      else if (scrolledUp) following.current = false;
+      else if (scrolledUp && reader) following.current = false;
       setAtBottom(following.current || distance < nearEndPx);
     };
     element.addEventListener('scroll', onScroll, { passive: true });
-    return () => element.removeEventListener('scroll', onScroll);
+    element.addEventListener('wheel', byHand, { passive: true });
+    element.addEventListener('touchmove', byHand, { passive: true });
+    document.addEventListener('keydown', onKey);
+    element.addEventListener('pointerdown', onPointerDown);
+    window.addEventListener('pointerup', onPointerUp);
+    return () => {
+      element.removeEventListener('scroll', onScroll);
+      element.removeEventListener('wheel', byHand);
+      element.removeEventListener('touchmove', byHand);
+      document.removeEventListener('keydown', onKey);
+      element.removeEventListener('pointerdown', onPointerDown);
+      window.removeEventListener('pointerup', onPointerUp);
+    };
   }, [element]);
 
   useEffect(() => {
