@@ -7,6 +7,7 @@ export default defineConfig({
   root: fileURLToPath(new URL('../..', import.meta.url)),
   test: {
     environment: 'node',
-    benchmark: { include: ['bench/web/code-*.bench.ts'] },
+    // code-workspace.bench.ts is a script of its own (npm run bench:code-workspace).
+    benchmark: { include: ['bench/web/code-*.bench.ts'], exclude: ['bench/web/code-workspace.bench.ts'] },
   },
 });
