@@ -40,7 +40,7 @@ Result<Reply> reply(Result<json> r) {
 #define ARGS_OR_FAIL \
     if (a.failed()) return a.error()
 
-const std::array<Command, 26> kRegistry = {{
+const std::array<Command, 27> kRegistry = {{
     {"token_get", Mode::Async, [](App& app, const Call&, Args&) { return reply(token_get(app)); }},
     {"token_set", Mode::Async,
      [](App& app, const Call&, Args& a) -> Result<Reply> {
