@@ -1,17 +1,15 @@
-import { useCallback, useEffect, useRef, type ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import type { ConversationSummary, ModelRecord } from '../../app/api-types';
 import type { ChatMessage } from '../../app/message-types';
 import { autoModelId } from '../../app/model-ids';
-import { usePlatform, useTransport } from '../../app/providers';
+import { useTransport } from '../../app/providers';
 import { setFieldValue } from '../../app/ui/set-field-value';
 import { useHeightVar } from '../../app/ui/use-height-var';
 import { useOneLineSuggestions } from '../../app/ui/use-one-line-suggestions';
 import { usePressFeedback } from '../../app/ui/use-press-feedback';
 import { whenIdle } from '../../app/ui/when-idle';
-import { chatStore } from '../chat-store';
 import { useModelWarmup } from '../models-warmup';
-import { useConversationList } from '../sidebar/use-conversation-list';
-import { useChatWork, useComposerFill, WorkTasksPanel, type ChatMode } from '../work-seam';
+import { useComposerFill, WorkTasksPanel, type ChatMode } from '../work-seam';
 import { ConversationHeader } from './ConversationHeader';
 import { greetingFor } from './chat-options';
 import { ConversationThread } from './ConversationThread';
@@ -19,12 +17,13 @@ import { OpeningSkeleton } from './OpeningSkeleton';
 import { ScreenComposer } from './ScreenComposer';
 import { ScreenOverlays, useOverlays } from './ScreenOverlays';
 import { ScreenSidebar, type SidebarHeaderArgs } from './ScreenSidebar';
-import { useChat } from './thread';
 import { useChatModes } from './use-chat-modes';
 import { useModelSelection } from './use-model-selection';
 import { useOpenConversation } from './use-open-conversation';
+import { useScreenConversation } from './use-screen-conversation';
 import { useScreenKeys } from './use-screen-keys';
 import { useScreenState } from './use-screen-state';
+import { useScreenWork } from './use-screen-work';
 import { useHourOfDay, Welcome } from './Welcome';
 
 export type { ChatMode };
@@ -65,7 +64,6 @@ export function ChatScreen({
   sugestoesNumaLinha = false,
 }: ChatScreenProps) {
   const transport = useTransport();
-  const platform = usePlatform();
   const modes = useChatModes(initialMode);
   const { setMode, temporary } = modes;
   const overlays = useOverlays();
@@ -75,34 +73,18 @@ export function ChatScreen({
 
   const { currentId, busy, empty, opening } = useScreenState(initialConversation);
 
-  const startNew = useCallback(() => {
-    chatStore.getState().reset();
-    platform.navigate('/chat');
-  }, [platform]);
-
-  const list = useConversationList({ transport, conversations, currentId, onCurrentGone: startNew });
-  const chat = useChat({
-    onConversationCreated: () => void list.refresh(),
-    // A temporary conversation stays out of the lists.
-    onTitulo: (id, title) => list.onTitulo(id, title, !temporary),
-  });
+  const { startNew, list, chat } = useScreenConversation({ transport, conversations, currentId, temporary });
   const selection = useModelSelection(models, user.email, currentId);
   const { choice, imageModelAvailable } = selection;
 
-  const work = useChatWork({
+  const { work, mode } = useScreenWork({
     transport,
-    mode: modes.modeState,
-    setMode,
+    modes,
     conversationId: currentId,
     opening,
     model: choice.model,
-    temporary,
-    setImageMode: modes.setImageMode,
-    setWebMode: modes.setWebMode,
     refreshList: () => void list.refresh(),
   });
-  // No task mode without the service's task group.
-  const mode: ChatMode = modes.modeState === 'work' && !work.available ? 'chat' : modes.modeState;
 
   const warmup = useModelWarmup({ transport, models, model: choice.model, auto: autoModelId, ativo: mode === 'chat', composerRef: composerField });
   const fill = useComposerFill();
