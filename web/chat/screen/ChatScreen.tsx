@@ -5,13 +5,11 @@ import { autoModelId } from '../../app/model-ids';
 import { useTransport } from '../../app/providers';
 import { setFieldValue } from '../../app/ui/set-field-value';
 import { useHeightVar } from '../../app/ui/use-height-var';
-import { useOneLineSuggestions } from '../../app/ui/use-one-line-suggestions';
 import { usePressFeedback } from '../../app/ui/use-press-feedback';
 import { whenIdle } from '../../app/ui/when-idle';
 import { useModelWarmup } from '../models-warmup';
 import { useComposerFill, WorkTasksPanel, type ChatMode } from '../work-seam';
 import { ConversationHeader } from './ConversationHeader';
-import { greetingFor } from './chat-options';
 import { ConversationThread } from './ConversationThread';
 import { OpeningSkeleton } from './OpeningSkeleton';
 import { ScreenComposer } from './ScreenComposer';
@@ -24,7 +22,7 @@ import { useScreenConversation } from './use-screen-conversation';
 import { useScreenKeys } from './use-screen-keys';
 import { useScreenState } from './use-screen-state';
 import { useScreenWork } from './use-screen-work';
-import { useHourOfDay, Welcome } from './Welcome';
+import { useWelcome, Welcome } from './Welcome';
 
 export type { ChatMode };
 export type { SidebarHeaderArgs } from './ScreenSidebar';
@@ -65,15 +63,13 @@ export function ChatScreen({
 }: ChatScreenProps) {
   const transport = useTransport();
   const modes = useChatModes(initialMode);
-  const { setMode, temporary } = modes;
+  const { setMode } = modes;
   const overlays = useOverlays();
-  const hour = useHourOfDay();
   const composerField = useRef<HTMLTextAreaElement | null>(null);
-  const welcomeRef = useRef<HTMLDivElement>(null);
 
   const { currentId, busy, empty, opening } = useScreenState(initialConversation);
 
-  const { startNew, list, chat } = useScreenConversation({ transport, conversations, currentId, temporary });
+  const { startNew, startPlainChat, list, chat } = useScreenConversation({ transport, conversations, currentId, modes });
   const selection = useModelSelection(models, user.email, currentId);
   const { choice, imageModelAvailable } = selection;
 
@@ -93,12 +89,6 @@ export function ChatScreen({
   useEffect(() => whenIdle(() => void WorkTasksPanel.carregar()), []);
   useOpenConversation(initialConversation, initialMessages, chat);
 
-  const newChatFromSidebar = () => {
-    setMode('chat');
-    modes.setTemporary(false);
-    startNew();
-  };
-
   useScreenKeys(
     {
       newChat: startNew,
@@ -109,7 +99,7 @@ export function ChatScreen({
   );
 
   const [mainRef, headerRef] = useHeightVar('--vb-topo');
-  useOneLineSuggestions(welcomeRef, sugestoesNumaLinha && empty && !opening);
+  const welcome = useWelcome(user.name, sugestoesNumaLinha && empty && !opening);
 
   const header = (
     <ConversationHeader
@@ -151,7 +141,7 @@ export function ChatScreen({
         setMode={setMode}
         work={work}
         overlays={overlays}
-        onNewChat={newChatFromSidebar}
+        onNewChat={startPlainChat}
         onOpenSettings={onOpenSettings}
         onSignOut={onSignOut}
         renderSidebarHeader={renderSidebarHeader}
@@ -161,9 +151,9 @@ export function ChatScreen({
         <div className="vb-chat">
           {empty && !opening ? (
             <Welcome
-              welcomeRef={welcomeRef}
+              welcomeRef={welcome.welcomeRef}
               mode={mode}
-              greeting={greetingFor(user.name, hour)}
+              greeting={welcome.greeting}
               composer={composer}
               onPickSuggestion={(prompt) => setFieldValue(composerField.current, prompt)}
               imageModelAvailable={imageModelAvailable}

@@ -5,19 +5,19 @@ import { usePlatform } from '../../app/providers';
 import { chatStore } from '../chat-store';
 import { useConversationList } from '../sidebar/use-conversation-list';
 import { useChat } from './thread';
+import type { ChatModes } from './use-chat-modes';
 
 export interface ScreenConversationOptions {
   transport: ApiTransport;
   conversations: ConversationSummary[];
   currentId: string | null;
-  // A temporary conversation stays out of the lists.
-  temporary: boolean;
+  modes: ChatModes;
 }
 
 // The open conversation and the list beside it, kept in step: a conversation the reply creates
 // or names shows in the list, and leaving the open one (archived, deleted, "new chat") starts
 // a new one.
-export function useScreenConversation({ transport, conversations, currentId, temporary }: ScreenConversationOptions) {
+export function useScreenConversation({ transport, conversations, currentId, modes }: ScreenConversationOptions) {
   const platform = usePlatform();
   const startNew = useCallback(() => {
     chatStore.getState().reset();
@@ -27,7 +27,15 @@ export function useScreenConversation({ transport, conversations, currentId, tem
   const list = useConversationList({ transport, conversations, currentId, onCurrentGone: startNew });
   const chat = useChat({
     onConversationCreated: () => void list.refresh(),
-    onTitulo: (id, title) => list.onTitulo(id, title, !temporary),
+    // A temporary conversation stays out of the lists.
+    onTitulo: (id, title) => list.onTitulo(id, title, !modes.temporary),
   });
-  return { startNew, list, chat };
+
+  // The sidebar's "new chat" also goes back to a plain, lasting chat.
+  const startPlainChat = () => {
+    modes.setMode('chat');
+    modes.setTemporary(false);
+    startNew();
+  };
+  return { startNew, startPlainChat, list, chat };
 }
