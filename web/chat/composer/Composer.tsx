@@ -1,12 +1,10 @@
 import { useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode, type RefObject } from 'react';
 import type { Attachment } from '../../app/api-types';
 import { isSendKey, useDisplayPreferences } from '../../app/account/display-preferences';
-import { messageOf } from '../../app/ui/text';
 import type { HandedBack } from '../chat-store';
 import { AiNotice } from './AiNotice';
 import { AttachmentList } from './AttachmentList';
 import { useComposerDictation } from './dictation';
-import { writeDraft } from './drafts';
 import { ModeToggles } from './ModeToggles';
 import { PlusMenu } from './PlusMenu';
 import { DictationStatus, SendControls } from './SendControls';
@@ -14,6 +12,7 @@ import { slashMatches } from './slash-commands';
 import { SlashMenu } from './SlashMenu';
 import { useAttachmentUploads } from './use-attachment-uploads';
 import { useComposerField } from './use-composer-field';
+import { useComposerSend } from './use-composer-send';
 import { useDraft } from './use-draft';
 import { useFileDrop } from './use-file-drop';
 import { useTextFromOutside } from './use-text-from-outside';
@@ -66,8 +65,6 @@ export function Composer({
   const { sendShortcut } = useDisplayPreferences();
   const [text, setText] = useDraft(draftKey);
   const [error, setError] = useState<string | null>(null);
-  const [sending, setSending] = useState(false);
-  const sendingRef = useRef(false);
   const fileInput = useRef<HTMLInputElement>(null);
   const files = useAttachmentUploads({ conversationId, supportsVision, onError: setError });
   const drop = useFileDrop((dropped) => void files.addFiles(dropped));
@@ -87,40 +84,16 @@ export function Composer({
   });
 
   const { attachments, uploading } = files;
-  const trimmed = text.trim();
-  const nothingToSend = !trimmed && attachments.length === 0;
-
-  const send = async () => {
-    if (sendingRef.current) return;
-    if (nothingToSend || uploading) return;
-    if (imageMode && attachments.length > 0) {
-      setError('Para criar uma imagem, retira os anexos e descreve o que queres ver.');
-      return;
-    }
-    const sent = attachments;
-    if (draftKey) writeDraft(draftKey, '');
-    sendingRef.current = true;
-    try {
-      const outcome = onSend(trimmed, sent);
-      if (outcome && typeof (outcome as Promise<unknown>).then === 'function') {
-        setSending(true);
-        await outcome;
-      }
-    } catch (failure) {
-      if (draftKey) writeDraft(draftKey, trimmed);
-      setError(messageOf(failure, 'Não foi possível enviar.'));
-      sendingRef.current = false;
-      setSending(false);
-      return;
-    }
-    sendingRef.current = false;
-    setSending(false);
-    files.clearSent(sent);
-    setText('');
-    setError(null);
-    // The text area was disabled while the send was in flight; focus once it is enabled again.
-    requestAnimationFrame(takeFocus);
-  };
+  const { send, sending, nothingToSend } = useComposerSend({
+    text,
+    setText,
+    files,
+    onSend,
+    draftKey,
+    imageMode,
+    setError,
+    takeFocus,
+  });
 
   const matches = slashMatches(text);
 

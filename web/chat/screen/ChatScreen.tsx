@@ -1,31 +1,28 @@
-import { useCallback, useEffect, useRef, type ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import type { ConversationSummary, ModelRecord } from '../../app/api-types';
 import type { ChatMessage } from '../../app/message-types';
 import { autoModelId } from '../../app/model-ids';
-import { usePlatform, useTransport } from '../../app/providers';
+import { useTransport } from '../../app/providers';
 import { setFieldValue } from '../../app/ui/set-field-value';
 import { useHeightVar } from '../../app/ui/use-height-var';
-import { useOneLineSuggestions } from '../../app/ui/use-one-line-suggestions';
 import { usePressFeedback } from '../../app/ui/use-press-feedback';
 import { whenIdle } from '../../app/ui/when-idle';
-import { chatStore } from '../chat-store';
 import { useModelWarmup } from '../models-warmup';
-import { useConversationList } from '../sidebar/use-conversation-list';
-import { useChatWork, useComposerFill, WorkTasksPanel, type ChatMode } from '../work-seam';
+import { useComposerFill, WorkTasksPanel, type ChatMode } from '../work-seam';
 import { ConversationHeader } from './ConversationHeader';
-import { greetingFor } from './chat-options';
 import { ConversationThread } from './ConversationThread';
 import { OpeningSkeleton } from './OpeningSkeleton';
 import { ScreenComposer } from './ScreenComposer';
 import { ScreenOverlays, useOverlays } from './ScreenOverlays';
 import { ScreenSidebar, type SidebarHeaderArgs } from './ScreenSidebar';
-import { useChat } from './thread';
 import { useChatModes } from './use-chat-modes';
 import { useModelSelection } from './use-model-selection';
 import { useOpenConversation } from './use-open-conversation';
+import { useScreenConversation } from './use-screen-conversation';
 import { useScreenKeys } from './use-screen-keys';
 import { useScreenState } from './use-screen-state';
-import { useHourOfDay, Welcome } from './Welcome';
+import { useScreenWork } from './use-screen-work';
+import { useWelcome, Welcome } from './Welcome';
 
 export type { ChatMode };
 export type { SidebarHeaderArgs } from './ScreenSidebar';
@@ -65,44 +62,25 @@ export function ChatScreen({
   sugestoesNumaLinha = false,
 }: ChatScreenProps) {
   const transport = useTransport();
-  const platform = usePlatform();
   const modes = useChatModes(initialMode);
-  const { setMode, temporary } = modes;
+  const { setMode } = modes;
   const overlays = useOverlays();
-  const hour = useHourOfDay();
   const composerField = useRef<HTMLTextAreaElement | null>(null);
-  const welcomeRef = useRef<HTMLDivElement>(null);
 
   const { currentId, busy, empty, opening } = useScreenState(initialConversation);
 
-  const startNew = useCallback(() => {
-    chatStore.getState().reset();
-    platform.navigate('/chat');
-  }, [platform]);
-
-  const list = useConversationList({ transport, conversations, currentId, onCurrentGone: startNew });
-  const chat = useChat({
-    onConversationCreated: () => void list.refresh(),
-    // A temporary conversation stays out of the lists.
-    onTitulo: (id, title) => list.onTitulo(id, title, !temporary),
-  });
+  const { startNew, startPlainChat, list, chat } = useScreenConversation({ transport, conversations, currentId, modes });
   const selection = useModelSelection(models, user.email, currentId);
   const { choice, imageModelAvailable } = selection;
 
-  const work = useChatWork({
+  const { work, mode } = useScreenWork({
     transport,
-    mode: modes.modeState,
-    setMode,
+    modes,
     conversationId: currentId,
     opening,
     model: choice.model,
-    temporary,
-    setImageMode: modes.setImageMode,
-    setWebMode: modes.setWebMode,
     refreshList: () => void list.refresh(),
   });
-  // No task mode without the service's task group.
-  const mode: ChatMode = modes.modeState === 'work' && !work.available ? 'chat' : modes.modeState;
 
   const warmup = useModelWarmup({ transport, models, model: choice.model, auto: autoModelId, ativo: mode === 'chat', composerRef: composerField });
   const fill = useComposerFill();
@@ -110,12 +88,6 @@ export function ChatScreen({
   usePressFeedback();
   useEffect(() => whenIdle(() => void WorkTasksPanel.carregar()), []);
   useOpenConversation(initialConversation, initialMessages, chat);
-
-  const newChatFromSidebar = () => {
-    setMode('chat');
-    modes.setTemporary(false);
-    startNew();
-  };
 
   useScreenKeys(
     {
@@ -127,7 +99,7 @@ export function ChatScreen({
   );
 
   const [mainRef, headerRef] = useHeightVar('--vb-topo');
-  useOneLineSuggestions(welcomeRef, sugestoesNumaLinha && empty && !opening);
+  const welcome = useWelcome(user.name, sugestoesNumaLinha && empty && !opening);
 
   const header = (
     <ConversationHeader
@@ -169,7 +141,7 @@ export function ChatScreen({
         setMode={setMode}
         work={work}
         overlays={overlays}
-        onNewChat={newChatFromSidebar}
+        onNewChat={startPlainChat}
         onOpenSettings={onOpenSettings}
         onSignOut={onSignOut}
         renderSidebarHeader={renderSidebarHeader}
@@ -179,9 +151,9 @@ export function ChatScreen({
         <div className="vb-chat">
           {empty && !opening ? (
             <Welcome
-              welcomeRef={welcomeRef}
+              welcomeRef={welcome.welcomeRef}
               mode={mode}
-              greeting={greetingFor(user.name, hour)}
+              greeting={welcome.greeting}
               composer={composer}
               onPickSuggestion={(prompt) => setFieldValue(composerField.current, prompt)}
               imageModelAvailable={imageModelAvailable}

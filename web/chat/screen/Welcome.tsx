@@ -11,9 +11,11 @@ import {
   SpellCheck,
   type LucideIcon,
 } from 'lucide-react';
-import { useEffect, useState, type ReactNode, type RefObject } from 'react';
+import { useEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
 import { BrandSymbol } from '../../app/brand-marks';
+import { useOneLineSuggestions } from '../../app/ui/use-one-line-suggestions';
 import { TaskTemplateChips, type ChatMode, type ChatWork } from '../work-seam';
+import { greetingFor } from './chat-options';
 
 export interface WelcomeSuggestion {
   icon: LucideIcon;
@@ -65,6 +67,15 @@ export function useHourOfDay(): number | null {
   const [hour, setHour] = useState<number | null>(null);
   useEffect(() => setHour(new Date().getHours()), []);
   return hour;
+}
+
+// The welcome's greeting by name and hour, and its ref, through which the suggestion strips are
+// cut to their first row when `oneLine` is on.
+export function useWelcome(name: string | null | undefined, oneLine: boolean) {
+  const hour = useHourOfDay();
+  const welcomeRef = useRef<HTMLDivElement>(null);
+  useOneLineSuggestions(welcomeRef, oneLine);
+  return { welcomeRef, greeting: greetingFor(name, hour) };
 }
 
 // The support address of the help welcome.

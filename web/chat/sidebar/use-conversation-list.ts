@@ -3,22 +3,11 @@ import type { ApiTransport } from '../../app/api-transport';
 import type { ConversationSummary } from '../../app/api-types';
 import { displayTitle, isDefaultTitle } from '../../app/conversation-title';
 import { foldText } from '../../app/ui/text';
-import { withRollback } from '../../app/ui/toast';
 import { LocalChanges } from './local-changes';
+import { useConversationChanges } from './use-conversation-changes';
 import { useConversationGroups } from './use-conversation-groups';
 
 const pageSize = 60;
-
-// What a refused conversation change says when it is undone.
-export const conversationFailures = {
-  rename: 'Não foi possível mudar o nome da conversa.',
-  pin: 'Não foi possível fixar a conversa.',
-  unpin: 'Não foi possível desafixar a conversa.',
-  move: 'Não foi possível mover a conversa.',
-  archive: 'Não foi possível arquivar a conversa.',
-  unarchive: 'Não foi possível desarquivar a conversa.',
-  remove: 'Não foi possível apagar a conversa.',
-};
 
 // Conversations whose title matches the typed text, ignoring case and accents.
 export function filterConversations(list: readonly ConversationSummary[], search: string): readonly ConversationSummary[] {
@@ -135,40 +124,19 @@ export function useConversationList({ transport, conversations, currentId, onCur
 
   const groups = useConversationGroups(transport, listRef, setList);
 
-  const patch = (id: string, change: Partial<ConversationSummary>) => {
-    setLastOpen((was) => (was?.id === id ? { ...was, ...change } : was));
-    setList((was) => was.map((conversation) => (conversation.id === id ? { ...conversation, ...change } : conversation)));
-  };
-
-  // A field change: shown at once, restored to the old value if refused.
-  const update = (id: string, change: Partial<ConversationSummary>, failure: string) => {
-    const shown = listRef.current.find((conversation) => conversation.id === id);
-    const before = shown ?? (openSummary?.id === id ? openSummary : undefined);
-    if (!before) return;
-    const old = Object.fromEntries(Object.keys(change).map((key) => [key, before[key as keyof ConversationSummary]]));
-    patch(id, change);
-    const recorded = changes.record(id, change);
-    const undo = () => {
-      recorded.refused();
-      patch(id, old);
-    };
-    void withRollback(undo, () => transport.conversations.update(id, change).then(recorded.accepted), failure);
-  };
-
-  // Leaving the list (archive, unarchive, delete): put back where it was if refused. A
-  // conversation the list does not show (the open one, from the header) changes all the same.
-  const leave = (id: string, request: () => Promise<unknown>, failure: string, undone?: () => void) => {
-    const index = listRef.current.findIndex((conversation) => conversation.id === id);
-    const removed = listRef.current[index];
-    if (removed) setList((was) => was.filter((conversation) => conversation.id !== id));
-    const undo = () => {
-      undone?.();
-      if (removed) {
-        setList((was) => (was.some((c) => c.id === id) ? was : [...was.slice(0, index), removed, ...was.slice(index)]));
-      }
-    };
-    void withRollback(undo, request, failure);
-  };
+  const changeHandlers = useConversationChanges({
+    transport,
+    listRef,
+    setList,
+    openSummary,
+    setOpenSummary: setLastOpen,
+    changes,
+    deleted: deleted.current,
+    // The open conversation was archived or deleted: the screen starts a new one.
+    onLeft: (id) => {
+      if (id === currentRef.current) goneRef.current();
+    },
+  });
 
   const refresh = useCallback(async () => {
     if (archivedRef.current) return;
@@ -220,21 +188,7 @@ export function useConversationList({ transport, conversations, currentId, onCur
         // the list stays as it was
       }
     },
-    onRename: (id: string, title: string) => update(id, { title }, conversationFailures.rename),
-    onPin: (id: string, pinned: boolean) =>
-      update(id, { pinned }, pinned ? conversationFailures.pin : conversationFailures.unpin),
-    onMoveToGroup: (id: string, groupId: string | null) => update(id, { groupId }, conversationFailures.move),
-    onArchive: (id: string) => {
-      leave(id, () => transport.conversations.update(id, { archived: true }), conversationFailures.archive);
-      if (id === currentRef.current) goneRef.current();
-    },
-    onUnarchive: (id: string) =>
-      leave(id, () => transport.conversations.update(id, { archived: false }), conversationFailures.unarchive),
-    onDelete: (id: string) => {
-      deleted.current.add(id);
-      leave(id, () => transport.conversations.remove(id), conversationFailures.remove, () => deleted.current.delete(id));
-      if (id === currentRef.current) goneRef.current();
-    },
+    ...changeHandlers,
     ...groups.handlers,
   };
 

@@ -1,74 +1,29 @@
 // The "Agendadas" tab: the account's scheduled tasks with their limits, one action at a time on
 // them (pause, resume or confirm, run now, edit, runs, delete), and the form in place of the list.
 import { LoaderCircle, Pause, Pencil, Play, Plus, Trash2, Zap } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { useTransport } from '../../app/providers';
 import { newRequestId } from '../client/request-id';
-import type { Schedule, ScheduleLimits } from '../client/schedule-records';
+import type { Schedule } from '../client/schedule-records';
 import { workGroupsOf } from '../client/work-group';
 import { defaultTimeZone, formatInZone } from './cron';
 import { runResultLabels, scheduleStateLabels } from './labels';
 import { ScheduleForm } from './ScheduleForm';
 import { ScheduleRuns } from './ScheduleRuns';
+import { useScheduleList } from './use-schedule-list';
 
 function intervalText(minutes: number): string {
   return minutes >= 60 ? `${minutes / 60} h` : `${minutes} min`;
 }
 
-function failureText(error: unknown): string {
-  return error instanceof Error && error.message ? error.message : 'Não foi possível concluir.';
-}
-
 export function SchedulesPanel({ onOpen }: { onOpen(conversationId: string): void }) {
   const schedules = workGroupsOf(useTransport()).work?.agendamentos;
-  const [list, setList] = useState<Schedule[] | null>(null);
-  const [limits, setLimits] = useState<ScheduleLimits | null>(null);
-  const [notice, setNotice] = useState('');
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState<string | null>(null);
-  const acting = useRef(false);
+  const { list, setList, limits, notice, setNotice, error, setError, busy, runsOpen, load, act, replace, showRuns, toggleRuns } =
+    useScheduleList(schedules);
   // The form: null closed, "new", or the schedule being edited.
   const [editing, setEditing] = useState<Schedule | 'new' | null>(null);
-  const [runsOpen, setRunsOpen] = useState<Record<string, number>>({});
-
-  function load() {
-    if (!schedules) return () => {};
-    let current = true;
-    schedules.listar().then(
-      (reply) => {
-        if (!current) return;
-        setList(Array.isArray(reply.agendamentos) ? reply.agendamentos : []);
-        setLimits(reply.limites ?? null);
-      },
-      () => current && setError('Não foi possível carregar as tarefas agendadas.'),
-    );
-    return () => {
-      current = false;
-    };
-  }
-
-  useEffect(load, [schedules]);
 
   if (!schedules) return <p className="vb-tasks-note">Este servidor ainda não tem tarefas agendadas.</p>;
-
-  // One action at a time, over the whole list.
-  async function act(schedule: Schedule, action: () => Promise<void>) {
-    if (acting.current) return;
-    acting.current = true;
-    setBusy(schedule.id);
-    setError('');
-    setNotice('');
-    try {
-      await action();
-    } catch (failure) {
-      setError(failureText(failure));
-    } finally {
-      acting.current = false;
-      setBusy(null);
-    }
-  }
-
-  const replace = (saved: Schedule) => setList((was) => (was ?? []).map((s) => (s.id === saved.id ? saved : s)));
 
   const setState = (schedule: Schedule, estado: 'ativo' | 'pausado') =>
     act(schedule, async () => replace(await schedules.atualizar(schedule.id, { estado })));
@@ -77,8 +32,7 @@ export function SchedulesPanel({ onOpen }: { onOpen(conversationId: string): voi
     act(schedule, async () => {
       await schedules.executar(schedule.id, newRequestId());
       setNotice(`«${schedule.titulo}» está na fila. Avisamos-te quando terminar.`);
-      // Open (or reload) this schedule's runs, so the new one shows.
-      setRunsOpen((was) => ({ ...was, [schedule.id]: (was[schedule.id] ?? 0) + 1 }));
+      showRuns(schedule.id);
       load();
     });
 
@@ -89,12 +43,6 @@ export function SchedulesPanel({ onOpen }: { onOpen(conversationId: string): voi
       setList((was) => (was ?? []).filter((s) => s.id !== schedule.id));
     });
   };
-
-  const toggleRuns = (id: string) =>
-    setRunsOpen((was) => {
-      const { [id]: open, ...rest } = was;
-      return open ? rest : { ...was, [id]: 1 };
-    });
 
   if (editing) {
     return (
