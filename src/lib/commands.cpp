@@ -40,7 +40,8 @@ Result<Reply> reply(Result<json> r) {
 #define ARGS_OR_FAIL \
     if (a.failed()) return a.error()
 
-const std::array<Command, 27> kRegistry = {{
+// Sized by its entries, so adding a command is one line.
+const auto kRegistry = std::to_array<Command>({
     {"token_get", Mode::Async, [](App& app, const Call&, Args&) { return reply(token_get(app)); }},
     {"token_set", Mode::Async,
      [](App& app, const Call&, Args& a) -> Result<Reply> {
@@ -194,7 +195,7 @@ const std::array<Command, 27> kRegistry = {{
          ARGS_OR_FAIL;
          return reply(work_stop(app, c.caller, id));
      }},
-}};
+});
 
 #undef ARGS_OR_FAIL
 
