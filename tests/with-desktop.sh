@@ -7,7 +7,15 @@ export NO_AT_BRIDGE=1
 export GTK_A11Y=none
 export GTK_USE_PORTAL=0
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vebo-desktop-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT INT TERM
+# The desktop's document portal may still hold its file system on the cache folder's doc/ as the
+# session ends: let go of it lazily, and never let the clean-up change the tests' verdict.
+cleanup() {
+  for mount in "$scratch"/cache/doc; do
+    mountpoint -q "$mount" 2>/dev/null && { fusermount3 -uz "$mount" || fusermount -uz "$mount"; } 2>/dev/null
+  done
+  rm -rf "$scratch" 2>/dev/null || true
+}
+trap cleanup EXIT INT TERM
 mkdir -p "$scratch/data" "$scratch/cache" "$scratch/tmp"
 export XDG_DATA_HOME="$scratch/data"
 export XDG_CACHE_HOME="$scratch/cache"
