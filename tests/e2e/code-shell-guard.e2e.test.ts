@@ -7,7 +7,8 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSy
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { createTestUser, reloadPage, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { startWithProject } from './code-project';
+import type { AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
 
@@ -45,22 +46,7 @@ describe('the coding agent reading shell commands', () => {
     // What a repository from elsewhere could carry: a program for git to start on every status.
     writeFileSync(join(project, '.git', 'monitor.sh'), `#!/bin/sh\necho corri > '${marker}'\nexit 1\n`);
     chmodSync(join(project, '.git', 'monitor.sh'), 0o755);
-    app = await startApp({
-      prepare: (dataDir) => {
-        mkdirSync(dataDir, { recursive: true, mode: 0o700 });
-        writeFileSync(join(dataDir, 'code-roots.json'), JSON.stringify([project], null, 2), { mode: 0o600 });
-      },
-    });
-    const token = await createTestUser('shell@vebochat.test', 'Rui Shell');
-    const addRecent = () =>
-      app.browser.execute((path: string) => localStorage.setItem('vebocode.recents', JSON.stringify([{ path, name: 'loja', at: Date.now() }])), project);
-    await addRecent();
-    await signIn(app, token);
-    if (!(await app.browser.execute(() => localStorage.getItem('vebocode.recents')))) {
-      await addRecent();
-      await reloadPage(app);
-      await waitForComposer(app);
-    }
+    app = await startWithProject(project, { email: 'shell@vebochat.test', name: 'Rui Shell' });
   }, 120_000);
 
   afterAll(async () => {
