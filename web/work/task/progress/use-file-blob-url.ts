@@ -1,5 +1,5 @@
-// A work file's bytes as an object address for an image or a frame, released as soon as the path
-// changes or the viewer goes away.
+// A work file's bytes as object addresses for images, released as soon as the path changes or the
+// viewer goes away: the file itself, or what `make` draws of it (a PDF's pages).
 import { useEffect, useState } from 'react';
 import type { WorkGroup } from '../../client/work-group';
 
@@ -8,27 +8,44 @@ export interface FileBlobUrl {
   error: boolean;
 }
 
-// `as` gives the bytes that media type whatever the service said, so a preview meant to be a PDF
-// is only ever shown as one.
-export function useFileBlobUrl(api: Pick<WorkGroup, 'fileBlob'>, path: string | null, as?: string): FileBlobUrl {
-  const [state, setState] = useState<FileBlobUrl & { path: string | null }>({ url: null, error: false, path: null });
+export interface FileBlobUrls {
+  urls: string[] | null;
+  error: boolean;
+}
+
+const asItself = async (blob: Blob) => [blob];
+
+export function useFileBlobUrls(
+  api: Pick<WorkGroup, 'fileBlob'>,
+  path: string | null,
+  make: (blob: Blob) => Promise<Blob[]>,
+): FileBlobUrls {
+  const [state, setState] = useState<FileBlobUrls & { path: string | null }>({ urls: null, error: false, path: null });
   useEffect(() => {
     if (!api.fileBlob || !path) return;
-    let url: string | null = null;
+    let urls: string[] = [];
     let current = true;
-    api.fileBlob(path).then(
-      (blob) => {
-        if (!current) return;
-        url = URL.createObjectURL(as ? new Blob([blob], { type: as }) : blob);
-        setState({ url, error: false, path });
-      },
-      () => current && setState({ url: null, error: true, path }),
-    );
+    api
+      .fileBlob(path)
+      .then(make)
+      .then(
+        (blobs) => {
+          if (!current) return;
+          urls = blobs.map((blob) => URL.createObjectURL(blob));
+          setState({ urls, error: false, path });
+        },
+        () => current && setState({ urls: null, error: true, path }),
+      );
     return () => {
       current = false;
-      if (url) URL.revokeObjectURL(url);
+      for (const url of urls) URL.revokeObjectURL(url);
     };
-  }, [api, path, as]);
+  }, [api, path, make]);
   // What belongs to another path is never shown while this one loads.
-  return state.path === path && path ? { url: state.url, error: state.error } : { url: null, error: !api.fileBlob && !!path };
+  return state.path === path && path ? { urls: state.urls, error: state.error } : { urls: null, error: !api.fileBlob && !!path };
+}
+
+export function useFileBlobUrl(api: Pick<WorkGroup, 'fileBlob'>, path: string | null): FileBlobUrl {
+  const { urls, error } = useFileBlobUrls(api, path, asItself);
+  return { url: urls?.[0] ?? null, error };
 }
