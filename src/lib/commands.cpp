@@ -125,11 +125,28 @@ const auto kRegistry = std::to_array<Command>({
          ARGS_OR_FAIL;
          return reply(code_fetch_url(url));
      }},
-    {"pdf_pages", Mode::Async,
-     [](App&, const Call&, Args& a) -> Result<Reply> {
-         auto pdf = a.bytes("pdf");
+    // The page sends a PDF in pieces, then asks for its pages one at a time; see pdf_pages.hpp.
+    {"pdf_upload", Mode::Async,
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
+         auto id = a.str("id");
+         auto offset = a.uint("offset");
+         auto chunk = a.bytes("chunk");
          ARGS_OR_FAIL;
-         return reply(pdf_pages(pdf));
+         return reply(pdf_upload(app.state<PdfPreviewState>(), c.caller.label, id, offset, chunk));
+     }},
+    {"pdf_page", Mode::Async,
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
+         auto id = a.str("id");
+         auto page = a.uint("page");
+         ARGS_OR_FAIL;
+         if (page > 0xffff) return Err{"page: out of range"};
+         return reply(pdf_page(app.state<PdfPreviewState>(), c.caller.label, id, static_cast<unsigned>(page)));
+     }},
+    {"pdf_close", Mode::Sync,
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
+         auto id = a.str("id");
+         ARGS_OR_FAIL;
+         return reply(pdf_close(app.state<PdfPreviewState>(), c.caller.label, id));
      }},
     {"code_computer_info", Mode::Sync, [](App&, const Call&, Args&) { return reply(code_computer_info()); }},
     {"code_environment", Mode::Inline, [](App&, const Call&, Args&) { return Result<Reply>(Reply(json(true))); }},

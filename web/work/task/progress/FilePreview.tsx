@@ -33,13 +33,19 @@ function Shown({ api, path, render }: { api: FilePreviewProps['api']; path: stri
 }
 
 function PdfPages({ api, path, nome }: { api: FilePreviewProps['api']; path: string; nome: string }) {
-  const { urls, error } = usePdfPageUrls(api, path);
-  if (!urls) return <Status error={error} />;
+  const { urls, done, notice, error } = usePdfPageUrls(api, path);
+  if (urls.length === 0 && !notice) return <Status error={error} />;
   return (
     <div className="vb-previa-pdf" role="document" aria-label={`Pré-visualização de ${nome}`}>
       {urls.map((url, index) => (
         <img key={url} className="vb-previa-pdf-pagina" src={url} alt={`Pré-visualização de ${nome}, página ${index + 1}`} />
       ))}
+      {!done && <Status error={false} />}
+      {notice && (
+        <p className="vb-previa-aviso" role="status">
+          {notice}
+        </p>
+      )}
     </div>
   );
 }
