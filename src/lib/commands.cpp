@@ -31,6 +31,19 @@ struct Command {
     Body body;
 };
 
+// A task file's address on the service: "/api/work/files/" and plain path characters, with no
+// step up, so the service's origin in front of it names the service and nothing else.
+bool is_work_file_path(std::string_view path) {
+    constexpr std::string_view prefix = "/api/work/files/";
+    if (path.size() > 2000 || path.substr(0, prefix.size()) != prefix || path.find("..") != std::string_view::npos) return false;
+    for (char ch : path) {
+        const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                           std::string_view("/-._~%").find(ch) != std::string_view::npos;
+        if (!plain) return false;
+    }
+    return true;
+}
+
 // Lifts a JSON result into a reply.
 Result<Reply> reply(Result<json> r) {
     if (!r) return Err{r.error()};
@@ -125,14 +138,18 @@ const auto kRegistry = std::to_array<Command>({
          ARGS_OR_FAIL;
          return reply(code_fetch_url(url));
      }},
-    // The page sends a PDF in pieces, then asks for its pages one at a time; see pdf_pages.hpp.
-    {"pdf_upload", Mode::Async,
+    // The native side fetches a PDF preview from the service, then the page asks for its pages
+    // one at a time; see pdf_pages.hpp.
+    {"pdf_fetch", Mode::Async,
      [](App& app, const Call& c, Args& a) -> Result<Reply> {
          auto id = a.str("id");
-         auto offset = a.uint("offset");
-         auto chunk = a.bytes("chunk");
+         auto path = a.str("path");
          ARGS_OR_FAIL;
-         return reply(pdf_upload(app.state<PdfPreviewState>(), c.caller.label, id, offset, chunk));
+         if (!is_work_file_path(path)) return Err{"path: not a task file"};
+         auto token = token_get(app);
+         if (!token || !token->is_string()) return Err{"Não foi possível ler o PDF."};
+         return reply(pdf_fetch(app.state<PdfPreviewState>(), c.caller.label, id, app.settings().service_origin + path,
+                                token->get<std::string>()));
      }},
     {"pdf_page", Mode::Async,
      [](App& app, const Call& c, Args& a) -> Result<Reply> {

@@ -14,6 +14,7 @@
 
 #include "base/process.hpp"
 #include "host/bridge_protocol.hpp"
+#include "host/http.hpp"
 
 namespace vebo {
 
@@ -168,20 +169,68 @@ json page_answer(const PdfPreview& preview, const std::vector<std::uint8_t>* png
 
 }  // namespace
 
+namespace {
+
+// A new preview for `window`, in place of the one it had (whose drawing stops).
+Result<std::shared_ptr<PdfPreview>> start_preview(PdfPreviewState& state, const std::string& window, const std::string& id) {
+    auto fresh = std::make_shared<PdfPreview>();
+    fresh->id = id;
+    if (fresh->folder.path().empty()) return Err{kUnreadable};
+    std::shared_ptr<PdfPreview> previous;
+    {
+        std::lock_guard lock(state.mu);
+        previous = std::exchange(state.by_window[window], fresh);
+    }
+    if (previous) previous->closed.store(true);
+    return fresh;
+}
+
+}  // namespace
+
+Result<json> pdf_fetch(PdfPreviewState& state, const std::string& window, const std::string& id, const std::string& url,
+                       const std::string& token) {
+    auto started = start_preview(state, window, id);
+    if (!started) return Err{started.error()};
+    PdfPreview& preview = **started;
+    BusyMark mark(preview);
+    if (!mark.held()) return Err{kBusy};
+    std::ofstream out(preview.folder.path() / "in.pdf", std::ios::binary);
+    bool too_big = false;
+    HttpRequest request;
+    request.url = url;
+    request.headers = {{"authorization", "Bearer " + token}};
+    request.timeout_ms = std::chrono::duration_cast<std::chrono::milliseconds>(state.limits.time).count();
+    request.follow_redirects = false;  // the credential goes to the service and nowhere else
+    HttpReceiver receiver;
+    receiver.on_head = [](const HttpHead&) {};
+    receiver.on_data = [&](const char* data, std::size_t size) {
+        if (preview.closed.load()) return false;
+        if (size > state.limits.max_bytes - preview.received) {
+            too_big = true;
+            return false;
+        }
+        out.write(data, static_cast<std::streamsize>(size));
+        preview.received += size;
+        return static_cast<bool>(out);
+    };
+    auto head = http_get(request, receiver);
+    out.close();
+    if (too_big) {
+        (void)pdf_close(state, window, id);
+        return Err{kTooBig};
+    }
+    if (preview.closed.load()) return Err{kClosed};
+    if (!head || !out) return Err{kUnreadable};
+    return json(nullptr);
+}
+
 Result<json> pdf_upload(PdfPreviewState& state, const std::string& window, const std::string& id,
                         std::uint64_t offset, const std::vector<std::uint8_t>& chunk) {
     std::shared_ptr<PdfPreview> preview;
     if (offset == 0) {
-        auto fresh = std::make_shared<PdfPreview>();
-        fresh->id = id;
-        if (fresh->folder.path().empty()) return Err{kUnreadable};
-        std::shared_ptr<PdfPreview> previous;
-        {
-            std::lock_guard lock(state.mu);
-            previous = std::exchange(state.by_window[window], fresh);
-        }
-        if (previous) previous->closed.store(true);
-        preview = fresh;
+        auto started = start_preview(state, window, id);
+        if (!started) return Err{started.error()};
+        preview = *started;
     } else {
         auto taken = take(state, window, id);
         if (!taken) return Err{taken.error()};

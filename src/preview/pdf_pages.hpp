@@ -3,9 +3,9 @@
 // runs script, and a crafted file can plant script there (a font's FontMatrix, in the viewer
 // that the engine ships); poppler draws pages and runs no script at all.
 //
-// A preview is bounded whatever the file holds: the page sends the PDF in pieces (no argument
-// of tens of megabytes crosses the bridge), asks for its pages one at a time (each answer is one
-// page), and every drawing process runs under limits of memory and processor time. The images
+// A preview is bounded whatever the file holds: the native side fetches the PDF from the service
+// itself (no argument of tens of megabytes crosses the bridge), the page asks for its pages one
+// at a time (each answer is one page), and every drawing process runs under limits of memory and processor time. The images
 // of one preview, the time it takes and its number of pages have a ceiling; a window has one
 // preview at a time, and closing it (or starting another) stops its drawing at once.
 #pragma once
@@ -46,6 +46,12 @@ struct PdfPreviewState {
     std::mutex mu;
     std::unordered_map<std::string, std::shared_ptr<PdfPreview>> by_window;
 };
+
+// Fetches the PDF of preview `id` of `window` from the service at `url`, with `token` as its
+// bearer credential, straight into the preview's folder (never more than `max_bytes`); this
+// starts the preview, closing the one the window had. Null, or an error text.
+Result<json> pdf_fetch(PdfPreviewState& state, const std::string& window, const std::string& id, const std::string& url,
+                       const std::string& token);
 
 // Adds `chunk` at `offset` to preview `id` of `window`. Offset 0 starts the preview, closing the
 // one the window had. Null, or an error text (too big, out of order, closed).

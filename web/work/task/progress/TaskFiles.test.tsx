@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { bytesToBase64 } from '../../../app/base64';
-import { decodedBytes, installFakeBridge } from '../../../test/fake-bridge';
+import { installFakeBridge } from '../../../test/fake-bridge';
 import { normaliseWorkEvent, type WorkEvent } from '../../client/task-records';
 import { TaskFiles } from './TaskFiles';
 import type { FilesApi } from './use-task-files';
@@ -113,7 +113,7 @@ describe('FilePreview', () => {
   // The native side's preview: a PDF of `pages` pages whose images stop after `drawn`.
   const nativePdf = (pages: number, drawn = pages) =>
     installFakeBridge()
-      .handle('pdf_upload', () => null)
+      .handle('pdf_fetch', () => null)
       .handle('pdf_page', ({ page }) => ({ pages, image: (page as number) <= drawn ? bytesToBase64(new Uint8Array([page as number])) : null }))
       .handle('pdf_close', () => null);
   const openPdf = async () => {
@@ -139,9 +139,9 @@ describe('FilePreview', () => {
 
     fireEvent.click(screen.getByRole('button', { name: 'Ver em PDF' }));
     for (let i = 0; i < 10; i++) await settle();
-    // The PDF's bytes go to the native side, never into a frame; its pages come back one at a time as images.
-    const [upload] = bridge.callsTo('pdf_upload');
-    expect(new TextDecoder().decode(decodedBytes(upload.chunk))).toBe(report.previa.pdf);
+    // The native side fetches the PDF, which never goes into a frame; its pages come back one at a time as images.
+    const [upload] = bridge.callsTo('pdf_fetch');
+    expect(upload.path).toBe(report.previa.pdf);
     expect(bridge.callsTo('pdf_page')).toEqual([1, 2].map((page) => ({ id: upload.id, page })));
     expect(document.querySelector('iframe')).toBeNull();
     expect(screen.getByRole('document', { name: 'Pré-visualização de relatorio.docx' })).toBeTruthy();
@@ -160,23 +160,20 @@ describe('FilePreview', () => {
     expect(bridge.callsTo('pdf_close')).toEqual([{ id: upload.id }]);
   });
 
-  it('sends a large PDF in pieces and says when the preview shows less than the document', async () => {
-    const mib = 1 << 20;
-    // A file of that size; past 64 MB only its size is read.
-    const sized = (size: number) => (size > 64 * mib ? Object.defineProperty(new Blob([]), 'size', { value: size }) : new Blob([new Uint8Array(size)]));
+  it('says when the preview shows less than the document, or nothing', async () => {
+    const tooBig = 'Este PDF é grande demais para pré-visualizar (mais de 64 MB). Descarrega-o para o abrir.';
     const cases = [
-      { name: 'pieces of 1 MiB', size: 2.5 * mib, pages: 3, drawn: 3, offsets: [0, mib, 2 * mib], notice: null },
-      { name: 'over 64 MB', size: 64 * mib + 1, pages: 1, drawn: 0, offsets: [], notice: 'Este PDF é grande demais para pré-visualizar (mais de 64 MB). Descarrega-o para o abrir.' },
-      { name: 'nothing drawn within the limits', size: 10, pages: 4, drawn: 0, offsets: [0], notice: 'Este PDF é pesado demais para pré-visualizar. Descarrega-o para o abrir.' },
-      { name: 'fewer pages', size: 10, pages: 30, drawn: 20, offsets: [0], notice: 'A pré-visualização mostra as primeiras 20 de 30 páginas. Descarrega o PDF para o ver inteiro.' },
+      { name: 'over 64 MB', fetched: tooBig, pages: 1, drawn: 0, notice: tooBig },
+      { name: 'nothing drawn within the limits', fetched: null, pages: 4, drawn: 0, notice: 'Este PDF é pesado demais para pré-visualizar. Descarrega-o para o abrir.' },
+      { name: 'fewer pages', fetched: null, pages: 30, drawn: 20, notice: 'A pré-visualização mostra as primeiras 20 de 30 páginas. Descarrega o PDF para o ver inteiro.' },
     ];
     for (const c of cases) {
-      const bridge = nativePdf(c.pages, c.drawn);
-      const { unmount } = render(
-        <TaskFiles api={{ files: vi.fn(async () => [report]), fileBlob: vi.fn(async () => sized(c.size)) }} sessionId="s1" tarefa="t1" versao={0} eventos={[]} />,
-      );
+      nativePdf(c.pages, c.drawn).handle('pdf_fetch', () => {
+        if (c.fetched) throw new Error(c.fetched);
+        return null;
+      });
+      const { unmount } = render(<TaskFiles api={{ files: vi.fn(async () => [report]) }} sessionId="s1" tarefa="t1" versao={0} eventos={[]} />);
       await openPdf();
-      expect(bridge.callsTo('pdf_upload').map((call) => call.offset), c.name).toEqual(c.offsets);
       expect(screen.queryAllByRole('img', { name: /^Pré-visualização de relatorio\.docx, página/ }).length, c.name).toBe(c.drawn);
       expect(screen.queryByRole('status')?.textContent ?? null, c.name).toBe(c.notice);
       unmount();

@@ -1,15 +1,11 @@
 // A PDF rendering's pages as images, drawn by the native side. The page's engine never opens a
 // PDF from the service: its built-in viewer runs script, which a crafted file can plant; images
-// run nothing. The file goes over in pieces and the pages come back one at a time, so no message
-// of tens of megabytes ever holds the page's thread; the native side bounds the rest (see
-// pdf_pages.hpp) and stops drawing as soon as the preview goes away.
+// run nothing. The native side fetches the file from the service itself and the pages come back
+// one at a time, so no message of tens of megabytes ever holds the page's thread; it bounds the
+// rest (see pdf_pages.hpp) and stops drawing as soon as the preview goes away.
 import { useEffect, useState } from 'react';
 import { base64ToBytes } from '../../../app/base64';
 import { invoke } from '../../../app/bridge';
-import type { WorkGroup } from '../../client/work-group';
-
-const pieceBytes = 1 << 20;
-const maxBytes = 64 * 1024 * 1024;
 
 export const tooBigNotice = 'Este PDF é grande demais para pré-visualizar (mais de 64 MB). Descarrega-o para o abrir.';
 export const tooHeavyNotice = 'Este PDF é pesado demais para pré-visualizar. Descarrega-o para o abrir.';
@@ -22,7 +18,7 @@ interface PdfPage {
 }
 
 const pdfNative = {
-  upload: (id: string, offset: number, chunk: Uint8Array) => invoke<null>('pdf_upload', { id, offset, chunk }),
+  fetch: (id: string, path: string) => invoke<null>('pdf_fetch', { id, path }),
   page: (id: string, page: number) => invoke<PdfPage>('pdf_page', { id, page }),
   close: (id: string) => invoke<null>('pdf_close', { id }),
 };
@@ -41,10 +37,9 @@ export interface PdfPageUrls {
 const starting: PdfPageUrls = { urls: [], done: false, notice: null, error: false };
 
 // The pages of the PDF at `path` as object addresses, arriving one by one.
-export function usePdfPageUrls(api: Pick<WorkGroup, 'fileBlob'>, path: string): PdfPageUrls {
+export function usePdfPageUrls(path: string): PdfPageUrls {
   const [state, setState] = useState<PdfPageUrls & { path: string }>({ ...starting, path });
   useEffect(() => {
-    const { fileBlob } = api;
     const id = crypto.randomUUID();
     const urls: string[] = [];
     let current = true;
@@ -52,11 +47,11 @@ export function usePdfPageUrls(api: Pick<WorkGroup, 'fileBlob'>, path: string): 
     setState({ ...starting, path });
 
     const draw = async () => {
-      if (!fileBlob) throw new Error('no file access');
-      const pdf = await fileBlob(path);
-      if (pdf.size > maxBytes) return show({ done: true, notice: tooBigNotice });
-      for (let offset = 0; offset < pdf.size && current; offset += pieceBytes) {
-        await pdfNative.upload(id, offset, new Uint8Array(await pdf.slice(offset, offset + pieceBytes).arrayBuffer()));
+      try {
+        await pdfNative.fetch(id, path);
+      } catch (error) {
+        if ((error as Error).message === tooBigNotice) return show({ done: true, notice: tooBigNotice });
+        throw error;
       }
       let pages = 0;
       for (let page = 1; current && (page === 1 || page <= pages); page++) {
@@ -75,7 +70,7 @@ export function usePdfPageUrls(api: Pick<WorkGroup, 'fileBlob'>, path: string): 
       void pdfNative.close(id).catch(() => undefined);
       for (const url of urls) URL.revokeObjectURL(url);
     };
-  }, [api, path]);
+  }, [path]);
   // What belongs to another path is never shown while this one loads.
   return state.path === path ? state : starting;
 }
