@@ -71,7 +71,7 @@ Result<json> pdf_pages(const std::vector<std::uint8_t>& pdf, const PdfPageLimits
     {
         std::ofstream out(folder.path() / "in.pdf", std::ios::binary);
         out.write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
-        if (!out) return Err{kUnreadable};
+        if (!out.flush()) return Err{kUnreadable};
     }
     if (!draw_pages(folder.path(), limits)) return Err{kUnreadable};
 

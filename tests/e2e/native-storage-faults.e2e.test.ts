@@ -1,10 +1,12 @@
 // The native side's own files and the keychain on a machine that misbehaves: a damaged list of
 // approved folders at start, a Secret Service out of reach at start, and a theme that cannot be
 // kept. Each is said to the user, and nothing that could still be read is lost.
+import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { activeWindowName, downloadsFolder } from './downloads';
 import { createTestUser, signIn, startApp, waitForComposer, type AppSession } from './harness';
 import { threadPage } from './thread';
 
@@ -139,5 +141,53 @@ describe('a theme that cannot be kept for the next start', () => {
     await until(`${errorToasts}.length > 0`, 'no notice about the theme');
     expect(await page(errorToasts)).toEqual(['Não foi possível guardar o tema neste computador: Is a directory (os error 21)']);
     expect(await page(`document.documentElement.getAttribute('data-theme')`)).toBe('dark');
+  });
+});
+
+describe('a download saved to a disk that is full', () => {
+  let app: AppSession | undefined;
+  let folder = '';
+  let mounted = false;
+
+  beforeAll(async () => {
+    app = await startApp({
+      prepare: (_dataDir, home) => {
+        folder = downloadsFolder(home);
+        // A tiny disk of its own, filled to the last byte (mounting needs root, as the tests run).
+        mounted = spawnSync('mount', ['-t', 'tmpfs', '-o', 'size=64k', 'tmpfs', folder]).status === 0;
+        if (mounted) spawnSync('sh', ['-c', `cat /dev/zero > '${folder}/enche'`]);
+      },
+    });
+  });
+  afterAll(async () => {
+    await app?.close();
+    if (mounted) spawnSync('umount', ['-l', folder]);
+  });
+
+  it('says the file could not be saved', async (context) => {
+    if (!mounted) context.skip('a tmpfs cannot be mounted here');
+    const session = app!;
+    const { page } = threadPage(() => session);
+    await session.browser.execute(() => {
+      const link = document.createElement('a');
+      link.href = `data:text/plain,${'x'.repeat(200_000)}`;
+      link.download = 'grande.txt';
+      document.body.append(link);
+      link.click();
+      link.remove();
+    });
+    // The save dialog proposes the downloads folder; Enter answers it, as a user would.
+    const main = activeWindowName(session);
+    await session.browser.waitUntil(
+      async () => {
+        if (activeWindowName(session) !== main) spawnSync('xdotool', ['key', '--clearmodifiers', 'Return'], { env: session.env });
+        return (await page<string[]>(errorToasts)).length > 0;
+      },
+      { timeout: 20_000, interval: 300, timeoutMsg: 'no notice about the download' },
+    );
+    const [notice] = await page<string[]>(errorToasts);
+    expect(notice.startsWith('Não foi possível guardar a transferência: ')).toBe(true);
+    // Followed by the engine's reason ("Cannot write destination file." in WebKitGTK 2.50).
+    expect(notice.length).toBeGreaterThan('Não foi possível guardar a transferência: '.length);
   });
 });
