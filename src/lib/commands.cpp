@@ -111,6 +111,8 @@ const auto kRegistry = std::to_array<Command>({
          ARGS_OR_FAIL;
          return reply(code_forget_project(app, app.state<CodeState>(), root));
      }},
+    {"code_roots_notice", Mode::Sync,
+     [](App& app, const Call&, Args&) -> Result<Reply> { return reply(code_roots_notice(app, app.state<CodeState>())); }},
     {"code_pick_project", Mode::Async,
      [](App& app, const Call& c, Args& a) -> Result<Reply> {
          auto suggested = a.opt_str("suggested");
