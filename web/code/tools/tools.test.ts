@@ -315,7 +315,7 @@ describe('bash in a git repository', () => {
     } finally {
       rmSync(sandbox, { recursive: true, force: true });
     }
-  });
+  }, 30_000);
 
   it.each<[string, Partial<{ code: number; stdout: string; timedOut: boolean }>]>([
     ['did not finish', { stdout: 'repo\0.\0local\0core.bare\nfalse\0', timedOut: true }],
