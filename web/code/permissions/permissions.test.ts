@@ -106,8 +106,8 @@ const escapes: [string, string[]][] = [
     ['uniq - pwned', 'uniq a.txt -- pwned', 'tree -do pwned', 'tree -R -H . -L 1', 'file -C -m /dev/null', 'file --comp -m x', 'git grep --open-files=touch alpha', 'git grep --open alpha', 'git grep --op alpha', 'git diff --ext', 'sort --ou=pwned a.txt', 'rg --hostname-bin=touch alpha'],
   ],
   [
-    'options that change times, start a program or open the manual',
-    ['file -p a.txt', 'file -bp a.txt', 'file --pres a.txt', 'file --preserve-date a.txt', 'file -z a.txt', 'file --unc a.txt', 'file -S a.txt', 'file --frobnicate a.txt', 'rg -nz alpha', 'rg --search-z alpha', 'diff -ul a.txt README.md', 'diff --pag a.txt README.md', 'git log --show-sig', 'git log --help', 'git status --he', 'git log -h'],
+    'options that change times, start a program, follow a file of the project or open the manual',
+    ['file -p a.txt', 'file -bp a.txt', 'file --pres a.txt', 'file --preserve-date a.txt', 'file -z a.txt', 'file --unc a.txt', 'file -S a.txt', 'file --frobnicate a.txt', 'file -bm x a.txt', 'file --magic=x a.txt', 'file -f list', 'sort --files0=list', 'wc --files0-from=list', 'du --files0-from=list', 'rg -nz alpha', 'rg --search-z alpha', 'diff -ul a.txt README.md', 'diff --pag a.txt README.md', 'git log --show-sig', 'git log --help', 'git status --he', 'git log -h'],
   ],
   ['expansions', ['cat $(echo a.txt)', 'cat "${X:-a.txt}"', 'ls ~', 'ls *', 'cat <(touch pwned)', 'echo $((1))', "echo $'\\x41'", 'ls @(a|b)']],
   ['other shapes', ['X=1 ls', 'ls &', '! ls', '{ ls; }', 'ls |& cat', 'cat <<< a', 'cat <<E\nx\nE']],
@@ -125,7 +125,7 @@ describe('commands that run without asking', () => {
   });
 
   it('admits nothing that changes a file when bash runs it', () => {
-    const admitted = [...everyday, ...escapes.flatMap(([, rows]) => rows), 'ls src/*.ts | sort', 'uniq -f 1 a.txt', 'sort -n a.txt', 'tree -d', 'file a.txt', 'file -bL --mime-type -m /dev/null a.txt', 'file --mime a.txt', 'diff -u a.txt README.md', 'git grep -nh alpha'];
+    const admitted = [...everyday, ...escapes.flatMap(([, rows]) => rows), 'ls src/*.ts | sort', 'uniq -f 1 a.txt', 'sort -n a.txt', 'tree -d', 'file a.txt', 'file -bL --mime-type -e ascii a.txt', 'file --mime a.txt', 'diff -u a.txt README.md', 'git grep -nh alpha'];
     const sandbox = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-shell-')));
     const project = join(sandbox, 'projeto');
     const git = (...args: string[]) => execFileSync('git', ['-c', 'user.name=T', '-c', 'user.email=t@t', ...args], { cwd: project });

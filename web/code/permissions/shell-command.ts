@@ -32,7 +32,10 @@ const pipeFilters = new Set(['head', 'tail', 'grep', 'wc', 'sort', 'cut', 'tr', 
 const writingLongOptions: Record<string, string[]> = {
   // --help opens the manual the way the repository's help.format says, a browser included.
   git: ['output', 'ext-diff', 'open-files-in-pager', 'show-signature', 'help', 'help-all'],
-  sort: ['output', 'compress-program', 'temporary-directory'],
+  // --files0-from reads a list of files to open, names the line does not show (and may lead outside).
+  sort: ['output', 'compress-program', 'temporary-directory', 'files0-from'],
+  wc: ['files0-from'],
+  du: ['files0-from'],
   rg: ['pre', 'pre-glob', 'hostname-bin', 'search-zip'],
   // diff --paginate pipes its output through pr.
   diff: ['paginate'],
@@ -61,11 +64,12 @@ interface OptionAllowList {
 }
 const allowedOptions: Record<string, OptionAllowList> = {
   // file -p puts the times back (changing the inode's), -C writes a compiled magic file, -z and
-  // -Z start decompressors, -S lifts the sandbox.
+  // -Z start decompressors, -S lifts the sandbox, -m follows a magic file of the project's, -f
+  // opens the files a list names.
   file: {
-    long: ['apple', 'brief', 'checking-printout', 'exclude', 'exclude-quiet', 'extension', 'separator', 'files-from', 'no-dereference', 'mime', 'mime-type', 'mime-encoding', 'keep-going', 'list', 'dereference', 'magic-file', 'no-pad', 'no-buffer', 'parameter', 'raw', 'special-files', 'version', 'print0', 'help'],
-    risky: ['compile', 'preserve-date', 'uncompress', 'uncompress-noreport', 'no-sandbox'],
-    short: { flags: 'bcdEhikLlNnrsv0', withValue: 'eFfmP' },
+    long: ['apple', 'brief', 'checking-printout', 'exclude', 'exclude-quiet', 'extension', 'separator', 'no-dereference', 'mime', 'mime-type', 'mime-encoding', 'keep-going', 'list', 'dereference', 'no-pad', 'no-buffer', 'parameter', 'raw', 'special-files', 'version', 'print0', 'help'],
+    risky: ['compile', 'preserve-date', 'uncompress', 'uncompress-noreport', 'no-sandbox', 'magic-file', 'files-from'],
+    short: { flags: 'bcdEhikLlNnrsv0', withValue: 'eFP' },
   },
   // tree's long options that only change the listing.
   tree: {
