@@ -38,7 +38,7 @@ const harmlessKey = (key: string) => harmlessKeys.has(key) || harmlessNamedKeys.
 // The repository's own settings (with those of the files they include), not the user's or the system's.
 const repositoryScopes = new Set(['local', 'worktree']);
 // Past this many repositories inside the work tree, the command asks rather than read them all.
-const nestedLimit = 20;
+const nestedLimit = 10;
 const outputLimit = 200_000;
 
 // Every field ends in a NUL, which no setting, path or marker can hold, so that no value can pose
@@ -61,7 +61,7 @@ find . -path ./.git -prune -o -name .git -print0 -prune | {
   n=0
   while IFS= read -r -d '' found; do
     n=$((n + 1))
-    if [ "$n" -gt ${nestedLimit} ]; then printf 'repo\\0more\\0flags\\0more than ${nestedLimit} repositories\\0'; break; fi
+    if [ "$n" -gt ${nestedLimit} ]; then printf 'repo\\0.\\0flags\\0mais de ${nestedLimit} repositórios dentro do projeto\\0'; cat >/dev/null; break; fi
     folder=\${found%/.git}
     (cd "$folder" && GIT_CEILING_DIRECTORIES=\${PWD%/*} check "$folder") || exit 1
   done

@@ -293,6 +293,16 @@ describe('bash in a git repository', () => {
       },
       named('b: core.pager'),
     ],
+    [
+      'more repositories in the work tree than it reads',
+      (top) => {
+        for (let k = 0; k < 11; k++) {
+          mkdirSync(join(top, 'vendor', `r${k}`), { recursive: true });
+          git(join(top, 'vendor', `r${k}`), 'init', '-q');
+        }
+      },
+      named('mais de 10 repositórios dentro do projeto'),
+    ],
     ['a .git that is no repository', (top) => writeFileSync(join(top, 'c', '.git'), '', { flag: 'w' }), unreadable],
   ])('checks %s before a git command that would run without asking', async (_case, arrange, detail) => {
     const sandbox = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-git-')));
