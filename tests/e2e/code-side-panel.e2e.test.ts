@@ -118,7 +118,7 @@ describe('the browser-task panel in the code workspace', () => {
         return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width };
       };
       const reached = (selector: string) => {
-        const control = document.querySelector(`${root} ${selector}`);
+        const control = document.querySelector(selector);
         const r = control?.getBoundingClientRect();
         return !!r && !!control?.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
       };
@@ -128,8 +128,10 @@ describe('the browser-task panel in the code workspace', () => {
         review: box(document.querySelector(`${root} .vb-code-review`)),
         work: box(document.querySelector(`${root} .vb-code-side-panel`)),
         workClose: box(document.querySelector(`${root} [aria-label="Fechar VeboWork"]`)),
-        workCloseReached: reached('[aria-label="Fechar VeboWork"]'),
-        reviewCloseReached: reached('[aria-label="Fechar revisão"]'),
+        workCloseReached: reached(`${root} [aria-label="Fechar VeboWork"]`),
+        reviewCloseReached: reached(`${root} [aria-label="Fechar revisão"]`),
+        // The review's toggle, in the window's toolbar.
+        reviewToggleReached: reached('.vb-code-review-toggle'),
       };
     }, shown);
   const workShown = `document.querySelector('${shown} .vb-code-side-panel')?.offsetParent`;
@@ -182,7 +184,13 @@ describe('the browser-task panel in the code workspace', () => {
       await (await app.browser.$(`${shown} [aria-label="Mensagem para o VeboWork"]`)).click();
       await app.browser.keys('Escape');
       await until(`!${workShown} && ${reviewShown}`, `Escape did not close VeboWork at ${size}`);
-      expect((await panelsSeen()).reviewCloseReached, size).toBe(true);
+      const back = await panelsSeen();
+      expect([back.reviewCloseReached, back.reviewToggleReached], `${size}: ${JSON.stringify(back)}`).toEqual([true, true]);
+      const toggle = await app.browser.$('.vb-code-review-toggle');
+      await toggle.click();
+      await until(`!${reviewShown}`, `the toggle did not close the review at ${size}`);
+      await toggle.click();
+      await until(`${reviewShown}`, `the toggle did not open the review at ${size}`);
 
       // The entry toggles the panel; its close button closes it.
       await pressEntry();
