@@ -78,6 +78,9 @@ describe('controls stay in reach and in place', () => {
     await resize(1100, 760);
     await reloadPage(app, 40_000);
     await waitForComposer(app);
+    // In a conversation, where the composer sits at the bottom of the window.
+    await send('Que versão tenho?');
+    await until(idle, 'the reply did not end');
     await until(`document.querySelector('.vb-atualizacao')?.textContent.includes('Nova versão disponível')`, 'no update banner', 30_000);
     for (const [width, height] of sizes) {
       await resize(width, height);
