@@ -3,7 +3,7 @@
 import { useCallback, useRef } from 'react';
 import { confinePath, errorText } from '../tools/paths';
 import { revertChange } from '../tools/projects';
-import type { ChangeItem, ThreadItem } from './thread-items';
+import type { ChangeItem } from './thread-items';
 import type { Autosave } from './use-autosave';
 import { addAppNote, type WorkspaceThread } from './use-thread';
 
@@ -29,11 +29,9 @@ export function useChangeUndo(options: ChangeUndoOptions): (id: string) => void 
       await revertChange(folder, confinePath(folder, change.caminho), change.antes, change.depois);
       addAppNote(thread.messages.current, `a pessoa desfez a tua alteração a ${change.caminho} (o ficheiro voltou ao que estava antes dela).`);
       const undone: ChangeItem = { ...change, revertida: true };
-      const marked = (items: ThreadItem[]) => items.map((item) => (item === change ? undone : item));
       // Stored before the row shows it: once it reads "Desfeita", the session read back after a
       // restart has it undone too, and offers no second undo.
-      await autosave.storeFirst(marked(thread.itemsRef.current)).catch(() => {});
-      thread.update(marked);
+      await autosave.storeFirst((items) => items.map((item) => (item === change ? undone : item)));
     } catch (error) {
       thread.add({ kind: 'error', text: `Não deu para desfazer ${change.caminho}: ${errorText(error)}` });
     } finally {
