@@ -81,6 +81,7 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
     saved,
     services: props.services ?? realServices,
     thread,
+    autosave,
     settings,
     onAsk: () => setReviewOpen(true),
     onStart: follow.resume,

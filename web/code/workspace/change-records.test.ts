@@ -1,6 +1,8 @@
-import { act, renderHook } from '@testing-library/react';
+import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { fakeProject, projectRoot } from '../../test/fake-project';
+import { fakeProject, projectRoot, type FakeFile } from '../../test/fake-project';
+import { buildCodingTools } from '../tools/index';
+import { changeRecorder } from './change-record';
 import type { ChangeItem, ThreadItem } from './thread-items';
 import { useAutosave } from './use-autosave';
 import { useChangeUndo } from './use-change-undo';
@@ -32,9 +34,12 @@ async function landNext() {
 }
 const noop = () => {};
 
-afterEach(() => {
-  saves.length = 0;
+afterEach(async () => {
   vi.useRealTimers();
+  // The unmounted session's last save is made a moment later, and must not reach the next test.
+  cleanup();
+  await new Promise((r) => setTimeout(r, 0));
+  saves.length = 0;
 });
 
 describe('the record of an undo', () => {
@@ -66,5 +71,52 @@ describe('the record of an undo', () => {
     }
     expect(saves.slice(1).map((save) => changeIn(save.items).revertida)).not.toContain(false);
     expect(saves.length).toBeGreaterThan(2);
+  });
+});
+
+describe('the record of an approved edit', () => {
+  it('holds the change, pending, before the file is written, and done once it is', async () => {
+    const project = fakeProject({ 'a.txt': 'a\n' });
+    const { result } = renderHook(() => useSession([{ kind: 'user', text: 'muda a.txt' }]));
+    const [, , , , , , , write] = buildCodingTools({ allowList: [], onChange: changeRecorder(result.current.thread, result.current.autosave) });
+    const ctx = { cwd: projectRoot, confirm: async () => true, signal: new AbortController().signal };
+    let ran: Promise<unknown> = Promise.resolve();
+    act(() => void (ran = write.run({ path: 'a.txt', content: 'b\n' }, ctx)));
+
+    await vi.waitFor(() => expect(saves).toHaveLength(1));
+    expect(changeIn(saves[0].items)).toEqual({ ...change, antes: 'a\n', depois: 'b\n', pending: true });
+    expect(project.writes).toEqual([]);
+    await landNext();
+    await act(() => ran);
+    expect(project.files.get('a.txt')).toBe('b\n');
+    expect(changeIn(result.current.thread.itemsRef.current)).toEqual({ ...change, antes: 'a\n', depois: 'b\n' });
+  });
+
+  it('loses the pending row of a write that found the file changed', async () => {
+    const project = fakeProject({ 'a.txt': 'a\n' });
+    const { result } = renderHook(() => useSession([{ kind: 'user', text: 'muda a.txt' }]));
+    const [, , , , , , , write] = buildCodingTools({ allowList: [], onChange: changeRecorder(result.current.thread, result.current.autosave) });
+    const confirm = async () => (project.files.set('a.txt', 'mexido\n'), true);
+    let ran: Promise<unknown> = Promise.resolve();
+    act(() => void (ran = write.run({ path: 'a.txt', content: 'b\n' }, { cwd: projectRoot, confirm, signal: new AbortController().signal })));
+    await landNext();
+    await act(() => ran);
+    expect(result.current.thread.itemsRef.current.map((item) => item.kind)).toEqual(['user']);
+    expect(project.files.get('a.txt')).toBe('mexido\n');
+  });
+
+  // The file of a row left pending by an app that ended, and whether the row stays, as done.
+  it.each<[string, FakeFile | undefined, string, boolean]>([
+    ['holds the text after: written, and undone by "Desfazer"', 'b\n', 'a\n', true],
+    ['holds the text before: never written, nothing to undo', 'a\n', 'a\n', false],
+    ['a file to create that is not there: never written', undefined, '', false],
+    ['edited since: kept, its undo refuses to write', 'mexido\n', 'a\n', true],
+    ['unreadable: kept, its undo refuses to write', { error: 'Permission denied (os error 13)' }, 'a\n', true],
+  ])('a pending row whose file %s', async (_, file, antes, kept) => {
+    fakeProject(file === undefined ? {} : { 'a.txt': file });
+    const pending: ChangeItem = { ...change, antes, depois: 'b\n', pending: true };
+    const { result } = renderHook(() => useSession([{ kind: 'user', text: 'muda a.txt' }, pending]));
+    await vi.waitFor(() => expect(result.current.thread.items).not.toContain(pending));
+    expect(result.current.thread.items.slice(1)).toEqual(kept ? [{ ...change, antes, depois: 'b\n' }] : []);
   });
 });
