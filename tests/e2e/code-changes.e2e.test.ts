@@ -2,7 +2,7 @@
 // disk comes back with the change and its "Desfazer"; an undone change still reads "Desfeita"
 // after later tasks (one refused on the screen, one sent from the phone) and a restart.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -10,6 +10,15 @@ import { codePage, startWithProject } from './code-project';
 import { appPid, control, restartApp, waitForComposer, type AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
+
+// The app and every process it started: its page's processes go with it, so none of them goes on
+// to finish a save the app had begun.
+function processTree(pid: number): number[] {
+  const children = readdirSync(`/proc/${pid}/task`).flatMap((task) =>
+    readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean).map(Number),
+  );
+  return [pid, ...children.flatMap(processTree)];
+}
 const before = 'versão antiga\n';
 const after = 'versão nova\n';
 
@@ -60,12 +69,19 @@ describe('the change rows of a code session', () => {
 
   it('keeps the change of an edit approved just before the app was killed, with its undo', async () => {
     await approveWrite();
-    // Killed as soon as the new bytes are on disk, before an autosave tick could store the row.
-    const pid = appPid(app.env);
+    // Killed as soon as the new bytes are on disk, before the page could store anything after the
+    // write: the file is polled without yielding, so the kill follows within a fraction of a
+    // millisecond, and it takes the page's processes too.
+    const processes = processTree(appPid(app.env));
     const deadline = Date.now() + 20_000;
-    // Polled without yielding, so the kill follows the write within a fraction of a millisecond.
     while (file() !== after) if (Date.now() > deadline) throw new Error('the write did not reach the disk');
-    process.kill(pid, 'SIGKILL');
+    for (const pid of processes) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // Already gone with the app.
+      }
+    }
 
     app = await restartApp(app);
     await openSession('escreve a nota');
