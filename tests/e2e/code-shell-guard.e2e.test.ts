@@ -8,7 +8,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSy
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startWithProject } from './code-project';
+import { codePage, startWithProject } from './code-project';
 import type { AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
@@ -20,12 +20,7 @@ describe('the coding agent reading shell commands', () => {
   let marker: string;
   let nestedMarker: string;
 
-  const until = (check: string, timeoutMsg: string, timeout = 30_000) =>
-    app.browser.waitUntil(async () => (await app.browser.execute(`return !!(${check})`)) === true, { timeout, timeoutMsg, interval: 100 });
-  const click = async (selector: string, text = '') => {
-    await until(`[...document.querySelectorAll(${JSON.stringify(selector)})].some((e) => e.textContent.includes(${JSON.stringify(text)}))`, `nothing to click: ${selector} ${text}`);
-    await app.browser.execute((s: string, t: string) => [...document.querySelectorAll<HTMLElement>(s)].find((e) => e.textContent?.includes(t))?.click(), selector, text);
-  };
+  const { until, click } = codePage(() => app);
   const threadText = `document.querySelector('${shown} .vb-code-thread')?.textContent ?? ''`;
   const approvalSummary = `document.querySelector('${shown} .vb-code-approval-summary')?.textContent`;
   const ask = async (command: string) => {

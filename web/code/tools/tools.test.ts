@@ -15,7 +15,7 @@ import { fetchUrlTool, hostAllowed } from './fetch-url';
 import { globTool } from './glob';
 import { grepTool } from './grep';
 import { htmlToText } from './html-to-text';
-import { buildCodingTools } from './index';
+import { buildCodingTools, type ChangeRecorder } from './index';
 import { listDirTool } from './list-dir';
 import { confinePath, projectRelative, shellQuote } from './paths';
 import { revertChange } from './projects';
@@ -176,9 +176,13 @@ describe('edit_file and write_file', () => {
     expect(project.writes).toEqual([]);
   });
 
-  it('answers a refusal and tells the listener only of approved changes that were written', async () => {
-    const project = fakeProject({ 'ok.txt': 'a', 'ro.txt': 'a' });
-    const onChange = vi.fn();
+  it('answers a refusal, and records an approved change before it is written, then whether it was', async () => {
+    let project = fakeProject({ 'ok.txt': 'a', 'ro.txt': 'a' });
+    const log: string[] = [];
+    const onChange: ChangeRecorder = async (request) => {
+      log.push(`${request.summary}: gravada com o ficheiro a «${project.files.get(request.patch!.caminho)}»`);
+      return (written) => void log.push(`${request.summary}: ${written ? 'escrita' : 'não escrita'}`);
+    };
     const tools = buildCodingTools({ allowList: [], onChange });
     const write = tools.find((tool) => tool.name === 'write_file')!;
     expect(await write.run({ path: 'ok.txt', content: 'b' }, context(false).ctx)).toEqual({
@@ -189,10 +193,15 @@ describe('edit_file and write_file', () => {
       throw new Error('Permission denied (os error 13)');
     });
     expect((await write.run({ path: 'ro.txt', content: 'b' }, context().ctx)).output).toBe('Erro a escrever: Permission denied (os error 13)');
-    expect(onChange).not.toHaveBeenCalled();
-    fakeProject({ 'ok.txt': 'a' });
+    project = fakeProject({ 'ok.txt': 'a' });
     await write.run({ path: 'ok.txt', content: 'b' }, context().ctx);
-    expect(onChange).toHaveBeenCalledWith(expect.objectContaining({ summary: 'Escrever ok.txt', patch: { caminho: 'ok.txt', antes: 'a', depois: 'b' } }));
+    expect(project.files.get('ok.txt')).toBe('b');
+    expect(log).toEqual([
+      'Escrever ro.txt: gravada com o ficheiro a «a»',
+      'Escrever ro.txt: não escrita',
+      'Escrever ok.txt: gravada com o ficheiro a «a»',
+      'Escrever ok.txt: escrita',
+    ]);
   });
 
   it('undoes a change only while the file holds its text after', async () => {

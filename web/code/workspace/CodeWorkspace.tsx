@@ -80,6 +80,7 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
     saved,
     services: props.services ?? realServices,
     thread,
+    autosave,
     settings,
     onAsk: () => panels.show('review'),
     onStart: follow.resume,
