@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { geometry, mainWindowOf, xdotool, type Geometry } from './desktop-host';
-import { repoRoot, startApp, type AppSession } from './harness';
+import { onElement, repoRoot, startApp, type AppSession } from './harness';
 
 // The colour the screen shows at (x, y), read from the X server. Not WebDriver's screenshot:
 // a view drawn without accelerated compositing answers it only after its next repaint, and a
@@ -184,10 +184,11 @@ describe('the window frame', () => {
     const { browser } = app;
     const size = () => browser.execute(() => [window.innerWidth, window.innerHeight]);
     const before = await size();
-    const maximise = await browser.$('button[aria-label="Maximizar ou restaurar janela"]');
-    await maximise.click();
+    // Found again for each press: the caption draws itself again as the window changes state.
+    const maximise = () => onElement(browser, 'button[aria-label="Maximizar ou restaurar janela"]', (button) => button.click());
+    await maximise();
     await browser.waitUntil(async () => (await size())[0] > before[0], { timeout: 5_000, timeoutMsg: 'not maximised' });
-    await maximise.click();
+    await maximise();
     await browser.waitUntil(async () => (await size())[0] === before[0], { timeout: 5_000, timeoutMsg: 'not restored' });
     // Pressed from the page after this call returns: a click that the WebDriver simulates
     // may wait for the window to answer once it is no longer on screen.
