@@ -230,9 +230,15 @@ describe('settings dialog', () => {
     await fill('input[aria-label="Password atual"]', 'qualquer-coisa');
     await fill('input[aria-label="Password nova (mín. 15 caracteres)"]', 'uma-password-bem-longa');
     await fill('input[aria-label="Repete a password nova"]', 'uma-password-bem-longa');
+    // The notice shows for under a second before the app signs out, less than a poll may take on
+    // a busy machine: the page notes each text it shows.
+    await page(`void new MutationObserver(() => {
+      const shown = document.querySelector('.vb-settings-pw-ok')?.textContent;
+      if (shown) (window.vbPwOk ??= new Set()).add(shown);
+    }).observe(document.body, { subtree: true, childList: true, characterData: true })`);
     await click('[data-definicao="account.password"] button', 'Guardar password');
     await until(
-      `document.querySelector('.vb-settings-pw-ok')?.textContent === 'Password alterada. A autorizar novamente…'`,
+      `window.vbPwOk?.has('Password alterada. A autorizar novamente…')`,
       'the change did not report success',
     );
     await until(`!document.querySelector('.vb-composer-input') && !${dialogOpen}`, 'the app did not sign out', 10_000);
