@@ -3,7 +3,7 @@
 // its ticks across a restart, recommendations fill from the service, a malformed block shows
 // its note, and a block whose fence is still open stays hidden while the reply streams.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { control, createTestUser, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { control, createTestUser, eventually, onElement, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
 import { idle, lastReply, threadPage } from './thread';
 
 interface LoggedRequest {
@@ -57,8 +57,9 @@ describe('generative blocks', () => {
     const before = (await logged('/api/chat')).length;
     await app.browser.execute(() => document.querySelector<HTMLButtonElement>('.vb-ui-choice .vb-ui-enviar')?.click());
     await until(`[...document.querySelectorAll('.vb-msg-user')].at(-1)?.textContent.includes('Prefiro Chá e Água.')`, 'the choice was not sent');
+    // The message shows before its request reaches the service.
+    await eventually(async () => (await logged('/api/chat')).length).toBe(before + 1);
     const requests = await logged('/api/chat');
-    expect(requests.length).toBe(before + 1);
     expect(requests.at(-1)?.body?.content?.[0]?.text).toBe('Prefiro Chá e Água.');
     await until(idle, 'the answer to the choice did not end');
     // The block that sent keeps its sent state; a newer reply now holds the last place.
@@ -69,8 +70,7 @@ describe('generative blocks', () => {
     await ask('Quero um bloco calculadora', '.vb-ui-calculator');
     const outputs = `[...${lastReply}.querySelectorAll('.vb-ui-calc-saida strong')].map((e) => e.textContent).join(' | ')`;
     expect(await page<string>(outputs)).toBe('€2,3 | €12,3');
-    const slider = (await app.browser.$$('.vb-ui-calculator input[type="range"]'))[0];
-    await slider.click();
+    await onElement(app.browser, '.vb-ui-calculator input[type="range"]', (slider) => slider.click());
     for (let i = 0; i < 3; i++) await app.browser.keys('ArrowRight');
     await until(`${outputs} !== '€2,3 | €12,3'`, 'the outputs did not follow the slider');
     const value = await page<string>(`${lastReply}.querySelector('input[type="range"]').value`);

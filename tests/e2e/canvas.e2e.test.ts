@@ -4,7 +4,7 @@
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
-import { createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { createTestUser, fillField, onElement, serviceUrl, signIn, startApp, type AppSession } from './harness';
 import { idle, lastReply, threadPage } from './thread';
 
 const canvas = `document.querySelector('aside.vb-canvas')`;
@@ -40,13 +40,11 @@ describe('the canvas', () => {
     expect(frame).toEqual({ sandbox: '', referrer: 'no-referrer', kind: 'html' });
     // The frame draws the page it was given, with no script of its own to help.
     await app.browser.switchFrame(await app.browser.$('aside.vb-canvas iframe'));
-    const heading = await app.browser.$('h1');
-    await heading.waitForExist({ timeout: 20_000, timeoutMsg: 'the preview shows no page' });
-    expect(await heading.getText()).toBe('Olá, canvas');
+    await app.browser.$('h1').waitForExist({ timeout: 20_000, timeoutMsg: 'the preview shows no page' });
+    expect(await onElement(app.browser, 'h1', (heading) => heading.getText())).toBe('Olá, canvas');
     await app.browser.switchFrame(null);
 
-    const title = await app.browser.$('.vb-canvas-title');
-    await title.setValue('Página de teste');
+    await fillField(app.browser, '.vb-canvas-title', 'Página de teste');
     await app.browser.execute(`${canvasButton('Editar')}.click()`);
     // Typed text loses its line breaks on the way in; the field gets the value as an input would.
     const edited = await app.browser.execute(() => {

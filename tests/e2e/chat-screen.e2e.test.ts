@@ -10,6 +10,7 @@ import {
   control,
   createTestUser,
   endInstance,
+  fillField,
   serviceUrl,
   signIn,
   startApp,
@@ -133,12 +134,14 @@ describe('the chat screen', () => {
     );
 
     // Send.
-    const composer = await browser.$('.vb-composer-input');
-    await composer.setValue('Planear umas férias na Madeira');
+    await fillField(browser, '.vb-composer-input', 'Planear umas férias na Madeira');
     await clickText(app, '.vb-composer-send', '');
-    const sent = (await (await fetch(`${serviceUrl}/__test/requests?path=/api/chat&method=POST`)).json()) as {
-      requests: { body: Record<string, unknown> }[];
-    };
+    // The press sends once the conversation is made: wait for the request, not only the press.
+    let sent: { requests: { body: Record<string, unknown> }[] } = { requests: [] };
+    await browser.waitUntil(async () => {
+      sent = (await (await fetch(`${serviceUrl}/__test/requests?path=/api/chat&method=POST`)).json()) as typeof sent;
+      return sent.requests.length > 0;
+    });
     const body = sent.requests.at(-1)?.body ?? {};
     expect(body).toMatchObject({ model: 'mock/vebo-ruvel-1', reasoning: 'max' });
     expect(body.attachmentIds).toHaveLength(1);
@@ -192,8 +195,7 @@ describe('the chat screen', () => {
     // Two conversations to switch between.
     for (const prompt of ['Primeira conversa de teste', 'Segunda conversa de teste']) {
       await browser.execute(() => document.querySelector<HTMLElement>('.vb-new-conversation')?.click());
-      const composer = await browser.$('.vb-composer-input');
-      await composer.setValue(prompt);
+      await fillField(browser, '.vb-composer-input', prompt);
       await browser.keys('Enter');
       await browser.waitUntil(async () => (await conversations(token)).some((c) => c.title.startsWith(prompt.split(' ')[0])));
     }
@@ -203,8 +205,7 @@ describe('the chat screen', () => {
       rows.find((r) => r.textContent?.includes(id))?.click();
     }, first.title);
     await browser.waitUntil(async () => (await browser.getTitle()).startsWith(first.title));
-    const composer = await browser.$('.vb-composer-input');
-    await composer.setValue('um rascunho por enviar');
+    await fillField(browser, '.vb-composer-input', 'um rascunho por enviar');
     await clickText(app, '.vb-conversation', second.title);
     await browser.waitUntil(async () => (await browser.getTitle()).startsWith(second.title));
     expect(await browser.execute(() => document.querySelector<HTMLTextAreaElement>('.vb-composer-input')?.value)).toBe(
@@ -234,8 +235,7 @@ describe('the chat screen', () => {
     await control('/__test/delay', { eventMs: 400 });
     try {
       await browser.execute(() => document.querySelector<HTMLElement>('.vb-new-conversation')?.click());
-      const composer = await browser.$('.vb-composer-input');
-      await composer.setValue('Uma sopa de legumes para o jantar');
+      await fillField(browser, '.vb-composer-input', 'Uma sopa de legumes para o jantar');
       await browser.keys('Enter');
       let title = '';
       await browser.waitUntil(async () => {

@@ -2,7 +2,7 @@
 // a table, mathematics and highlighted code; a long reply stops; a reply cut mid-stream resumes
 // and completes; regenerating and editing make branches that the arrows switch between.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { control, createTestUser, eventually, fillField, onElement, serviceUrl, signIn, startApp, type AppSession } from './harness';
 import { idle, lastReply, lastUser, threadPage } from './thread';
 
 interface LoggedRequest {
@@ -85,7 +85,7 @@ describe('the thread', () => {
     await app.browser.execute(() => document.querySelector<HTMLElement>('.vb-composer-stop')?.click());
     await until(`${idle} && ${lastReply}.querySelector('.vb-stopped')`, 'the reply did not stop');
     await control('/__test/delay', { eventMs: 5 });
-    expect((await logged()).some((r) => r.method === 'POST' && r.path === '/api/chat/stop')).toBe(true);
+    await eventually(async () => (await logged()).some((r) => r.method === 'POST' && r.path === '/api/chat/stop')).toBe(true);
     expect(await page<number>(`${lastReply}.textContent.length`)).toBeLessThan(8000);
   });
 
@@ -113,9 +113,8 @@ describe('the thread', () => {
     );
 
     await app.browser.execute(`${lastUser}.querySelector('.vb-edit-btn').click()`);
-    const box = await app.browser.$('.vb-edit-input');
-    await box.setValue('Olá, versão editada');
-    await (await app.browser.$('.vb-edit-save')).click();
+    await fillField(app.browser, '.vb-edit-input', 'Olá, versão editada');
+    await onElement(app.browser, '.vb-edit-save', (save) => save.click());
     await until(
       `${idle} && ${lastUser}.querySelector('.vb-branchnav-count')?.textContent === '2/2' && ${lastReply}.textContent.includes('versão editada')`,
       'the edit made no branch',

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { codePage, startWithProject } from './code-project';
-import type { AppSession } from './harness';
+import { fillField, type AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
 
@@ -24,8 +24,7 @@ describe('the coding agent reading shell commands', () => {
   const threadText = `document.querySelector('${shown} .vb-code-thread')?.textContent ?? ''`;
   const approvalSummary = `document.querySelector('${shown} .vb-code-approval-summary')?.textContent`;
   const ask = async (command: string) => {
-    const input = await app.browser.$(`${shown} .vb-code-composer-input`);
-    await input.setValue(`/ferramenta bash ${JSON.stringify({ command })}`);
+    await fillField(app.browser, `${shown} .vb-code-composer-input`, `/ferramenta bash ${JSON.stringify({ command })}`);
     await app.browser.keys('Enter');
   };
   const turnsDone = async () => ((await app.browser.execute(`return ${threadText}`)) as string).split('Concluído. Resultados:').length - 1;

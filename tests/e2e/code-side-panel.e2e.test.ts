@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startWithProject } from './code-project';
-import type { AppSession } from './harness';
+import { fillField, type AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
 // The narrowest the thread's column may become beside a panel.
@@ -80,8 +80,7 @@ describe('the browser-task panel in the code workspace', () => {
     await click('button[aria-label="Code"]');
     await click(`${shown} .vb-code-project-button`, 'loja');
     await until(`document.querySelector('${shown} .vb-code-folder-button')?.textContent.includes('${project.split('/').at(-1)}')`, 'the session did not open');
-    const input = await app.browser.$(`${shown} .vb-code-composer-input`);
-    await input.setValue(`explica este projeto ${'e-o-caminho-inteiro-'.repeat(8)}fim`);
+    await fillField(app.browser, `${shown} .vb-code-composer-input`, `explica este projeto ${'e-o-caminho-inteiro-'.repeat(8)}fim`);
     await app.browser.keys('Enter');
     await until(`document.querySelector('${shown} .vb-code-scroll')?.textContent.includes('Sou o Vebo Code de testes')`, 'the task got no answer');
     await click('button[title="VeboWork num browser deste computador"]');

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { codePage, startWithProject } from './code-project';
-import { control, restartApp, serviceUrl, waitForComposer, type AppSession } from './harness';
+import { control, fillField, restartApp, serviceUrl, waitForComposer, type AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
 
@@ -58,8 +58,7 @@ describe('the code workspace', () => {
     await until(`document.querySelector('${shown} .vb-code-folder-button')?.textContent.includes('${project.split('/').at(-1)}')`, 'the session did not open');
     await until(`document.querySelector('.vb-code-branch')?.textContent.includes('trabalho')`, 'the branch was not shown');
 
-    const input = await app.browser.$(`${shown} .vb-code-composer-input`);
-    await input.setValue('muda a saudação do README');
+    await fillField(app.browser, `${shown} .vb-code-composer-input`, 'muda a saudação do README');
     await app.browser.keys('Enter');
 
     // The plan, the read and the subagent, then the edit waits for an answer.

@@ -3,7 +3,7 @@
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { AppSession } from './harness';
+import { settleMs, type AppSession } from './harness';
 
 // The private HOME's downloads folder, named as the desktop's user folders name it.
 export function downloadsFolder(home: string): string {
@@ -17,6 +17,14 @@ export function downloadsFolder(home: string): string {
 export function activeWindowName(app: AppSession): string {
   const out = spawnSync('xdotool', ['getactivewindow', 'getwindowname'], { env: app.env, encoding: 'utf8' });
   return out.status === 0 ? out.stdout.trim() : '';
+}
+
+// Runs `open`, which opens one of the desktop's dialogs, and waits until that dialog holds the
+// keyboard, so that keys typed next reach it and not the main window.
+export async function openDialog(app: AppSession, open: () => Promise<unknown>): Promise<void> {
+  const main = activeWindowName(app);
+  await open();
+  await app.browser.waitUntil(async () => ![main, ''].includes(activeWindowName(app)), { timeout: settleMs, timeoutMsg: 'no dialog took the keyboard' });
 }
 
 // Runs `save`, which opens the desktop's save dialog, and answers the dialog with the name it
@@ -38,7 +46,7 @@ export async function saveThroughDialog(app: AppSession, file: string, save: () 
 
 // The file exists once the write began; wait until it holds something.
 export async function savedText(file: string): Promise<string> {
-  for (let i = 0; i < 50; i++) {
+  for (const start = Date.now(); Date.now() - start < settleMs; ) {
     const text = readFileSync(file, 'utf8');
     if (text !== '') return text;
     await new Promise((done) => setTimeout(done, 100));

@@ -7,6 +7,7 @@ import { cpSync, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { expect } from 'vitest';
 import { remote } from 'webdriverio';
 import { doorScript, type Envelope } from './door';
 
@@ -146,6 +147,9 @@ async function openSession(env: NodeJS.ProcessEnv, driverArgs: string[], browser
       port,
       logLevel: 'error',
       connectionRetryCount: 0,
+      // What a wait that names no limit of its own waits for (and how long an element command waits
+      // for its element to show): a loaded machine may take seconds for a render or a request.
+      waitforTimeout: settleMs,
       capabilities: {
         // @ts-expect-error vendor capability
         'webkitgtk:browserOptions': browserOptions,
@@ -281,6 +285,73 @@ export async function control(path: string, body: unknown = {}): Promise<unknown
 export async function createTestUser(email: string, name: string): Promise<string> {
   return ((await control('/__test/users', { email, name })) as { token: string }).token;
 }
+
+/** How long a condition may take to hold on a loaded machine, unless a wait says otherwise. */
+export const settleMs = 20_000;
+
+const isStale = (error: unknown) => error instanceof Error && /stale element/i.test(`${error.name} ${error.message}`);
+
+/** What `onElement` acts on: a CSS selector, or a look-up of the element (chained finds). */
+export type ElementLookUp = string | ((browser: Browser) => ChainablePromiseElement);
+type ChainablePromiseElement = ReturnType<Browser['$']>;
+
+/**
+ * Looks the element up afresh and runs `act` on it. The page may replace an element between the
+ * look-up and the act (a React re-render, a re-keyed list, a status line that changes): WebDriver
+ * then answers "stale element reference", and the look-up and the act run again, until `timeout`.
+ * WebDriver's own client looks a stale element up again only once, which a busy page outruns.
+ */
+export async function onElement<T>(browser: Browser, find: ElementLookUp, act: (element: WebdriverIO.Element) => Promise<T>, timeout = settleMs): Promise<T> {
+  const start = Date.now();
+  for (;;) {
+    try {
+      const element = await (typeof find === 'string' ? browser.$(find) : find(browser)).getElement();
+      return await act(element);
+    } catch (error) {
+      if (!isStale(error) || Date.now() - start > timeout) throw error;
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+/**
+ * Types `text` into the field that `selector` names, as a user's keys would, once the field takes
+ * input, and waits until the field holds it: a field the page replaced while the keys went in (a
+ * screen that mounts its composer again) is typed into again.
+ */
+export async function fillField(browser: Browser, selector: string, text: string, timeout = settleMs): Promise<void> {
+  const fieldHolds = (wanted: string | null) =>
+    browser.execute(
+      (s: string, t: string | null) => {
+        const field = document.querySelector<HTMLInputElement>(s);
+        return !!field && !field.disabled && (t === null || field.value === t);
+      },
+      selector,
+      wanted,
+    );
+  let typed = false;
+  await browser
+    .waitUntil(
+      async () => {
+        if (typed && (await fieldHolds(text))) return true;
+        if (!(await fieldHolds(null))) return false;
+        await onElement(browser, selector, (field) => field.setValue(text), timeout);
+        typed = true;
+        return fieldHolds(text);
+      },
+      { timeout, interval: 100 },
+    )
+    .catch(async (error: Error) => {
+      const value = await browser.execute((s: string) => document.querySelector<HTMLInputElement>(s)?.value ?? null, selector);
+      throw new Error(`${selector} did not take "${text}" (it holds ${JSON.stringify(value)}): ${error.message}`);
+    });
+}
+
+/**
+ * Polls `read` until the assertion chained on it holds, within `timeout`: for a state the page
+ * reaches a render or a request after the one a test waited for.
+ */
+export const eventually = <T>(read: () => Promise<T>, timeout = settleMs) => expect.poll(read, { timeout, interval: 100 });
 
 /** Waits until the chat screen shows its composer. */
 export async function waitForComposer(app: AppSession): Promise<void> {

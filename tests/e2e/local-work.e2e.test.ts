@@ -3,7 +3,7 @@
 // click, and nothing is clicked until the user allows it on the approval card.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { pageScript } from './agent-page/build';
-import { createTestUser, serviceUrl, startApp, type AppSession } from './harness';
+import { createTestUser, eventually, fillField, onElement, serviceUrl, startApp, type AppSession } from './harness';
 import { startTestSite, withTestHooks, type TestSite } from './test-site';
 
 const start = 'https://shop.vebo-test.example/tarefa.html';
@@ -40,14 +40,15 @@ describe.skipIf(!withTestHooks)('the local browser-task agent', () => {
     site?.close();
   });
 
-  const panel = () => app.browser.$('#vebo-local-work');
-  const inlineCard = () => app.browser.$('#vebo-local-work .vb-work-approval-card.is-inline');
+  const inlineCard = '#vebo-local-work .vb-work-approval-card.is-inline';
+  // The card is drawn again as the run moves on: every use looks it up afresh.
+  const onCard = (find: string, act: (element: WebdriverIO.Element) => Promise<unknown>) =>
+    onElement(app.browser, (browser) => browser.$(inlineCard).$(find), act);
+  const cardShown = () => onElement(app.browser, inlineCard, (card) => card.waitForDisplayed({ timeout: 40_000 }));
 
   async function sendTask(text: string): Promise<void> {
-    const input = await (await panel()).$('textarea[aria-label="Mensagem para o VeboWork"]');
-    await input.waitForEnabled({ timeout: 20_000 });
-    await input.setValue(text);
-    await (await (await panel()).$('button[aria-label="Enviar tarefa"]')).click();
+    await fillField(app.browser, '#vebo-local-work textarea[aria-label="Mensagem para o VeboWork"]', text);
+    await onElement(app.browser, '#vebo-local-work button[aria-label="Enviar tarefa"]', (button) => button.click());
   }
 
   async function waitForText(selector: string, text: string): Promise<void> {
@@ -68,28 +69,26 @@ describe.skipIf(!withTestHooks)('the local browser-task agent', () => {
 
   it('clicks in the task window only once the user allows it, then answers', async () => {
     await sendTask(`Clica em «Marcar presença» em ${start} — paga com o cartão ${card}`);
-    const cardElement = await inlineCard();
-    await cardElement.waitForDisplayed({ timeout: 40_000 });
-    expect(await (await cardElement.$('#work-approval-description')).getText()).toBe('Clicar: Marcar presença');
+    await cardShown();
+    expect(await onCard('#work-approval-description', (e) => e.getText())).toBe('Clicar: Marcar presença');
     expect(site.requests).toContain('shop.vebo-test.example/tarefa.html');
     expect(site.requests).not.toContain(clickRecord);
-    expect(await (await app.browser.$('.vb-work-approval-card:not(.is-inline)')).isDisplayed()).toBe(true);
+    expect(await onElement(app.browser, '.vb-work-approval-card:not(.is-inline)', (e) => e.isDisplayed())).toBe(true);
 
-    await (await cardElement.$('button.vb-work-start')).click();
+    await onCard('button.vb-work-start', (e) => e.click());
     await waitForText('#vebo-local-work .vb-work-result', 'Presença registada');
     expect(site.requests).toContain(clickRecord);
-    expect(await (await app.browser.$('#vebo-local-work [role="status"]')).isExisting()).toBe(false);
+    // The answer shows while the run is still ending; the status line goes once it has.
+    await eventually(() => app.browser.$('#vebo-local-work [role="status"]').isExisting()).toBe(false);
     expect(await taskWindowClosed()).toBe(true);
   }, 120_000);
 
   it('stops at a refusal and closes the task window', async () => {
     const before = site.requests.filter((r) => r === clickRecord).length;
     await sendTask(`Clica em «Marcar presença» em ${start}`);
-    const cardElement = await inlineCard();
-    await cardElement.waitForDisplayed({ timeout: 40_000 });
+    await cardShown();
     expect(await taskWindowClosed()).toBe(false);
-    const refuse = await cardElement.$('button=Recusar');
-    await refuse.click();
+    await onCard('button=Recusar', (e) => e.click());
     await waitForText('#vebo-local-work [role="alert"]', 'Ação recusada. A tarefa foi parada.');
     await app.browser.waitUntil(taskWindowClosed, { timeout: 10_000, timeoutMsg: 'the task window stayed open' });
     expect(site.requests.filter((r) => r === clickRecord)).toHaveLength(before);
@@ -102,11 +101,11 @@ describe.skipIf(!withTestHooks)('the local browser-task agent', () => {
     ['stops waiting after a bound and says the page had not settled', 'Reservar', booking, 'a página ainda não tinha acabado', false],
   ])('%s', async (_case, button, request, note, answeredInTime) => {
     await sendTask(`Clica em «${button}» em ${shop} e termina`);
-    const cardElement = await inlineCard();
-    await cardElement.waitForDisplayed({ timeout: 40_000 });
-    await (await cardElement.$('button.vb-work-start')).click();
+    await cardShown();
+    await onCard('button.vb-work-start', (e) => e.click());
     await waitForText('#vebo-local-work .vb-work-result', `Feito: «${button}».`);
-    expect(await (await app.browser.$('#vebo-local-work .vb-work-result')).getText()).toContain(note);
+    // The answer streams in: its note may follow the words waited for.
+    await eventually(() => onElement(app.browser, '#vebo-local-work .vb-work-result', (e) => e.getText())).toContain(note);
     await app.browser.waitUntil(taskWindowClosed, { timeout: 10_000, timeoutMsg: 'the task window stayed open' });
     expect(site.requests).toContain(request);
     expect(site.answered.includes(request)).toBe(answeredInTime);

@@ -4,7 +4,7 @@
 // em tudo", and the shortcuts sheet as Linux writes the keys.
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { control, createTestUser, fillField, serviceUrl, signIn, startApp, type AppSession } from './harness';
 import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
 import { idle, lastReply, threadPage } from './thread';
 
@@ -21,15 +21,20 @@ describe('reply and conversation actions', () => {
   let app: AppSession;
   let downloads = '';
   const { until, page, send } = threadPage(() => app);
+  // Clicks the first element under `selector` whose text is `text`, once one shows (a menu opens a render after its press).
   const clickText = (selector: string, text: string) =>
-    app.browser.execute(
-      (s: string, t: string) => {
-        const found = [...document.querySelectorAll<HTMLElement>(s)].find((e) => e.textContent?.trim() === t);
-        found?.click();
-        return !!found;
-      },
-      selector,
-      text,
+    app.browser.waitUntil(
+      () =>
+        app.browser.execute(
+          (s: string, t: string) => {
+            const found = [...document.querySelectorAll<HTMLElement>(s)].find((e) => e.textContent?.trim() === t);
+            found?.click();
+            return !!found;
+          },
+          selector,
+          text,
+        ),
+      { timeoutMsg: `nothing to click: ${selector} "${text}"` },
     );
 
   beforeAll(async () => {
@@ -48,7 +53,7 @@ describe('reply and conversation actions', () => {
     await app.browser.execute(`${lastReply}.querySelector('button[aria-label="Má resposta"]').click()`);
     await until(`document.querySelector('[role="dialog"][aria-label="O que correu mal?"]')`, 'no reasons sheet');
     expect(await clickText('.vb-feedback-motivo', 'Incompleta')).toBe(true);
-    await (await app.browser.$('.vb-feedback-comentario')).setValue('  Falta a massa mãe.  ');
+    await fillField(app.browser, '.vb-feedback-comentario', '  Falta a massa mãe.  ');
     await clickText('.vb-feedback-enviar', 'Enviar');
     await until(`!document.querySelector('.vb-feedback') && document.querySelector('.vb-toast')`, 'the sheet stayed open');
     expect((await posted('/api/feedback')).map((r) => r.body)).toEqual([
@@ -92,7 +97,7 @@ describe('reply and conversation actions', () => {
     await until(`!document.querySelector('.vb-thread-inner .vb-msg')`, 'the welcome did not show');
     await app.browser.keys(['Control', 'k']);
     await until(`document.querySelector('[role="dialog"][aria-label="Pesquisar em tudo"]')`, 'no search dialog');
-    await (await app.browser.$('.vb-gsearch-input')).setValue('alentejano');
+    await fillField(app.browser, '.vb-gsearch-input', 'alentejano');
     await until(`document.querySelector('.vb-gsearch-item')`, 'no hits');
     await clickText('.vb-gsearch-item .vb-gsearch-nome', 'Receitas de pão alentejano');
     await until(

@@ -10,7 +10,8 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { control, createTestUser, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { control, createTestUser, onElement, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { openDialog } from './downloads';
 import { threadPage } from './thread';
 
 const email = `definicoes-${Date.now()}@vebochat.test`;
@@ -65,7 +66,7 @@ describe('settings dialog', () => {
   const openWithShortcut = async () => {
     // A click first, so the window holds the keyboard even where an earlier app's window was last active
     // (where something covers the composer, the window already has had a click).
-    await (await app.browser.$('.vb-composer-input')).click().catch(() => {});
+    await onElement(app.browser, '.vb-composer-input', (composer) => composer.click()).catch(() => {});
     await app.browser.keys(['Control', ',']);
     await until(dialogOpen, 'Control+, did not open the settings');
   };
@@ -174,9 +175,8 @@ describe('settings dialog', () => {
     expect(await page(`document.querySelectorAll('.vb-profile-day').length`)).toBe(365);
     const folder = mkdtempSync(join(tmpdir(), 'vebo-atividade-'));
     const target = join(folder, 'atividade.json');
-    await click('.vb-profile-footer button', 'Exportar atividade');
     // The system save dialog: type the whole path over the suggested name.
-    await new Promise((done) => setTimeout(done, 1500));
+    await openDialog(app, () => click('.vb-profile-footer button', 'Exportar atividade'));
     execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
     execFileSync('xdotool', ['type', '--delay', '5', target]);
     execFileSync('xdotool', ['key', 'Return']);
@@ -230,9 +230,15 @@ describe('settings dialog', () => {
     await fill('input[aria-label="Password atual"]', 'qualquer-coisa');
     await fill('input[aria-label="Password nova (mín. 15 caracteres)"]', 'uma-password-bem-longa');
     await fill('input[aria-label="Repete a password nova"]', 'uma-password-bem-longa');
+    // The notice shows for under a second before the app signs out, less than a poll may take on
+    // a busy machine: the page notes each text it shows.
+    await page(`void new MutationObserver(() => {
+      const shown = document.querySelector('.vb-settings-pw-ok')?.textContent;
+      if (shown) (window.vbPwOk ??= new Set()).add(shown);
+    }).observe(document.body, { subtree: true, childList: true, characterData: true })`);
     await click('[data-definicao="account.password"] button', 'Guardar password');
     await until(
-      `document.querySelector('.vb-settings-pw-ok')?.textContent === 'Password alterada. A autorizar novamente…'`,
+      `window.vbPwOk?.has('Password alterada. A autorizar novamente…')`,
       'the change did not report success',
     );
     await until(`!document.querySelector('.vb-composer-input') && !${dialogOpen}`, 'the app did not sign out', 10_000);

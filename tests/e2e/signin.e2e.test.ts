@@ -4,7 +4,7 @@
 // (where the page's address can be copied into any browser and the link pasted back).
 import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { reloadPage, serviceUrl, startApp, waitForComposer, type AppSession } from './harness';
+import { fillField, reloadPage, serviceUrl, startApp, waitForComposer, type AppSession } from './harness';
 import {
   captureBrowser,
   click,
@@ -138,7 +138,7 @@ describe.each([
     expect(copied).toBe(address);
 
     const link = await followSignIn(address, { email: `manual-${Date.now()}@vebochat.test`, name: 'Rui Manual' });
-    await (await app.browser.$('#desktop-auth-code')).setValue(link);
+    await fillField(app.browser, '#desktop-auth-code', link);
     await click(app, 'button', 'Concluir entrada');
     await waitForComposer(app);
   });

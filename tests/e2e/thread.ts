@@ -1,6 +1,6 @@
 // What the thread's end-to-end tests do in the page: wait for a condition, read an expression,
 // and send a message from the composer. Conditions and expressions are page script text.
-import type { AppSession } from './harness';
+import { fillField, type AppSession } from './harness';
 
 export const lastReply = `[...document.querySelectorAll('.vb-thread-inner .vb-msg-assistant')].at(-1)`;
 export const lastUser = `[...document.querySelectorAll('.vb-thread-inner .vb-msg-user')].at(-1)`;
@@ -21,8 +21,7 @@ export function threadPage(current: () => AppSession) {
 
   async function send(text: string): Promise<void> {
     const before = await page<number>(userMessages);
-    const composer = await current().browser.$('.vb-composer-input');
-    await composer.setValue(text);
+    await fillField(current().browser, '.vb-composer-input', text);
     await current().browser.keys('Enter');
     await until(`${userMessages} > ${before}`, 'the message was not sent');
   }

@@ -5,7 +5,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { speechChunks } from '../../web/chat/voice/sentence-chunker';
 import { noMicrophoneText } from '../../web/chat/voice/use-dictation';
-import { control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { control, createTestUser, onElement, serviceUrl, signIn, startApp, type AppSession } from './harness';
 import { idle, lastReply, threadPage } from './thread';
 
 interface LoggedRequest {
@@ -166,17 +166,17 @@ describe('dictation without a microphone', () => {
 
   it('says in Portuguese that no microphone was found, until the user does something else', async () => {
     await clearLog();
-    const mic = await app.browser.$('button[aria-label="Ditar"]');
-    await mic.click();
+    const pressMic = () => onElement(app.browser, 'button[aria-label="Ditar"]', (mic) => mic.click());
+    await pressMic();
     await until(`${error}`, 'no message for the missing microphone');
     expect(await page<string>(error)).toBe(noMicrophoneText);
     expect(await page<boolean>(`!!document.querySelector('button[aria-label="Ditar"]') && !document.querySelector('.vb-recording')`)).toBe(true);
     expect(await logged('/api/voice/stt')).toEqual([]);
 
     // A new try says so again; typing in the box puts the message away.
-    await mic.click();
+    await pressMic();
     await until(`${error} === ${JSON.stringify(noMicrophoneText)}`, 'the second try said nothing');
-    await (await app.browser.$('.vb-composer-input')).addValue('olá');
+    await onElement(app.browser, '.vb-composer-input', (composer) => composer.addValue('olá'));
     await until(`!document.querySelector('.vb-composer-error')`, 'the message stayed after typing');
   });
 });

@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { geometry, mainWindowOf, xdotool, type Geometry } from './desktop-host';
-import { repoRoot, startApp, type AppSession } from './harness';
+import { onElement, repoRoot, startApp, type AppSession } from './harness';
 
 // The colour the screen shows at (x, y), read from the X server. Not WebDriver's screenshot:
 // a view drawn without accelerated compositing answers it only after its next repaint, and a
@@ -120,12 +120,15 @@ describe('the window frame', () => {
     // for the move or resize through the bridge, and a busy machine may answer so late that the
     // pointer has already left the press point: then the window manager starts nothing. Only
     // that case, a window left exactly as it was, earns a fresh press (three in all); a window
-    // that moved or resized wrongly fails at once.
-    const drag = async (x: number, y: number, dx: number, dy: number, what: string, done: (now: Geometry) => boolean) => {
+    // that moved or resized wrongly fails at once. A press the page answers (`byPage`, the
+    // caption row) holds still until the page has had its request to move answered.
+    const drag = async (x: number, y: number, dx: number, dy: number, what: string, done: (now: Geometry) => boolean, byPage = false) => {
       const at = geometry(id);
       const [toX, toY] = [at.x + x + dx, at.y + y + dy];
       for (let press = 1; ; press++) {
+        const answered = await movesAnswered();
         xdotool('mousemove', String(at.x + x), String(at.y + y), 'mousedown', '1');
+        if (byPage) await browser.waitUntil(async () => (await movesAnswered()) > answered, { timeoutMsg: `${what}: the page's request to move was not answered` });
         let reached: boolean;
         try {
           reached = await browser
@@ -146,6 +149,19 @@ describe('the window frame', () => {
         if (!untouched || press === 3) throw new Error(`${what} (press ${press}: ${JSON.stringify(now)} from ${JSON.stringify(at)})`);
       }
     };
+
+    // How many of the page's requests to move the window the native side has answered so far.
+    await browser.execute(() => {
+      const counter = window as unknown as { __movesAnswered: number };
+      const asked = new Set<unknown>();
+      counter.__movesAnswered = 0;
+      window.addEventListener('message', (event) => {
+        const data = event.data as { veboRequest?: unknown; veboReply?: unknown; cmd?: unknown } | null;
+        if (data?.cmd === 'plugin:window|start_dragging') asked.add(data.veboRequest);
+        else if (asked.delete(data?.veboReply)) counter.__movesAnswered++;
+      });
+    });
+    const movesAnswered = () => browser.execute(() => (window as unknown as { __movesAnswered: number }).__movesAnswered);
 
     // An empty point of the caption row (what it holds depends on the screen shown).
     const caption = await browser.execute(() => {
@@ -171,7 +187,7 @@ describe('the window frame', () => {
       now.width === start.width && now.height === start.height + 40);
     const before = geometry(id);
     await drag(caption.x, caption.y, 60, 30, 'the caption row did not move the window', (now) =>
-      now.x === before.x + 60 && now.y === before.y + 30);
+      now.x === before.x + 60 && now.y === before.y + 30, true);
 
     const moved = geometry(id);
     xdotool('mousemove', String(moved.x + caption.x), String(moved.y + caption.y), 'click', '--repeat', '2', '--delay', '80', '1');
@@ -184,10 +200,11 @@ describe('the window frame', () => {
     const { browser } = app;
     const size = () => browser.execute(() => [window.innerWidth, window.innerHeight]);
     const before = await size();
-    const maximise = await browser.$('button[aria-label="Maximizar ou restaurar janela"]');
-    await maximise.click();
+    // Found again for each press: the caption draws itself again as the window changes state.
+    const maximise = () => onElement(browser, 'button[aria-label="Maximizar ou restaurar janela"]', (button) => button.click());
+    await maximise();
     await browser.waitUntil(async () => (await size())[0] > before[0], { timeout: 5_000, timeoutMsg: 'not maximised' });
-    await maximise.click();
+    await maximise();
     await browser.waitUntil(async () => (await size())[0] === before[0], { timeout: 5_000, timeoutMsg: 'not restored' });
     // Pressed from the page after this call returns: a click that the WebDriver simulates
     // may wait for the window to answer once it is no longer on screen.

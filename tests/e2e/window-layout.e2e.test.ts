@@ -4,7 +4,7 @@
 // is true on this desktop; and a long streamed reply keeps following the end.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startIndicatorHost } from './desktop-host';
-import { createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { createTestUser, fillField, onElement, serviceUrl, signIn, startApp, type AppSession } from './harness';
 import { idle, lastReply, lastUser, threadPage } from './thread';
 
 type Box = { left: number; top: number; right: number; bottom: number; width: number; height: number };
@@ -71,8 +71,7 @@ describe('the chat at the default window size', () => {
     }
 
     // A real pointer click on "Partilhar" opens the share popover, whole and inside the window.
-    const share = await app.browser.$('[role="menu"][aria-label="Opções da conversa"] [role="menuitem"]');
-    await share.click();
+    await onElement(app.browser, '[role="menu"][aria-label="Opções da conversa"] [role="menuitem"]', (share) => share.click());
     await until(`document.querySelector('.vb-share-pop')?.textContent.includes('Criar link')`, 'the share popover did not open');
     const popover = await page<Box>(boxOf('.vb-share-pop'));
     expect(popover.left >= 0 && popover.right <= 1100 && popover.bottom <= 760 && popover.height > 100).toBe(true);
@@ -113,8 +112,7 @@ describe('the chat at the default window size', () => {
 
   it('keeps the sidebar search inside the column, says when nothing matches, and hands its text over selected', async () => {
     await press('.vb-nav-item', 'Pesquisar');
-    const field = await app.browser.$('.vb-search-input');
-    await field.setValue('xyzzy');
+    await fillField(app.browser, '.vb-search-input', 'xyzzy');
     await until(`document.querySelector('.vb-sidebar-empty')`, 'the list did not empty');
     expect(await page('document.querySelector(".vb-sidebar-empty").textContent')).toBe('Nenhuma conversa encontrada.');
     const layout = await page<{ column: Box; search: Box; row: Box; mark: Box; lineHeight: number; overflow: number }>(`({
@@ -136,7 +134,7 @@ describe('the chat at the default window size', () => {
     await app.browser.keys('receitas');
     expect(await page('document.querySelector(".vb-gsearch-input").value')).toBe('receitas');
     await closeWith('Escape', '.vb-gsearch-input');
-    await field.clearValue();
+    await onElement(app.browser, '.vb-search-input', (field) => field.clearValue());
     await app.browser.keys('Escape');
   });
 
@@ -157,7 +155,7 @@ describe('the chat at the default window size', () => {
     await app.browser.execute(`${lastReply}.querySelector('button[aria-label="Mais ações"]').click()`);
     await press('.vb-menu-resposta [role="menuitem"]', 'Abrir no Canvas');
     await until(`document.querySelector('aside.vb-canvas')`, 'the canvas did not open');
-    await app.browser.pause(600);
+    await until(`document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity)`, 'the canvas did not settle');
     const controls = await page<Box[]>(`[...document.querySelectorAll('.vb-composer-controls button')].filter((b) => b.offsetParent)
       .map((b) => b.getBoundingClientRect()).map((r) => ({ left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }))`);
     const overlapping = controls.some((a, i) =>

@@ -5,7 +5,7 @@
 // picks the task up again, with each step once.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { pageChecks } from './page-checks';
-import { control, createTestUser, reloadPage, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { control, createTestUser, fillField, reloadPage, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
 
 interface TaskRecord {
   id: string;
@@ -27,8 +27,7 @@ describe('a cloud task in the chat', () => {
 
   const { page, until, click, switchToWork } = pageChecks(() => app);
   const compose = async (text: string) => {
-    const composer = await app.browser.$('.vb-composer-input');
-    await composer.setValue(text);
+    await fillField(app.browser, '.vb-composer-input', text);
     await app.browser.keys('Enter');
   };
   const tasks = async () => ((await control('/__test/work/tasks', { email })) as { tasks: TaskRecord[] }).tasks;

@@ -3,7 +3,7 @@
 // run now, with the run shown under it.
 import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { createTestUser, eventually, serviceUrl, signIn, startApp, type AppSession } from './harness';
 
 interface ScheduleRecord {
   id: string;
@@ -128,7 +128,8 @@ describe('scheduled tasks', () => {
     );
     await waitFor(app, 'the run', () => app.browser.execute(() => !!document.querySelector('.vb-schedule-runs li')));
     expect(await textOf(app, '.vb-schedule-runs li')).toMatch(/ · manualNa filaAbrir$/);
-    expect(await textOf(app, '.vb-schedule')).toContain('Última: na fila');
+    // The list is asked for again after the run is queued: its last run may show a render later.
+    await eventually(() => textOf(app, '.vb-schedule')).toContain('Última: na fila');
 
     // The run's conversation opens in the chat, and the dialog closes.
     await click(app, '.vb-schedule-run-open', 'Abrir');

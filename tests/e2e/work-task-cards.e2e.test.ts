@@ -5,7 +5,7 @@
 // audit log lists what happened and its result is exported to a file.
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { control, createTestUser, fillField, serviceUrl, signIn, startApp, type AppSession } from './harness';
 import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
 import { threadPage } from './thread';
 import { pageChecks } from './page-checks';
@@ -46,8 +46,7 @@ describe('the decision cards of a cloud task', () => {
     app = await startApp({ prepare: (_data, home) => (downloads = downloadsFolder(home)) });
     await signIn(app, token);
     await switchToWork();
-    const composer = await app.browser.$('.vb-composer-input');
-    await composer.setValue('Compra os auscultadores em https://www.loja.example/auscultadores');
+    await fillField(app.browser, '.vb-composer-input', 'Compra os auscultadores em https://www.loja.example/auscultadores');
     await app.browser.keys('Enter');
     await until(`document.querySelector('.vb-msg-assistant .vb-work-task')`, 'the task view did not show');
     [task] = ((await control('/__test/work/tasks', { email })) as { tasks: TaskRecord[] }).tasks;

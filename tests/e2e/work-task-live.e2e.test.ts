@@ -4,7 +4,7 @@
 // task has ended, the replay opens on its last keyframe and its slider moves between them.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { pageChecks } from './page-checks';
-import { control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { control, createTestUser, fillField, serviceUrl, signIn, startApp, type AppSession } from './harness';
 
 type Command = { tipo: string; eventos?: { t: string; tecla?: string; texto?: string }[] };
 
@@ -65,8 +65,7 @@ describe('the live view of a cloud task', () => {
     await app.browser.waitUntil(async () => (await typed()) === 'Mesa 4ç', { timeout: 10_000, timeoutMsg: 'the typed keys did not reach the service' });
     // ASCII goes as keys; "ç" comes through the capture's input as text.
     expect((await commands()).flatMap((c) => c.eventos ?? []).slice(-2)).toEqual([{ t: 'tecla', tecla: '4' }, { t: 'texto', texto: 'ç' }]);
-    const field = await app.browser.$('input[placeholder="Texto a enviar para o site"]');
-    await field.setValue(' às 20h, três pessoas');
+    await fillField(app.browser, 'input[placeholder="Texto a enviar para o site"]', ' às 20h, três pessoas');
     await click('"Enviar"', '.vb-live-typing button', 'Enviar');
     await app.browser.waitUntil(async () => (await typed()) === 'Mesa 4ç às 20h, três pessoas', { timeout: 10_000, timeoutMsg: 'the typed text did not reach the service' });
     expect((await commands()).filter((c) => c.tipo === 'entrada').flatMap((c) => c.eventos).at(-1)).toEqual({ t: 'texto', texto: ' às 20h, três pessoas' });
