@@ -18,7 +18,7 @@ function userFolder(home: string, key: string, name: string): string {
 export const downloadsFolder = (home: string) => userFolder(home, 'DOWNLOAD', 'Transferências');
 export const documentsFolder = (home: string) => userFolder(home, 'DOCUMENTS', 'Documentos');
 
-function activeWindowName(app: AppSession): string {
+export function activeWindowName(app: AppSession): string {
   const out = spawnSync('xdotool', ['getactivewindow', 'getwindowname'], { env: app.env, encoding: 'utf8' });
   return out.status === 0 ? out.stdout.trim() : '';
 }

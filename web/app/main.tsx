@@ -5,6 +5,7 @@ import { createRoot } from 'react-dom/client';
 import '../styles/index.css';
 import { Toasts } from './ui/Toasts';
 import './bridge';
+import { sayFailedDownloads } from './desktop/download-failures';
 import { DesktopWindow } from './frame/DesktopWindow';
 import { applyTheme, readTheme } from './frame/theme';
 import { applyPlatformClasses } from './platform';
@@ -16,6 +17,7 @@ import { appVersion } from './version';
 
 applyPlatformClasses();
 applyTheme(readTheme());
+sayFailedDownloads();
 
 const updates = updateManager(appVersion);
 

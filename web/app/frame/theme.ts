@@ -1,4 +1,6 @@
+import { NativeCommandError } from '../bridge';
 import { desktopNative } from '../native';
+import { toast } from '../ui/toast';
 
 export type ThemeChoice = 'light' | 'dark' | 'system';
 
@@ -14,8 +16,9 @@ export function readTheme(): ThemeChoice {
 }
 
 // Puts the choice on the document at once, stores it, and tells the native window; a failure of
-// storage or of the native calls changes nothing the user sees.
-export function applyTheme(choice: ThemeChoice): void {
+// storage or of the native calls changes nothing the user sees. When the user chose (`fromUser`),
+// a choice the native side could not keep for the next start is said in its words.
+export function applyTheme(choice: ThemeChoice, fromUser = false): void {
   const root = document.documentElement;
   if (choice === 'system') root.removeAttribute('data-theme');
   else root.setAttribute('data-theme', choice);
@@ -25,8 +28,10 @@ export function applyTheme(choice: ThemeChoice): void {
   } catch {
     // storage unavailable: the attribute is already set
   }
-  desktopNative
-    .setAppTheme(choice === 'system' ? null : choice)
-    .then(() => desktopNative.syncWindowChrome())
-    .catch(() => {});
+  desktopNative.setAppTheme(choice === 'system' ? null : choice).then(
+    () => desktopNative.syncWindowChrome().catch(() => {}),
+    (error: unknown) => {
+      if (fromUser && error instanceof NativeCommandError && error.message !== '') toast.error(error.message);
+    },
+  );
 }
