@@ -1,5 +1,7 @@
 #include "host/save_filters.hpp"
 
+#include <filesystem>
+
 namespace vebo {
 
 std::vector<SaveFilter> save_filters(const json& filters) {
@@ -24,6 +26,12 @@ std::vector<SaveFilter> save_filters(const json& filters) {
         out.push_back(std::move(filter));
     }
     return out;
+}
+
+std::string save_start_folder(const char* user_folder, const std::string& home) {
+    std::error_code error;
+    if (user_folder && *user_folder && std::filesystem::is_directory(user_folder, error)) return user_folder;
+    return home;
 }
 
 }  // namespace vebo

@@ -19,6 +19,9 @@ struct TaskWindowHooks {
     // A page change of the main frame; same-document changes keep the page loaded.
     std::function<void(const std::string& address, bool same_document)> page_changed;
     std::function<void(bool finished)> page_load;
+    // The main frame's page at `address` could not be loaded; `reason` is the engine's text.
+    // A load stopped on purpose (cancelled, refused by the navigation policy) is not reported.
+    std::function<void(const std::string& address, const std::string& reason)> load_failed;
     // A request of the page (any frame, any kind) began: the answer is the mark its end
     // reports back, 0 when no one is watching the page's requests.
     std::function<std::uint64_t()> request_started;

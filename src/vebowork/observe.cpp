@@ -62,6 +62,8 @@ Result<json> observe_with(App& app, const std::string& id, const std::string& ac
         auto live = lock_session(state, id);
         if (!live) return Err{live.error()};
         if (live->session->busy) return Err{"Há uma ação pendente."};
+        // The window then shows the engine's error page, which is no page of the site to read.
+        if (!live->session->load_failure.empty()) return Err{first_chars(live->session->load_failure, kErrorChars)};
         version = live->session->version;
     }
     if (!window_exists(app, id)) return Err{kBrowserClosed};

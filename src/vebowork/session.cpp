@@ -41,7 +41,10 @@ void page_changed(App& app, const std::string& label, const std::string& address
         ++s.version;
         const bool going_back = s.going_back;
         s.going_back = false;
-        if (!same_document) s.loaded = false;
+        if (!same_document) {
+            s.loaded = false;
+            s.load_failure.clear();
+        }
         if (going_back) {
             if (!s.history.empty()) s.history.pop_back();
         } else if (s.history.empty() || s.history.back() != full) {
@@ -53,6 +56,12 @@ void page_changed(App& app, const std::string& label, const std::string& address
 
 void page_loaded(App& app, const std::string& label, bool finished) {
     with_live_session(app, label, [&](Session& s) { s.loaded = finished; });
+}
+
+void page_load_failed(App& app, const std::string& label, const std::string& address, const std::string& reason) {
+    with_live_session(app, label, [&](Session& s) {
+        s.load_failure = "Não foi possível carregar a página " + serialised_address(address) + ": " + reason;
+    });
 }
 
 std::uint64_t request_started(App& app, const std::string& label) {
@@ -86,6 +95,9 @@ TaskWindowHooks task_window_hooks(App& app, const std::string& label) {
         page_changed(app, label, address, same_document);
     };
     hooks.page_load = [&app, label](bool finished) { page_loaded(app, label, finished); };
+    hooks.load_failed = [&app, label](const std::string& address, const std::string& reason) {
+        page_load_failed(app, label, address, reason);
+    };
     hooks.request_started = [&app, label] { return request_started(app, label); };
     hooks.request_ended = [&app, label](std::uint64_t mark) { request_ended(app, label, mark); };
     // A task is one window with no downloads.

@@ -15,6 +15,9 @@ bool navigation_allowed(App& app, const std::string& label, const std::string& a
 // the move stayed within the document.
 void page_changed(App& app, const std::string& label, const std::string& address, bool same_document);
 void page_loaded(App& app, const std::string& label, bool finished);
+// The page at `address` could not be loaded: reading it says so, with the engine's reason,
+// until the main frame moves to another page.
+void page_load_failed(App& app, const std::string& label, const std::string& address, const std::string& reason);
 // A request of the page began or ended; only those begun while an approved action is watched
 // are counted, under that action's mark.
 std::uint64_t request_started(App& app, const std::string& label);

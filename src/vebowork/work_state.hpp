@@ -40,6 +40,7 @@ struct Session {
     std::optional<json> observation;
     std::optional<PendingAction> pending;
     std::vector<std::string> history;  // latest 50 page addresses, oldest first
+    std::string load_failure;  // why the current page could not be loaded; empty when it was
     WorkClock::time_point started;
     std::uint64_t version = 0;  // raised by every page change
     std::uint64_t watch = 0;    // the mark of the approved action whose requests are counted; 0: none

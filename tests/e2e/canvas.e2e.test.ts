@@ -4,7 +4,8 @@
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
-import { createTestUser, fillField, onElement, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { createTestUser, fillField, onElement, reloadPage, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { elementPixel } from './screenshot';
 import { idle, lastReply, threadPage } from './thread';
 
 const canvas = `document.querySelector('aside.vb-canvas')`;
@@ -24,7 +25,8 @@ describe('the canvas', () => {
     await app?.close();
   });
 
-  it('opens a code reply, edits it into a new version and saves it to the library', async () => {
+  // Asks for a page and opens the reply in the canvas, on its preview.
+  async function openPageInCanvas(): Promise<void> {
     await send('Faz uma página html pequena');
     await until(`${idle} && ${lastReply}?.querySelector('button[aria-label="Mais ações"]')`, 'no reply');
     await app.browser.execute(`${lastReply}.querySelector('button[aria-label="Mais ações"]').click()`);
@@ -32,6 +34,10 @@ describe('the canvas', () => {
       `[...document.querySelectorAll('.vb-menu-resposta [role="menuitem"]')].find((b) => b.textContent === 'Abrir no Canvas').click()`,
     );
     await until(`${canvas}?.querySelector('iframe.vb-canvas-previa-quadro')`, 'no preview');
+  }
+
+  it('opens a code reply, edits it into a new version and saves it to the library', async () => {
+    await openPageInCanvas();
     const frame = await page<{ sandbox: string | null; referrer: string | null; kind: string }>(`({
       sandbox: ${canvas}.querySelector('iframe').getAttribute('sandbox'),
       referrer: ${canvas}.querySelector('iframe').getAttribute('referrerpolicy'),
@@ -72,5 +78,21 @@ describe('the canvas', () => {
     const file = join(downloads, 'Página de teste.html');
     await saveThroughDialog(app, file, () => app.browser.execute(`${canvasButton('Transferir')}.click()`));
     expect(await savedText(file)).toContain('Olá, canvas editado');
+  });
+
+  // A page without a background of its own is drawn on white, as a browser draws it: never on the
+  // dark theme's near-black, where its black text could not be read.
+  it('shows the preview on white in the dark theme', async () => {
+    await app.browser.execute(() => localStorage.setItem('vebochat.desktop-theme', 'dark'));
+    await reloadPage(app);
+    await until(`document.documentElement.getAttribute('data-theme') === 'dark'`, 'the theme did not turn dark');
+    await openPageInCanvas();
+    await app.browser.switchFrame(await app.browser.$('aside.vb-canvas iframe'));
+    await (await app.browser.$('h1')).waitForExist({ timeout: 20_000, timeoutMsg: 'the preview shows no page' });
+    await app.browser.switchFrame(null);
+    const size = await page<{ width: number; height: number }>(`${canvas}.querySelector('iframe').getBoundingClientRect().toJSON()`);
+    // Below the page's text, where only its background shows.
+    const pixel = await elementPixel(app, 'aside.vb-canvas iframe', Math.round(size.width / 2), Math.round(size.height * 0.75));
+    expect(pixel).toEqual([255, 255, 255]);
   });
 });

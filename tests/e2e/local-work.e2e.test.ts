@@ -111,6 +111,21 @@ describe.skipIf(!withTestHooks)('the local browser-task agent', () => {
     expect(site.answered.includes(request)).toBe(answeredInTime);
   }, 120_000);
 
+  // The site cannot be reached: the test proxy leaves every host it does not serve unanswered.
+  it('says the page could not be loaded, and why, when the site cannot be reached', async () => {
+    const address = 'https://nenhures.vebo-test.example/index.html';
+    await sendTask(`Clica em «Mais informações» em ${address}`);
+    await waitForText('#vebo-local-work [role="alert"]', 'Não foi possível carregar a página');
+    const [steps, alert, result] = await app.browser.execute(() =>
+      ['.vb-work-steps ol', '[role="alert"]', '.vb-work-result'].map((s) => document.querySelector(`#vebo-local-work ${s}`)?.textContent ?? ''),
+    );
+    expect(steps).toContain(`Não foi possível carregar a página ${address}: Connection terminated unexpectedly`);
+    expect(steps).not.toContain('fora dos sites autorizados');
+    expect(alert).toContain(`Não foi possível carregar a página ${address}:`);
+    expect(result).toContain('Não consegui ler a página.');
+    await app.browser.waitUntil(taskWindowClosed, { timeout: 10_000, timeoutMsg: 'the task window stayed open' });
+  }, 120_000);
+
   it('never sent the card number to the model', async () => {
     const log = (await (await fetch(`${serviceUrl}/__test/requests?path=/api/code/turn&method=POST`)).json()) as { requests: TurnRequest[] };
     const taskTurns = log.requests.filter((r) => r.body.messages[0]?.content.startsWith('És o VeboWork'));

@@ -1,11 +1,12 @@
 // What can be done with a reply and a conversation, in the real application against the stand-in
 // service: a reply rated down with a reason, a conversation exported as Markdown to disk through
-// the desktop's save dialog, a share link created and copied, a conversation found with "Pesquisar
+// the desktop's save dialog (in the documents folder), a share link created and copied, a conversation found with "Pesquisar
 // em tudo", and the shortcuts sheet as Linux writes the keys.
+import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { control, createTestUser, fillField, serviceUrl, signIn, startApp, type AppSession } from './harness';
-import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
+import { documentsFolder, saveThroughDialog, savedText } from './downloads';
 import { idle, lastReply, threadPage } from './thread';
 
 interface LoggedRequest {
@@ -19,7 +20,8 @@ async function posted(path: string): Promise<LoggedRequest[]> {
 
 describe('reply and conversation actions', () => {
   let app: AppSession;
-  let downloads = '';
+  let documents = '';
+  let home = '';
   const { until, page, send } = threadPage(() => app);
   // Clicks the first element under `selector` whose text is `text`, once one shows (a menu opens a render after its press).
   const clickText = (selector: string, text: string) =>
@@ -39,7 +41,7 @@ describe('reply and conversation actions', () => {
 
   beforeAll(async () => {
     const token = await createTestUser(`acoes-${Date.now()}@vebochat.test`, 'Teste Ações');
-    app = await startApp({ prepare: (_data, home) => (downloads = downloadsFolder(home)) });
+    app = await startApp({ prepare: (_data, folder) => (documents = documentsFolder((home = folder))) });
     await signIn(app, token);
   });
   afterAll(async () => {
@@ -62,16 +64,26 @@ describe('reply and conversation actions', () => {
     ]);
   });
 
-  it('exports the conversation as Markdown to the downloads folder', async () => {
+  it('exports the conversation as Markdown through a dialog titled for it, in the documents folder', async () => {
     await app.browser.execute(`document.querySelector('button[aria-label="Opções da conversa"]').click()`);
     await until(`document.querySelector('.vb-export-layer [role="menu"]')`, 'no options menu');
     await clickText('.vb-export-layer [role="menuitem"]', 'Exportar');
     // The service's plain file name is ASCII; the app offers it as given.
-    const file = join(downloads, 'Receitas de p_o alentejano.md');
-    await saveThroughDialog(app, file, () => clickText('.vb-export-layer [role="menuitem"]', 'Markdown (.md)'));
+    const file = join(documents, 'Receitas de p_o alentejano.md');
+    const title = await saveThroughDialog(app, file, () => clickText('.vb-export-layer [role="menuitem"]', 'Markdown (.md)'));
+    expect(title).toBe('Exportar conversa');
     const text = await savedText(file);
     expect(text).toContain('# Receitas de pão alentejano');
     expect(text).toContain('## VeboChat');
+
+    // Without the documents folder, the dialog starts in the home folder, never the program's own.
+    rmSync(documents, { recursive: true });
+    await app.browser.execute(`document.querySelector('button[aria-label="Opções da conversa"]').click()`);
+    await until(`document.querySelector('.vb-export-layer [role="menu"]')`, 'no options menu');
+    await clickText('.vb-export-layer [role="menuitem"]', 'Exportar');
+    const inHome = join(home, 'Receitas de p_o alentejano.json');
+    await saveThroughDialog(app, inHome, () => clickText('.vb-export-layer [role="menuitem"]', 'JSON (.json)'));
+    expect(JSON.parse(await savedText(inHome))).toBeTruthy();
   });
 
   it('creates a share link and copies it', async () => {

@@ -149,6 +149,17 @@ describe('settings dialog', () => {
     await close();
   });
 
+  // The stand-in service has no update feed to give: it answers 404, which is no fault of the connection.
+  it('says the update feed was not found, not that the connection failed', async () => {
+    await openWithShortcut();
+    await openSection('Esta aplicação');
+    await click('[data-definicao="app.atualizacoes"] button', 'Consultar atualizações');
+    const note = `document.querySelector('[data-definicao="app.atualizacoes"] [role="alert"]')?.textContent`;
+    await until(`${note}?.includes('erro 404')`, 'the check did not report the missing feed');
+    expect(await page(note)).toBe('Não foi possível procurar atualizações: o servidor de atualizações não tem a lista de versões (erro 404).');
+    await close();
+  });
+
   it('connects a catalogue service that asks for a key, through the key dialog', async () => {
     await openWithShortcut();
     await openSection('Ligações');

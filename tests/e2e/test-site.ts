@@ -1,6 +1,7 @@
 // The HTTPS test site of the task-browser tests: the files of tests/fixtures/work/site served on
 // loopback under dotted test host names with a certificate made for the run. Only a build with the
-// test hooks (-DVEBO_TEST_HOOKS=ON) routes those names to loopback and accepts that certificate.
+// test hooks (-DVEBO_TEST_HOOKS=ON) routes those names to loopback and accepts that certificate;
+// every other host is unreachable there.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:https';

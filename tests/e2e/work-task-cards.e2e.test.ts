@@ -6,7 +6,7 @@
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { control, createTestUser, fillField, serviceUrl, signIn, startApp, type AppSession } from './harness';
-import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
+import { documentsFolder, saveThroughDialog, savedText } from './downloads';
 import { threadPage } from './thread';
 import { pageChecks } from './page-checks';
 
@@ -22,7 +22,7 @@ const screenshot =
 describe('the decision cards of a cloud task', () => {
   let app: AppSession;
   let token: string;
-  let downloads = '';
+  let documents = '';
   let task: TaskRecord;
   const email = `cartoes-${Date.now()}@vebochat.test`;
   const { until, page } = threadPage(() => app);
@@ -43,7 +43,7 @@ describe('the decision cards of a cloud task', () => {
 
   beforeAll(async () => {
     token = await createTestUser(email, 'Teste Cartões');
-    app = await startApp({ prepare: (_data, home) => (downloads = downloadsFolder(home)) });
+    app = await startApp({ prepare: (_data, home) => (documents = documentsFolder(home)) });
     await signIn(app, token);
     await switchToWork();
     await fillField(app.browser, '.vb-composer-input', 'Compra os auscultadores em https://www.loja.example/auscultadores');
@@ -209,8 +209,8 @@ describe('the decision cards of a cloud task', () => {
 
     await until(`document.querySelector('[role="group"][aria-label="Resultado"]')`, 'the result actions did not show');
     await click('[aria-label="Resultado"] button', 'Exportar');
-    const file = join(downloads, 'resultado.md');
-    await saveThroughDialog(app, file, () => click('[aria-label="Exportar"] [role="menuitem"]', 'Markdown (.md)'));
+    const file = join(documents, 'resultado.md');
+    expect(await saveThroughDialog(app, file, () => click('[aria-label="Exportar"] [role="menuitem"]', 'Markdown (.md)'))).toBe('Exportar resultado');
     expect(await savedText(file)).toBe('## Compra feita\n\nTamanho L, entregue na quinta-feira.');
   });
 });

@@ -35,12 +35,14 @@ describe('the local VeboWork model', () => {
     expect(localWorkTurn([...scrolled, ...step('work_act', { ok: true, nota: note })])).toEqual({ text: `Feito: «Marcar presença». ${note}` });
   });
 
-  it('fills with the second quoted text, and answers a failed or impossible action', () => {
+  it('fills with the second quoted text, and answers a failed or impossible action or a page it could not read', () => {
     const scrolled = [system, goal('preenche «Nome» com «Ana»'), ...step('work_observe', page('')), ...step('work_scroll', page(''))];
     expect(localWorkTurn(scrolled)?.calls?.[0].args).toMatchObject({ action: 'fill', target: 4, value: 'Ana' });
     expect(localWorkTurn([...scrolled, ...step('work_act', 'Erro na ferramenta: A página mudou.')])?.text).toBe('A ação falhou: Erro na ferramenta: A página mudou.');
     const missing = [system, goal('clica em «Sair»'), ...step('work_observe', page('')), ...step('work_scroll', page(''))];
     expect(localWorkTurn(missing)?.text).toBe('Não encontrei «Sair» na página.');
+    const failure = 'Erro na ferramenta: Não foi possível carregar a página https://a.example/: Could not connect';
+    expect(localWorkTurn([system, goal('clica em «Sair»'), ...step('work_observe', failure)])?.text).toBe(`Não consegui ler a página. ${failure}`);
   });
 
   it('leaves other conversations to the coding script', () => {

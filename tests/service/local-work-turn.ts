@@ -69,6 +69,8 @@ export function localWorkTurn(messages: unknown[]): TurnScript | null {
     const read = lastRead(calls);
     return { text: `Feito: «${name}». A página «${read?.title ?? ''}» diz agora: ${(read?.text ?? '').slice(0, 200)}` };
   }
+  // A page that could not be read ends the task with the tool's own text.
+  if (!parseJson(last.output)) return { text: `Não consegui ler a página. ${last.output}` };
   if (!calls.some((c) => c.name === 'work_scroll')) return { calls: [{ name: 'work_scroll', args: { direction: 'down' } }] };
   const target = lastRead(calls)?.elements?.find((e) => e.label.toLowerCase().includes(name.toLowerCase()));
   if (name === '' || !target) return { text: `Não encontrei «${name}» na página.` };

@@ -5,7 +5,10 @@ import { Channel, invoke, windowLabel } from './bridge';
 export type WindowAction = 'minimize' | 'toggle_maximize' | 'close' | 'start_dragging';
 
 export interface SaveDialogOptions {
+  title?: string;
   defaultPath?: string;
+  // Where a bare `defaultPath` starts: the downloads folder unless "documents".
+  folder?: 'documents' | 'downloads';
   filters?: { name: string; extensions: string[] }[];
 }
 

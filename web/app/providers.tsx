@@ -1,5 +1,6 @@
 import { createContext, useContext, type Context, type ReactNode } from 'react';
 import type { ApiTransport } from './api-transport';
+import type { SaveAs } from './desktop/save-file';
 
 // What the screens may ask of the platform they run on; the desktop supplies its own adapter.
 export interface PlatformAdapter {
@@ -9,7 +10,8 @@ export interface PlatformAdapter {
   readonly pathname?: string;
   copyText(text: string): Promise<void>;
   saveBlob?(blob: Blob, fileName: string): Promise<void>;
-  download?(path: string): void;
+  // `how` titles the save dialog and picks where it starts; a plain download by default.
+  download?(path: string, how?: SaveAs): void;
 }
 
 const TransportContext = createContext<ApiTransport | null>(null);

@@ -1,6 +1,6 @@
-// plugin:dialog|save: the GTK save dialog over the calling window, asking before it
-// overwrites and offering the page's file types. The chosen file joins the write scope for the
-// rest of the process.
+// plugin:dialog|save: the GTK save dialog over the calling window, titled as the page asks,
+// asking before it overwrites and offering the page's file types. The chosen file joins the
+// write scope for the rest of the process.
 #include <gtk/gtk.h>
 
 #include <filesystem>
@@ -34,8 +34,10 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
     answer(request->call, reply);
 }
 
-// `defaultPath` may name a file ("notas.md", opened in the downloads folder) or a path.
-void apply_default_path(GtkFileChooser* chooser, const std::string& default_path) {
+// `defaultPath` may name a file ("notas.md") or a path. A bare name starts in the downloads
+// folder, or in the documents folder when `folder` is "documents" (an export), either falling
+// back to the home folder.
+void apply_default_path(GtkFileChooser* chooser, const std::string& default_path, const std::string& folder) {
     std::filesystem::path p(default_path);
     if (p.is_absolute()) {
         if (std::filesystem::is_directory(p)) {
@@ -43,8 +45,10 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& default_path
             return;
         }
         gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
-    } else if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
-        gtk_file_chooser_set_current_folder(chooser, downloads);
+    } else {
+        const auto kind = folder == "documents" ? G_USER_DIRECTORY_DOCUMENTS : G_USER_DIRECTORY_DOWNLOAD;
+        const std::string start = save_start_folder(g_get_user_special_dir(kind), g_get_home_dir());
+        gtk_file_chooser_set_current_folder(chooser, start.c_str());
     }
     if (p.has_filename()) gtk_file_chooser_set_current_name(chooser, p.filename().c_str());
 }
@@ -74,13 +78,13 @@ void register_dialog_plugin(App&, PluginRegistry& registry) {
         GtkWindow* parent = nullptr;
         if (auto entry = window_by_label(call.caller.label)) parent = entry->window;
         const std::string title = text("title");
-        GtkWidget* dialog = gtk_file_chooser_dialog_new(title.empty() ? nullptr : title.c_str(), parent,
+        GtkWidget* dialog = gtk_file_chooser_dialog_new(title.empty() ? kSaveFileTitle : title.c_str(), parent,
                                                         GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancelar", GTK_RESPONSE_CANCEL,
                                                         "_Guardar", GTK_RESPONSE_ACCEPT, nullptr);
         auto* chooser = GTK_FILE_CHOOSER(dialog);
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         gtk_file_chooser_set_local_only(chooser, TRUE);
-        if (auto path = text("defaultPath"); !path.empty()) apply_default_path(chooser, path);
+        apply_default_path(chooser, text("defaultPath"), text("folder"));
         apply_filters(chooser, options);
         gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
         auto* request = new SaveRequest{&app, std::move(call)};

@@ -19,11 +19,14 @@ namespace {
 constexpr const char* kScriptWorld = "vebowork";
 constexpr const char* kTaskKey = "vebo-task-window";
 
-// What one task window carries: its hooks and the main-frame address last reported.
+// What one task window carries: its hooks, the main-frame address last reported, and the
+// address whose error page the engine is about to load or shows.
 struct TaskWindow {
     std::string label;
     TaskWindowHooks hooks;
     std::string reported_uri;
+    std::string error_page_for;
+    bool on_error_page = false;
 };
 
 void free_task(gpointer data) { delete static_cast<TaskWindow*>(data); }
@@ -70,8 +73,16 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }  // no new windows
 
 // Only the main frame's loads are page changes; WebKit reports them here and nowhere else.
+// The engine's error page, loaded in place of a page that failed, is not one: the session
+// keeps the failure it was told of.
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* task = static_cast<TaskWindow*>(data);
+    if (event == WEBKIT_LOAD_STARTED) {
+        const char* uri = webkit_web_view_get_uri(view);
+        task->on_error_page = !task->error_page_for.empty() && uri && task->error_page_for == uri;
+        task->error_page_for.clear();
+    }
+    if (task->on_error_page && event != WEBKIT_LOAD_FINISHED) return;
     switch (event) {
         case WEBKIT_LOAD_STARTED:
         case WEBKIT_LOAD_REDIRECTED:
@@ -83,9 +94,28 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
             break;
         }
         case WEBKIT_LOAD_FINISHED:
+            task->on_error_page = false;
             task->hooks.page_load(true);
             break;
     }
+}
+
+// The loads the engine stops on purpose, for which its default handler shows no error page.
+bool stopped_on_purpose(const GError* error) {
+    return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+           g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+           g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD);
+}
+
+// The main frame's page could not be loaded (no network, no such host, a refused connection):
+// the session learns why, and the default handler then shows the engine's error page under the
+// same address.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+    auto* task = static_cast<TaskWindow*>(data);
+    if (!error || stopped_on_purpose(error)) return FALSE;
+    if (task->hooks.load_failed) task->hooks.load_failed(uri ? uri : "", error->message);
+    task->error_page_for = uri ? uri : "";
+    return FALSE;
 }
 
 // A move within the document (a fragment, the history API, going back to such an entry)
@@ -191,11 +221,12 @@ Status build_task_window(App& app, const TaskWindowSpec& spec, TaskWindowHooks h
     gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
-    auto* task = new TaskWindow{spec.label, std::move(hooks), {}};
+    auto* task = new TaskWindow{spec.label, std::move(hooks), {}, {}, false};
     g_object_set_data_full(G_OBJECT(view), kTaskKey, task, free_task);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), task);
     g_signal_connect(view, "create", G_CALLBACK(on_create), task);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), task);
+    g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), task);
     g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri_changed), task);
     g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource_load_started), task);
     // Attached with the window itself, so no destruction can slip in unseen.

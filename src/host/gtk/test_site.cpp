@@ -46,7 +46,9 @@ gboolean on_tunnel(GThreadedSocketService*, GSocketConnection* client, GObject*,
     const auto colon = target.rfind(':');
     const std::string host = target.substr(0, colon);
     const bool known = std::find(site->hosts.begin(), site->hosts.end(), host) != site->hosts.end();
-    if (method != "CONNECT" || !known || target.substr(colon + 1) != "443") {
+    // Any other host is unreachable, as a name that resolves nowhere: no answer at all.
+    if (method == "CONNECT" && !known) return TRUE;
+    if (method != "CONNECT" || target.substr(colon + 1) != "443") {
         const char refusal[] = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
         g_output_stream_write_all(out, refusal, sizeof refusal - 1, nullptr, nullptr, nullptr);
         return TRUE;

@@ -1,8 +1,9 @@
 // Test builds only (VEBO_TEST_HOOKS): the test site's host names lead to an HTTPS server
 // on loopback (VEBO_TEST_SITE_HOSTS, comma-separated; VEBO_TEST_SITE_PORT) whose
 // certificate (VEBO_TEST_SITE_CERT, PEM) is accepted for those names. A tunnelling proxy
-// on loopback carries the task browser's connections to those names there and refuses
-// every other.
+// on loopback carries the task browser's connections to those names there; any other
+// host is unreachable (the connection closes unanswered, as for a name that resolves
+// nowhere).
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -1,5 +1,10 @@
-// The file types the save dialog offers, from the page's `filters` option.
+// What the save dialog takes from the page: the file types of its `filters` option, and the folder it starts in.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "host/save_filters.hpp"
 
@@ -32,4 +37,26 @@ TEST(SaveFilters, LeavesOutWhatIsNotOfTheShape) {
     EXPECT_EQ(filters[1].name, "*.csv");
     EXPECT_TRUE(save_filters(json::object()).empty());
     EXPECT_TRUE(save_filters(nullptr).empty());
+}
+
+TEST(SaveStartFolder, TheUserFolderWhenItExistsElseHome) {
+    const auto base = std::filesystem::temp_directory_path() / ("vebo-save-start-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(base / "Documentos");
+    std::ofstream(base / "ficheiro") << "x";
+    const std::string home = "/home/ana";
+    const struct {
+        std::string user_folder;
+        bool named;
+        std::string expected;
+    } rows[] = {
+        {(base / "Documentos").string(), true, (base / "Documentos").string()},
+        {(base / "Sumido").string(), true, home},  // named but not there
+        {(base / "ficheiro").string(), true, home},  // not a folder
+        {"", true, home},
+        {"", false, home},  // the desktop names none
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(save_start_folder(row.named ? row.user_folder.c_str() : nullptr, home), row.expected) << row.user_folder;
+    }
+    std::filesystem::remove_all(base);
 }

@@ -523,6 +523,29 @@ TEST_F(Work, ObserveWaitsForThePageToLoad) {
     EXPECT_TRUE(browser().calls.empty());
 }
 
+// A page the engine could not load is no page to read: reading it names the failure, without
+// asking the page, until the window moves on to another page.
+TEST_F(Work, ObserveNamesAFailedLoadUntilThePageChanges) {
+    browser().auto_finish = false;
+    auto id = start("https://shop.example/", {"https://pay.example"});
+    auto hooks = browser().hooks_of(id);
+    hooks.load_failed("https://shop.example/", "Error resolving \u201cshop.example\u201d: Name or service not known");
+    hooks.page_load(true);
+    for (const char* kind : {"scroll-down", "scroll-up"}) {
+        EXPECT_EQ(call(app(), "work_navigate", {{"id", id}, {"kind", kind}}).error,
+                  "Não foi possível carregar a página https://shop.example/: Error resolving \u201cshop.example\u201d: Name "
+                  "or service not known")
+            << kind;
+    }
+    EXPECT_EQ(observe(id).error.rfind("Não foi possível carregar a página https://shop.example/: ", 0), 0u);
+    EXPECT_TRUE(browser().calls.empty());
+
+    ASSERT_TRUE(browser().navigate(id, "https://pay.example/"));
+    auto read = observe(id);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.value["fingerprint"], "fp:https://pay.example/");
+}
+
 TEST_F(Work, NavigateScrollsAndGoesBackWithinOneSite) {
     auto id = start("https://shop.example/", {"https://pay.example"});
     for (const char* kind : {"Back", "scroll", "forward"}) {

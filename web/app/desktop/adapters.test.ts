@@ -211,10 +211,12 @@ describe('DesktopPlatformAdapter', () => {
     const bridge = installFakeBridge()
       .handle('plugin:dialog|save', () => '/home/u/Transferências/c.json')
       .handle('plugin:fs|write_file', () => null);
-    adapter().download('/api/conversations/c1/export?format=json');
+    adapter().download('/api/conversations/c1/export?format=json', { title: 'Exportar conversa', folder: 'documents' });
     await vi.waitFor(() => expect(bridge.callsTo('plugin:fs|write_file')).toHaveLength(1));
     expect(service.last().headers).toEqual({ authorization: 'Bearer tok' });
-    expect(bridge.callsTo('plugin:dialog|save')).toEqual([{ options: { defaultPath: 'conversa.json' } }]);
+    expect(bridge.callsTo('plugin:dialog|save')).toEqual([
+      { options: { title: 'Exportar conversa', folder: 'documents', defaultPath: 'conversa.json' } },
+    ]);
     const [write] = bridge.callsTo('plugin:fs|write_file');
     expect(write.path).toBe('/home/u/Transferências/c.json');
     expect(new TextDecoder().decode(decodedBytes(write.data))).toBe('# Olá');
@@ -233,7 +235,7 @@ describe('DesktopPlatformAdapter', () => {
     const errors = vi.spyOn(toast, 'error').mockImplementation(() => {});
     const bridge = installFakeBridge().handle('plugin:dialog|save', () => null);
     await adapter().saveBlob(new Blob(['x']), 'a/b\\c.txt');
-    expect(bridge.callsTo('plugin:dialog|save')).toEqual([{ options: { defaultPath: 'a-b-c.txt' } }]);
+    expect(bridge.callsTo('plugin:dialog|save')).toEqual([{ options: { title: 'Guardar ficheiro', defaultPath: 'a-b-c.txt' } }]);
     expect(bridge.callsTo('plugin:fs|write_file')).toEqual([]);
     expect(errors).not.toHaveBeenCalled();
     bridge.handle('plugin:dialog|save', () => '/tmp/x.txt');

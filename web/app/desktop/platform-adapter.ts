@@ -2,7 +2,7 @@ import { bearerRequest } from '../bearer-request';
 import type { PlatformAdapter } from '../providers';
 import { toServerError } from '../server-error';
 import { toast } from '../ui/toast';
-import { saveBytesAs } from './save-file';
+import { saveBytesAs, saveFileAs, type SaveAs } from './save-file';
 
 export const saveFailedText = 'Não foi possível guardar o ficheiro. Tenta novamente.';
 export const notOurFileText = 'O ficheiro não pertence ao servidor VeboChat.';
@@ -57,7 +57,7 @@ export class DesktopPlatformAdapter implements PlatformAdapter {
   }
 
   // Only files of the service are fetched, and only they get the credential.
-  download(url: string): void {
+  download(url: string, how: SaveAs = saveFileAs): void {
     let target: URL;
     try {
       target = new URL(url, this.baseUrl);
@@ -69,10 +69,10 @@ export class DesktopPlatformAdapter implements PlatformAdapter {
       toast.error(notOurFileText);
       return;
     }
-    void this.fetchAndSave(target.href);
+    void this.fetchAndSave(target.href, how);
   }
 
-  private async fetchAndSave(url: string): Promise<void> {
+  private async fetchAndSave(url: string, how: SaveAs): Promise<void> {
     try {
       const response = await bearerRequest(url, { token: this.token });
       if (!response.ok) {
@@ -81,7 +81,7 @@ export class DesktopPlatformAdapter implements PlatformAdapter {
       }
       const name = downloadFileName(response, url);
       const bytes = new Uint8Array(await response.arrayBuffer());
-      await saveBytesAs(name, bytes);
+      await saveBytesAs(name, bytes, how);
     } catch {
       toast.error(saveFailedText);
     }

@@ -19,7 +19,11 @@ export interface ProfilePageProps {
 export async function exportActivity(record: ActivityRecord): Promise<void> {
   try {
     const bytes = new TextEncoder().encode(JSON.stringify(record, null, 2));
-    await saveBytesAs('vebochat-atividade.json', bytes, [{ name: 'JSON', extensions: ['json'] }]);
+    await saveBytesAs('vebochat-atividade.json', bytes, {
+      title: 'Exportar atividade',
+      folder: 'documents',
+      filters: [{ name: 'JSON', extensions: ['json'] }],
+    });
   } catch {
     toast.error('Não foi possível exportar a atividade.');
   }

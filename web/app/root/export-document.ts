@@ -25,7 +25,8 @@ export async function exportDocument(
       body: JSON.stringify({ format, title, markdown }),
     });
     if (!response.ok) throw new Error(`HTTP ${response.status}`);
-    await saveBytesAs(documentFileName(title, format), new Uint8Array(await response.arrayBuffer()));
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    await saveBytesAs(documentFileName(title, format), bytes, { title: 'Exportar resposta', folder: 'documents' });
   } catch {
     toast.error(exportFailedText);
   }

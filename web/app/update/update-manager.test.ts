@@ -2,8 +2,13 @@ import { describe, expect, it, vi } from 'vitest';
 import { installFakeBridge } from '../../test/fake-bridge';
 import { clientHeaderValue } from '../desktop/client-header';
 import {
+  checkFailedText,
   createUpdateManager,
   downloadProgressText,
+  feedInvalidText,
+  feedMissingText,
+  feedStatusText,
+  installFailedText,
   updateErrorText,
   updaterBridge,
   type DownloadEvent,
@@ -124,6 +129,18 @@ describe('UpdateManager', () => {
     expect(updateErrorText({ message: 'signature' }, 'verificar')).toBe(
       'Não foi possível procurar atualizações. Verifica a ligação e tenta novamente.',
     );
+  });
+
+  // Only a request that failed on the way blames the connection; an answer of the feed says what it was.
+  it.each([
+    ['request to https://a.example/latest.json failed: Could not resolve host: a.example', checkFailedText],
+    ['https://a.example/latest.json answered with status 404', feedMissingText],
+    ['could not read the update feed: https://a.example/latest.json answered with status 503', feedStatusText('503')],
+    ['could not read the update feed: the update feed at https://a.example/latest.json is not valid JSON', feedInvalidText],
+    ['the update feed has no entry for linux-x86_64', feedInvalidText],
+  ])('a failed check of %j reads as its cause', (native, text) => {
+    expect(updateErrorText(new Error(native), 'verificar')).toBe(text);
+    expect(updateErrorText(new Error(native), 'instalar')).toBe(installFailedText);
   });
 
   it('does nothing outside the desktop host', async () => {

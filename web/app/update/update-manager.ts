@@ -77,10 +77,26 @@ export const updaterBridge: UpdaterBridge = {
   },
 };
 
+export const feedMissingText = 'Não foi possível procurar atualizações: o servidor de atualizações não tem a lista de versões (erro 404).';
+export const feedInvalidText = 'Não foi possível procurar atualizações: a lista de versões do servidor de atualizações é inválida.';
+export const feedStatusText = (status: string) =>
+  `Não foi possível procurar atualizações: o servidor de atualizações respondeu com o erro ${status}. Tenta novamente mais tarde.`;
+
+// A check that reached the feed and got an error status or a feed it cannot use is no fault of
+// the connection: only a request that failed on the way blames it.
+function checkErrorText(text: string): string {
+  const status = /answered with status (\d+)/.exec(text)?.[1];
+  if (status === '404') return feedMissingText;
+  if (status) return feedStatusText(status);
+  if (/request to .* failed:/.test(text)) return checkFailedText;
+  if (/the update feed/.test(text)) return feedInvalidText;
+  return checkFailedText;
+}
+
 export function updateErrorText(failure: unknown, kind: 'verificar' | 'instalar'): string {
   const text = failure instanceof Error ? failure.message : typeof failure === 'string' ? failure : '';
   if (/signature|minisign/i.test(text)) return signatureFailedText;
-  return kind === 'verificar' ? checkFailedText : installFailedText;
+  return kind === 'verificar' ? checkErrorText(text) : installFailedText;
 }
 
 type Progress = { versao: string; recebido: number; total?: number };

@@ -99,7 +99,10 @@ export function ConversationOptionsMenu(props: ConversationOptionsMenuProps) {
                       <Fragment key={format}>
                         {item(label, null, () => {
                           closeMenu();
-                          platform.download?.(`/api/conversations/${encodeURIComponent(conversationId)}/export?format=${format}`);
+                          platform.download?.(`/api/conversations/${encodeURIComponent(conversationId)}/export?format=${format}`, {
+                            title: 'Exportar conversa',
+                            folder: 'documents',
+                          });
                         })}
                       </Fragment>
                     ))}

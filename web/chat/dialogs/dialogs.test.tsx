@@ -17,7 +17,7 @@ function platformFake() {
     navigate: vi.fn(),
     replaceUrl: vi.fn(),
     copyText: vi.fn(async (_text: string) => {}),
-    download: vi.fn((_path: string) => {}),
+    download: vi.fn((_path: string, _how?: unknown) => {}),
   } satisfies PlatformAdapter;
 }
 
@@ -63,7 +63,7 @@ describe('ConversationOptionsMenu', () => {
     click('Opções da conversa');
     clickItem('Exportar');
     clickItem('Markdown (.md)');
-    expect(platform.download).toHaveBeenCalledWith('/api/conversations/c%201/export?format=md');
+    expect(platform.download).toHaveBeenCalledWith('/api/conversations/c%201/export?format=md', { title: 'Exportar conversa', folder: 'documents' });
     expect(items()).toEqual([]);
     click('Opções da conversa');
     clickItem('Mover para grupo');

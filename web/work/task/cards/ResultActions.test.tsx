@@ -24,7 +24,7 @@ describe('ResultActions', { timeout: 20_000 }, () => {
     fireEvent.click(screen.getByRole('button', { name: 'Exportar' }));
     expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual(['Word (.docx)', 'PDF', 'Markdown (.md)']);
     fireEvent.click(screen.getByRole('menuitem', { name: 'Word (.docx)' }));
-    expect(platform.download).toHaveBeenCalledWith('/api/work/tasks/t%201/resultado?formato=docx');
+    expect(platform.download).toHaveBeenCalledWith('/api/work/tasks/t%201/resultado?formato=docx', { title: 'Exportar resultado', folder: 'documents' });
     expect(screen.queryByRole('menu')).toBeNull();
 
     fireEvent.click(screen.getByRole('button', { name: 'Editar o pedido' }));

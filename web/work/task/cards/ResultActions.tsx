@@ -56,7 +56,7 @@ export function ResultActions({ taskId, resultado, conversationId, pedido, onEdi
   const exportAs = (formato: string) => {
     closeAndReturn();
     const path = `/api/work/tasks/${encodeURIComponent(taskId)}/resultado?formato=${formato}`;
-    if (platform?.download) platform.download(path);
+    if (platform?.download) platform.download(path, { title: 'Exportar resultado', folder: 'documents' });
     else window.location.assign(path);
   };
 
