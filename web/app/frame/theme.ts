@@ -1,30 +1,22 @@
 import { desktopNative } from '../native';
+import { keepValue, readKept } from '../storage/kept-values';
 
 export type ThemeChoice = 'light' | 'dark' | 'system';
 
 export const themeStorageKey = 'vebochat.desktop-theme';
 
 export function readTheme(): ThemeChoice {
-  try {
-    const stored = localStorage.getItem(themeStorageKey);
-    return stored === 'light' || stored === 'dark' ? stored : 'system';
-  } catch {
-    return 'system';
-  }
+  const stored = readKept(themeStorageKey);
+  return stored === 'light' || stored === 'dark' ? stored : 'system';
 }
 
 // Puts the choice on the document at once, stores it, and tells the native window; a failure of
-// storage or of the native calls changes nothing the user sees.
+// storage (told once) or of the native calls changes nothing the user sees.
 export function applyTheme(choice: ThemeChoice): void {
   const root = document.documentElement;
   if (choice === 'system') root.removeAttribute('data-theme');
   else root.setAttribute('data-theme', choice);
-  try {
-    if (choice === 'system') localStorage.removeItem(themeStorageKey);
-    else localStorage.setItem(themeStorageKey, choice);
-  } catch {
-    // storage unavailable: the attribute is already set
-  }
+  if (readTheme() !== choice) keepValue(themeStorageKey, choice === 'system' ? null : choice);
   desktopNative
     .setAppTheme(choice === 'system' ? null : choice)
     .then(() => desktopNative.syncWindowChrome())

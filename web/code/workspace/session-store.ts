@@ -6,8 +6,9 @@
 // and moved over the first time it is loaded.
 import { nextTask } from '../../app/next-task';
 import type { AgentMessage } from '../../agent/types';
-import { committed, databaseOpener, settledRequest, storeName } from './record-database';
-import { listRange, lists, recordWrite, type Chunk, type RecordHead, type StoredList, type StoredRecord } from './record-layout';
+import { committed, settledRequest } from '../../app/storage/idb-requests';
+import { databaseOpener, storeName } from './record-database';
+import { listRange, lists, recordWrite, type Chunk, type RecordAbout, type RecordHead, type StoredList, type StoredRecord } from './record-layout';
 import { pageWriter, type SaveCost } from './record-writer';
 import { fromJson, jsonText, parseSavedSession, recordText, savedSessionOf, storeDroppingItems, type SavedSession } from './saved-session';
 import type { ThreadItem } from './thread-items';
@@ -19,6 +20,29 @@ interface RecordBackend {
   remove(key: string): Promise<void>;
   // Takes over the record local storage holds as `text`, off the page's thread, and reads it back.
   move?(key: string, text: string): Promise<SavedSession | null>;
+  // The heads of the records whose keys begin with `prefix`, those that can be read.
+  heads(prefix: string): Promise<SessionHead[]>;
+}
+
+export interface SessionHead {
+  key: string;
+  head: RecordHead;
+}
+
+// What each record's head says of its session, as the session list last named it.
+const abouts = new Map<string, RecordAbout>();
+export function describeSession(key: string, about: RecordAbout): void {
+  abouts.set(key, about);
+}
+
+function parsedHead(text: unknown): RecordHead | null {
+  if (typeof text !== 'string') return null;
+  try {
+    const head = JSON.parse(text) as unknown;
+    return head && typeof head === 'object' ? (head as RecordHead) : null;
+  } catch {
+    return null;
+  }
 }
 
 // How long one task may spend on a save before it lets the page have its turn.
@@ -60,7 +84,7 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
   // A write that fails leaves storage as it was, and so what this page knows of it.
   const writeRecord: RecordBackend['write'] = async (key, items, dropped, messages, at, cost) => {
     const planStart = performance.now();
-    const { write, after } = recordWrite(key, stored.get(key), items, dropped, messages, at);
+    const { write, after } = recordWrite(key, stored.get(key), items, dropped, messages, at, abouts.get(key));
     cost.ms += performance.now() - planStart;
     await writer.write(write, cost);
     stored.set(key, after);
@@ -96,6 +120,18 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
       await writer.move(key, text);
       return backend.load(key);
     },
+    async heads(prefix) {
+      const store = (await database()).transaction(storeName).objectStore(storeName);
+      // A record's chunks sit under its key and a "#": only the heads are read.
+      const keys = (await settledRequest(store.getAllKeys(IDBKeyRange.bound(prefix, `${prefix}\uffff`)))).filter(
+        (key): key is string => typeof key === 'string' && !key.includes('#', prefix.length),
+      );
+      const texts = await Promise.all(keys.map((key) => settledRequest(store.get(key))));
+      return keys.flatMap((key, k) => {
+        const head = parsedHead(texts[k]);
+        return head ? [{ key, head }] : [];
+      });
+    },
   };
   return backend;
 }
@@ -108,6 +144,8 @@ const localBackend: RecordBackend = {
     cost.ms += performance.now() - start;
   },
   remove: async (key) => localStorage.removeItem(key),
+  // Whole records in local storage do not name their folder.
+  heads: async () => [],
 };
 
 let backend: RecordBackend | null = null;
@@ -157,6 +195,15 @@ export async function saveSession(
   // What fits is measured on the JSON texts: they are made first, without holding the page.
   await serialiseInSlices([...items, ...messages], cost);
   return storeDroppingItems(items, messages, (dropped) => records().write(key, items, dropped, messages, at, cost));
+}
+
+// The heads of the stored records whose keys begin with `prefix`; none when they cannot be read.
+export async function savedSessionHeads(prefix: string): Promise<SessionHead[]> {
+  try {
+    return await records().heads(prefix);
+  } catch {
+    return [];
+  }
 }
 
 export function removeSavedSession(key: string): void {

@@ -1,0 +1,66 @@
+// A copy in IndexedDB of every value the app keeps in local storage. The engine keeps local
+// storage in a database of its own that it may throw away when it cannot open it (a full disk
+// did so): the values then come back from this copy at the next start.
+import { committed, databaseOpener, settledRequest } from './idb-requests';
+
+const copyDatabase = 'vebochat-guardado';
+const copyStore = 'valores';
+// Written at each start, so a disk that takes nothing is known before the user does anything.
+const probeKey = 'vebochat.sonda';
+
+const factory = (): IDBFactory | null => (typeof indexedDB === 'undefined' ? null : indexedDB);
+
+let opener: (() => Promise<IDBDatabase>) | null = null;
+function database(idb: IDBFactory): Promise<IDBDatabase> {
+  opener ??= databaseOpener(idb, copyDatabase, copyStore);
+  return opener();
+}
+
+// Changes not yet copied, newest value per key (null: removed); they go in one transaction a task.
+const pending = new Map<string, string | null>();
+let flushing: Promise<void> | null = null;
+
+async function flush(onFailure: () => void): Promise<void> {
+  await new Promise((next) => setTimeout(next, 0));
+  const changes = [...pending];
+  pending.clear();
+  flushing = null;
+  try {
+    const store = (await database(factory()!)).transaction(copyStore, 'readwrite').objectStore(copyStore);
+    for (const [key, value] of changes) {
+      if (value === null) store.delete(key);
+      else store.put(value, key);
+    }
+    await committed(store.transaction);
+  } catch {
+    onFailure();
+  }
+}
+
+// Copies a kept value (null: its removal); `onFailure` when the copy could not be written.
+export function copyValue(key: string, value: string | null, onFailure: () => void): Promise<void> {
+  if (factory() === null) return Promise.resolve();
+  pending.set(key, value);
+  flushing ??= flush(onFailure);
+  return flushing;
+}
+
+// Puts back into local storage every copied value it lacks, then checks that the copy can be
+// written. False when the copy could not be read or written: storage is failing.
+export async function restoreCopies(storage: Storage): Promise<boolean> {
+  const idb = factory();
+  if (idb === null) return true;
+  try {
+    const store = (await database(idb)).transaction(copyStore, 'readwrite').objectStore(copyStore);
+    const [keys, values] = await Promise.all([settledRequest(store.getAllKeys()), settledRequest(store.getAll())]);
+    keys.forEach((key, k) => {
+      if (typeof key !== 'string' || key === probeKey || typeof values[k] !== 'string') return;
+      if (storage.getItem(key) === null) storage.setItem(key, values[k] as string);
+    });
+    store.put(String(Date.now()), probeKey);
+    await committed(store.transaction);
+    return true;
+  } catch {
+    return false;
+  }
+}
