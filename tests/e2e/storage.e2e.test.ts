@@ -1,7 +1,8 @@
 // What the page keeps on this computer, against storage that fails: the app's data folder on a
 // small file system filled to the last byte (a notice at start; once space is freed, the sessions,
-// the draft and the display preference are all back), and a session list whose stored value was
-// cut short (listed again from the records, the damaged copy kept, a notice).
+// the draft and the display preference are all back), then mounted read-only (one notice, nothing
+// lost), and a session list whose stored value was cut short (listed again from the records, the
+// damaged copy kept, a notice).
 import { spawnSync } from 'node:child_process';
 import { closeSync, mkdirSync, mkdtempSync, openSync, realpathSync, rmSync, statfsSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -76,12 +77,13 @@ describe('on a full disk', () => {
   });
 
   // Each start gets a private HOME whose data folder is the small file system.
-  const start = () =>
+  const start = (readOnly = false) =>
     startApp({
       prepare: (dataDir) => {
         mkdirSync(dataDir, { recursive: true });
         const bound = run('mount', '--bind', small, dataDir);
         if (bound.status !== 0) throw new Error(`mount --bind: ${bound.stderr}`);
+        if (readOnly && run('mount', '-o', 'remount,bind,ro', dataDir).status !== 0) throw new Error('the data folder could not be made read-only');
       },
     });
   // Ends the app, then takes the small file system away from its HOME before that is removed.
@@ -151,6 +153,32 @@ describe('on a full disk', () => {
     await click('.vb-code-session', 'pedido dois');
     await until(`document.querySelector('${shown} .vb-code-thread')?.textContent.includes('Sou o Vebo Code de testes')`, 'the session did not open with its thread');
   }, 300_000);
+
+  it('tells at start on a read-only data folder, says nothing more as writes fail, and loses nothing', async (context) => {
+    if (!mountable) context.skip('a tmpfs cannot be mounted here (the test needs root)');
+    if (app) await quit(app);
+    app = await start(true);
+    await waitForComposer(app);
+    await notice(startText);
+    // Writes that fail after that are part of what was said: no other notice comes.
+    await app.browser.execute(() => {
+      const seen = new Set<string>();
+      (window as unknown as { vbNotices: Set<string> }).vbNotices = seen;
+      const note = () => document.querySelectorAll('.vb-toast > span').forEach((e) => seen.add(e.textContent ?? ''));
+      note();
+      new MutationObserver(note).observe(document.body, { childList: true, subtree: true });
+    });
+    await (await app.browser.$('.vb-composer-input')).setValue('escrito sem onde guardar');
+    await openCode();
+    await new Promise((r) => setTimeout(r, 1000));
+    expect(await page('[...window.vbNotices]')).toEqual([startText]);
+    await quit(app);
+
+    app = await start();
+    await waitForComposer(app);
+    await openCode();
+    expect(await listedSessions(3)).toEqual([...requests].sort());
+  }, 120_000);
 });
 
 describe('a damaged session list', () => {
