@@ -15,6 +15,7 @@ const shown = '.vb-code-workspace-slot:not([hidden])';
 // The sidebar of the workspace in front is drawn into the window's rail.
 const startText =
   'Não foi possível ler nem guardar os dados da app neste computador (o disco pode estar cheio ou a pasta da app só de leitura). O que fizeres agora pode não ficar guardado.';
+const writeText = 'Não foi possível guardar neste computador o que acabaste de fazer. A app continua a funcionar, mas esta alteração pode perder-se.';
 const damagedText = 'Parte do que estava guardado neste computador não pôde ser lida: foi guardada à parte e o resto foi recuperado.';
 const requests = ['pedido um', 'pedido dois', 'pedido três'];
 
@@ -107,7 +108,7 @@ describe('on a full disk', () => {
     closeSync(fd);
   }
 
-  it('tells at start that nothing can be stored, and once space is freed lists every session and brings back the draft and the font', async (context) => {
+  it('says when the disk fills, tells at start that nothing can be stored, and once space is freed lists every session and brings back the draft and the font', async (context) => {
     if (!mountable) context.skip('a tmpfs cannot be mounted here (the test needs root)');
     const token = await createTestUser('disco@vebochat.test', 'Rita Disco');
     app = await start();
@@ -131,11 +132,16 @@ describe('on a full disk', () => {
     await click('[data-definicao="appearance.letra"] .vb-model-trigger');
     await click('.vb-select-option', 'Monoespaçada');
     await until(`document.documentElement.dataset.chatFont === 'mono'`, 'the font did not change');
+    await click('.vb-preferences-close');
     await new Promise((r) => setTimeout(r, 500));
-    await quit(app);
 
+    // The disk fills while the app runs: the next thing it cannot store is told.
     fillToTheLastByte();
     expect(statfsSync(small).bavail).toBe(0);
+    await click('button[aria-label="Ocultar menu lateral"]');
+    await notice(writeText);
+    await quit(app);
+
     app = await start();
     await notice(startText);
     await quit(app);
