@@ -34,7 +34,9 @@ export const keepJson = (key: string, value: unknown) => keepValue(key, JSON.str
 // A stored JSON value as read: none, its value, or damaged (its text set aside).
 export type KeptJson = { state: 'missing' } | { state: 'read'; value: unknown } | { state: 'damaged' };
 
-export const asideKey = (key: string, at: number) => `${key}.danificado-${at}`;
+// Where a value that cannot be read is kept: its own key, marked, with the time it was set aside.
+export const asideMark = '.danificado-';
+export const asideKey = (key: string, at: number) => `${key}${asideMark}${at}`;
 
 // Reads a JSON value. One that does not parse is moved aside, under a key of its own, so a later
 // write cannot overwrite what may still be recovered from it, and the user is told.

@@ -7,6 +7,8 @@
 import { nextTask } from '../../app/next-task';
 import type { AgentMessage } from '../../agent/types';
 import { committed, settledRequest } from '../../app/storage/idb-requests';
+import { asideKey, asideMark } from '../../app/storage/kept-values';
+import { reportDamagedValue } from '../../app/storage/storage-notices';
 import { databaseOpener, storeName } from './record-database';
 import { listRange, lists, recordWrite, type Chunk, type RecordAbout, type RecordHead, type StoredList, type StoredRecord } from './record-layout';
 import { pageWriter, type SaveCost } from './record-writer';
@@ -76,6 +78,20 @@ function readList(key: string, texts: string[][], starts: number[] | number | un
 
 const listValues = (list: StoredList) => list.chunks.flatMap((chunk) => chunk.values);
 
+// Moves a record's head and chunks under a key of their own, in one transaction.
+async function setRecordAside(database: IDBDatabase, key: string): Promise<void> {
+  const store = database.transaction(storeName, 'readwrite').objectStore(storeName);
+  const range = IDBKeyRange.bound(key, `${key}#\uffff`);
+  const [keys, values] = await Promise.all([settledRequest(store.getAllKeys(range)), settledRequest(store.getAll(range))]);
+  const aside = asideKey(key, Date.now());
+  keys.forEach((where, k) => {
+    if (typeof where !== 'string' || (where !== key && !where.startsWith(`${key}#`))) return;
+    store.put(values[k], aside + where.slice(key.length));
+    store.delete(where);
+  });
+  await committed(store.transaction);
+}
+
 function indexedBackend(factory: IDBFactory): RecordBackend {
   const database = databaseOpener(factory);
   const writer = pageWriter(factory);
@@ -98,10 +114,17 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
         ...lists.map((list) => settledRequest(store.getAll(IDBKeyRange.bound(...listRange(key, list))))),
       ]);
       if (typeof head !== 'string') return null;
-      const index = JSON.parse(head) as RecordHead;
-      const [items, messages] = lists.map((list, k) => readList(key, chunks[k] as string[][], index[list]));
-      stored.set(key, { base: index.from ?? 0, items, messages });
-      return savedSessionOf({ items: listValues(items) as ThreadItem[], messages: listValues(messages) as AgentMessage[], at: index.at });
+      try {
+        const index = JSON.parse(head) as RecordHead;
+        const [items, messages] = lists.map((list, k) => readList(key, chunks[k] as string[][], index[list]));
+        stored.set(key, { base: index.from ?? 0, items, messages });
+        return savedSessionOf({ items: listValues(items) as ThreadItem[], messages: listValues(messages) as AgentMessage[], at: index.at });
+      } catch {
+        // Unreadable: moved aside whole, so the session's next save cannot overwrite it.
+        await setRecordAside(await database(), key);
+        reportDamagedValue();
+        return null;
+      }
     },
     // One write at a time, each planned against what the one before it left.
     write(key, items, dropped, messages, at, cost) {
@@ -122,9 +145,9 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
     },
     async heads(prefix) {
       const store = (await database()).transaction(storeName).objectStore(storeName);
-      // A record's chunks sit under its key and a "#": only the heads are read.
+      // A record's chunks sit under its key and a "#": only the heads are read, and none set aside.
       const keys = (await settledRequest(store.getAllKeys(IDBKeyRange.bound(prefix, `${prefix}\uffff`)))).filter(
-        (key): key is string => typeof key === 'string' && !key.includes('#', prefix.length),
+        (key): key is string => typeof key === 'string' && !key.includes('#', prefix.length) && !key.includes(asideMark, prefix.length),
       );
       const texts = await Promise.all(keys.map((key) => settledRequest(store.get(key))));
       return keys.flatMap((key, k) => {
