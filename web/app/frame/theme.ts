@@ -16,7 +16,8 @@ export function applyTheme(choice: ThemeChoice): void {
   const root = document.documentElement;
   if (choice === 'system') root.removeAttribute('data-theme');
   else root.setAttribute('data-theme', choice);
-  if (readTheme() !== choice) keepValue(themeStorageKey, choice === 'system' ? null : choice);
+  const kept = choice === 'system' ? null : choice;
+  if (readKept(themeStorageKey) !== kept) keepValue(themeStorageKey, kept);
   desktopNative
     .setAppTheme(choice === 'system' ? null : choice)
     .then(() => desktopNative.syncWindowChrome())

@@ -45,18 +45,32 @@ export function copyValue(key: string, value: string | null, onFailure: () => vo
   return flushing;
 }
 
-// Puts back into local storage every copied value it lacks, then checks that the copy can be
-// written. False when the copy could not be read or written: storage is failing.
+// Values longer than this are not copied at start: only session records of an earlier version,
+// which are moved to IndexedDB as they are opened, grow so long in local storage.
+const copiedAtStartLimit = 65_536;
+
+// Makes local storage and its copy the same: every copied value local storage lacks is put back,
+// and what it holds that the copy lacks or holds otherwise (written before there was a copy) is
+// copied. Then checks that the copy can be written. False when the copy could not be read or
+// written: storage is failing.
 export async function restoreCopies(storage: Storage): Promise<boolean> {
   const idb = factory();
   if (idb === null) return true;
   try {
     const store = (await database(idb)).transaction(copyStore, 'readwrite').objectStore(copyStore);
     const [keys, values] = await Promise.all([settledRequest(store.getAllKeys()), settledRequest(store.getAll())]);
+    const copied = new Map<string, unknown>();
     keys.forEach((key, k) => {
       if (typeof key !== 'string' || key === probeKey || typeof values[k] !== 'string') return;
+      copied.set(key, values[k]);
       if (storage.getItem(key) === null) storage.setItem(key, values[k] as string);
     });
+    for (let k = 0; k < storage.length; k++) {
+      const key = storage.key(k);
+      const value = key === null ? null : storage.getItem(key);
+      if (key === null || value === null || key === probeKey || value.length > copiedAtStartLimit) continue;
+      if (copied.get(key) !== value) store.put(value, key);
+    }
     store.put(String(Date.now()), probeKey);
     await committed(store.transaction);
     return true;

@@ -62,6 +62,10 @@ describe('keeping a value', () => {
 
   it('comes back from its copy when local storage lost it, without overwriting what it holds', async () => {
     const { keepValue, restoreKeptValues, told } = await fresh();
+    // Stored before there was a copy: copied at the start; an earlier version's long record is not.
+    localStorage.setItem('antes', 'sem cópia');
+    localStorage.setItem('vebocode.sessao.ana/s0', 'x'.repeat(70_000));
+    await restoreKeptValues();
     keepValue('vebocode.workspace.ana', '[{"id":"s1","cwd":"/p"}]');
     keepValue('vb-draft-nova', 'meio escrito');
     keepValue('tema', 'dark');
@@ -76,6 +80,8 @@ describe('keeping a value', () => {
     expect(localStorage.getItem('vebocode.workspace.ana')).toBe('[{"id":"s1","cwd":"/p"}]');
     expect(localStorage.getItem('tema')).toBe('light');
     expect(localStorage.getItem('apagado')).toBeNull();
+    expect(localStorage.getItem('antes')).toBe('sem cópia');
+    expect(localStorage.getItem('vebocode.sessao.ana/s0')).toBeNull();
     expect(told).not.toHaveBeenCalled();
   });
 

@@ -1,7 +1,7 @@
 // An account's coding sessions on this computer: a list of entries kept in local storage (and its
 // copy), newest first, each session's record under its own key. Each record's head also names its
 // session, so a list that was lost or cannot be read is made again from the records.
-import { keepJson, readKept, readKeptJson, setAside } from '../../app/storage/kept-values';
+import { keepJson, keepValue, readKept, readKeptJson, setAside } from '../../app/storage/kept-values';
 import { folderName } from './labels';
 import { readRecentFolders } from './recents';
 import { parseSavedSession, receiptsKey, sessionKey, sessionKeyPrefix } from './saved-session';
@@ -22,7 +22,7 @@ function entryOf(entry: unknown): SessionEntry | null {
   return { id, cwd, title: typeof title === 'string' ? title : '', at: typeof at === 'number' ? at : 0 };
 }
 
-const describe = (account: string, list: readonly SessionEntry[]) => {
+const describeRecords = (account: string, list: readonly SessionEntry[]) => {
   for (const entry of list) describeSession(sessionKey(account, entry.id), { cwd: entry.cwd, title: entry.title });
 };
 
@@ -38,7 +38,7 @@ export function readStoredSessionList(account: string): { list: SessionEntry[]; 
     return { list: [], whole: false };
   }
   const list = read.value.flatMap((entry) => entryOf(entry) ?? []).slice(0, sessionListLimit);
-  describe(account, list);
+  describeRecords(account, list);
   return { list, whole: true };
 }
 
@@ -70,10 +70,10 @@ export async function unlistedSessions(account: string, list: readonly SessionEn
 export function storeSessionList(account: string, list: readonly SessionEntry[]): boolean {
   for (const gone of list.slice(sessionListLimit)) {
     removeSavedSession(sessionKey(account, gone.id));
-    localStorage.removeItem(receiptsKey(account, gone.id));
+    keepValue(receiptsKey(account, gone.id), null);
   }
   const kept = list.slice(0, sessionListLimit);
-  describe(account, kept);
+  describeRecords(account, kept);
   return keepJson(sessionListKey(account), kept);
 }
 
@@ -93,7 +93,7 @@ export function migrateFolderRecords(account: string): SessionEntry[] {
     if (text === null || !record || record.messages.length === 0) continue;
     const entry: SessionEntry = { id: crypto.randomUUID(), cwd: recent.path, title: recent.name, at: record.at };
     // Removed first, so a large record never needs room for two copies.
-    localStorage.removeItem(folderKey);
+    keepValue(folderKey, null);
     try {
       localStorage.setItem(sessionKey(account, entry.id), text);
     } catch {

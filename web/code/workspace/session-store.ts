@@ -7,7 +7,7 @@
 import { nextTask } from '../../app/next-task';
 import type { AgentMessage } from '../../agent/types';
 import { committed, settledRequest } from '../../app/storage/idb-requests';
-import { asideKey, asideMark } from '../../app/storage/kept-values';
+import { asideKey, asideMark, keepValue } from '../../app/storage/kept-values';
 import { reportDamagedValue } from '../../app/storage/storage-notices';
 import { databaseOpener, storeName } from './record-database';
 import { listRange, lists, recordWrite, type Chunk, type RecordAbout, type RecordHead, type StoredList, type StoredRecord } from './record-layout';
@@ -192,14 +192,14 @@ export async function loadSavedSession(key: string): Promise<SavedSession | null
     if (text === null) return null;
     saved = (await store.move?.(key, text).catch(() => null)) ?? null;
     if (saved !== null) {
-      localStorage.removeItem(key);
+      keepValue(key, null);
       return saved;
     }
     // No worker took it over: the page reads and stores it itself.
     saved = parseSavedSession(text);
     if (saved !== null) {
       const { items, messages, at } = saved;
-      void saveSession(key, items, messages, at).then((stored) => stored && localStorage.removeItem(key));
+      void saveSession(key, items, messages, at).then((stored) => stored && keepValue(key, null));
     }
   }
   return saved;
@@ -231,5 +231,5 @@ export async function savedSessionHeads(prefix: string): Promise<SessionHead[]> 
 
 export function removeSavedSession(key: string): void {
   void records().remove(key).catch(() => {});
-  if (records() !== localBackend) localStorage.removeItem(key);
+  if (records() !== localBackend) keepValue(key, null);
 }
