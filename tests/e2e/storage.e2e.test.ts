@@ -15,6 +15,7 @@ const shown = '.vb-code-workspace-slot:not([hidden])';
 // The sidebar of the workspace in front is drawn into the window's rail.
 const startText =
   'Não foi possível ler nem guardar os dados da app neste computador (o disco pode estar cheio ou a pasta da app só de leitura). O que fizeres agora pode não ficar guardado.';
+const restoredText = 'Os dados da app neste computador não puderam ser lidos e foram recuperados.';
 const writeText = 'Não foi possível guardar neste computador o que acabaste de fazer. A app continua a funcionar, mas esta alteração pode perder-se.';
 const damagedText = 'Parte do que estava guardado neste computador não pôde ser lida: foi guardada à parte e o resto foi recuperado.';
 const requests = ['pedido um', 'pedido dois', 'pedido três'];
@@ -28,7 +29,8 @@ function driving(app: () => AppSession) {
     await until(find, `nothing to click: ${selector} ${text}`);
     await app().browser.execute(`${find}.click()`);
   };
-  const notice = (text: string) => until(`[...document.querySelectorAll('.vb-toast')].some((e) => e.textContent.includes(${JSON.stringify(text)}))`, `no notice: ${text}`);
+  const notice = (...texts: string[]) =>
+    until(`[...document.querySelectorAll('.vb-toast > span')].some((e) => ${JSON.stringify(texts)}.includes(e.textContent))`, `no notice: ${texts.join(' | ')}`);
   const sessionTitles = () => page<string[]>(`[...document.querySelectorAll('.vb-code-session-title')].map((e) => e.textContent).sort()`);
   const openCode = async () => {
     await click('button[aria-label="Code"]');
@@ -108,7 +110,7 @@ describe('on a full disk', () => {
     closeSync(fd);
   }
 
-  it('says when the disk fills, tells at start that nothing can be stored, and once space is freed lists every session and brings back the draft and the font', async (context) => {
+  it('says when the disk fills, tells at start that storage failed, and once space is freed lists every session and brings back the draft and the font', async (context) => {
     if (!mountable) context.skip('a tmpfs cannot be mounted here (the test needs root)');
     const token = await createTestUser('disco@vebochat.test', 'Rita Disco');
     app = await start();
@@ -142,15 +144,20 @@ describe('on a full disk', () => {
     await notice(writeText);
     await quit(app);
 
-    app = await start();
-    await notice(startText);
-    await quit(app);
     // The engine, failing to open its local-storage database on the full disk, deleted it in the
-    // runs measured here, though not in every one: gone it is, so the start below relies on the copy.
-    rmSync(join(small, 'webview/localstorage'), { recursive: true, force: true });
+    // runs measured here, though not in every one: gone it is, so the starts below rely on the copy.
+    const engineStorage = join(small, 'webview/localstorage');
+    rmSync(engineStorage, { recursive: true, force: true });
+    app = await start();
+    // Whether the copy can still take a small write on the full disk depends on room inside its
+    // database's files: the start says that storage fails, or at least that it lost what it held.
+    await notice(startText, restoredText);
+    await quit(app);
+    rmSync(engineStorage, { recursive: true, force: true });
 
     rmSync(join(small, 'enchimento'));
     app = await start();
+    await notice(restoredText);
     await waitForComposer(app);
     expect(await page('document.querySelector(".vb-composer-input").value')).toBe('rascunho por enviar');
     expect(await page('document.documentElement.dataset.chatFont')).toBe('mono');

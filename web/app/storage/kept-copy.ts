@@ -51,15 +51,17 @@ const copiedAtStartLimit = 65_536;
 
 // Makes local storage and its copy the same: every copied value local storage lacks is put back,
 // and what it holds that the copy lacks or holds otherwise (written before there was a copy) is
-// copied. Then checks that the copy can be written. False when the copy could not be read or
-// written: storage is failing.
-export async function restoreCopies(storage: Storage): Promise<boolean> {
+// copied. Then checks that the copy can be written. `sound` is false when the copy could not be
+// read or written: storage is failing; `restored` when local storage was empty and the copy was not.
+export async function restoreCopies(storage: Storage): Promise<{ sound: boolean; restored: boolean }> {
   const idb = factory();
-  if (idb === null) return true;
+  if (idb === null) return { sound: true, restored: false };
+  let restored = false;
   try {
     const store = (await database(idb)).transaction(copyStore, 'readwrite').objectStore(copyStore);
     const [keys, values] = await Promise.all([settledRequest(store.getAllKeys()), settledRequest(store.getAll())]);
     const copied = new Map<string, unknown>();
+    restored = storage.length === 0 && keys.some((key) => key !== probeKey);
     keys.forEach((key, k) => {
       if (typeof key !== 'string' || key === probeKey || typeof values[k] !== 'string') return;
       copied.set(key, values[k]);
@@ -73,8 +75,8 @@ export async function restoreCopies(storage: Storage): Promise<boolean> {
     }
     store.put(String(Date.now()), probeKey);
     await committed(store.transaction);
-    return true;
+    return { sound: true, restored };
   } catch {
-    return false;
+    return { sound: false, restored };
   }
 }

@@ -61,7 +61,7 @@ describe('keeping a value', () => {
   });
 
   it('comes back from its copy when local storage lost it, without overwriting what it holds', async () => {
-    const { keepValue, restoreKeptValues, told } = await fresh();
+    const { keepValue, restoreKeptValues, storageRestoredText, told } = await fresh();
     // Stored before there was a copy: copied at the start; an earlier version's long record is not.
     localStorage.setItem('antes', 'sem cópia');
     localStorage.setItem('vebocode.sessao.ana/s0', 'x'.repeat(70_000));
@@ -83,6 +83,11 @@ describe('keeping a value', () => {
     expect(localStorage.getItem('antes')).toBe('sem cópia');
     expect(localStorage.getItem('vebocode.sessao.ana/s0')).toBeNull();
     expect(told).not.toHaveBeenCalled();
+    // All of it lost, as when the engine threw its database away: said once.
+    localStorage.clear();
+    await restoreKeptValues();
+    expect(localStorage.getItem('vb-draft-nova')).toBe('meio escrito');
+    expect(told.mock.calls).toEqual([[storageRestoredText]]);
   });
 
   it('tells at start when the copy cannot be opened, and then says nothing more of writes', async () => {

@@ -4,7 +4,7 @@
 // disk stores nothing and throws nothing), or the copy's transaction failing. A failure is told
 // once, and the page goes on with what it holds.
 import { copyValue, restoreCopies } from './kept-copy';
-import { reportDamagedValue, reportStorageAtStart, reportWriteFailure } from './storage-notices';
+import { reportDamagedValue, reportRestored, reportStorageAtStart, reportWriteFailure } from './storage-notices';
 
 export function readKept(key: string): string | null {
   try {
@@ -72,22 +72,24 @@ export function readKeptList(key: string): unknown[] {
 }
 
 // At start, before anything reads a kept value: what local storage lost comes back from the copy,
-// and a storage that cannot be read or written is told at once. Never waits longer than `limitMs`.
+// and a storage that cannot be read or written, or lost what it held, is told at once. Never
+// waits longer than `limitMs`.
 export async function restoreKeptValues(limitMs = 3000): Promise<void> {
   let timer: ReturnType<typeof setTimeout> | undefined;
-  const late = new Promise<boolean>((done) => {
-    timer = setTimeout(() => done(false), limitMs);
+  const late = new Promise<{ sound: boolean; restored: boolean }>((done) => {
+    timer = setTimeout(() => done({ sound: false, restored: false }), limitMs);
   });
-  let sound: boolean;
+  let outcome = { sound: false, restored: false };
   try {
-    sound = await Promise.race([restoreCopies(localStorage), late]);
-    sound &&= probeLocalStorage();
+    outcome = await Promise.race([restoreCopies(localStorage), late]);
+    outcome.sound &&= probeLocalStorage();
   } catch {
-    sound = false;
+    outcome.sound = false;
   } finally {
     clearTimeout(timer);
   }
-  if (!sound) reportStorageAtStart();
+  if (!outcome.sound) reportStorageAtStart();
+  else if (outcome.restored) reportRestored();
 }
 
 function probeLocalStorage(): boolean {
