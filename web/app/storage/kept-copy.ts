@@ -16,12 +16,13 @@ function database(idb: IDBFactory): Promise<IDBDatabase> {
   return opener();
 }
 
-// Changes not yet copied, newest value per key (null: removed); they go in one transaction a task.
+// Changes not yet copied, newest value per key (null: removed); those of one run of the page's
+// code go in one transaction, asked for before the page can go away.
 const pending = new Map<string, string | null>();
 let flushing: Promise<void> | null = null;
 
 async function flush(onFailure: () => void): Promise<void> {
-  await new Promise((next) => setTimeout(next, 0));
+  await Promise.resolve();
   const changes = [...pending];
   pending.clear();
   flushing = null;
@@ -49,10 +50,11 @@ export function copyValue(key: string, value: string | null, onFailure: () => vo
 // which are moved to IndexedDB as they are opened, grow so long in local storage.
 const copiedAtStartLimit = 65_536;
 
-// Makes local storage and its copy the same: every copied value local storage lacks is put back,
-// and what it holds that the copy lacks or holds otherwise (written before there was a copy) is
-// copied. Then checks that the copy can be written. `sound` is false when the copy could not be
-// read or written: storage is failing; `restored` when local storage was empty and the copy was not.
+// Local storage that comes back empty while the copy holds values lost them all (the engine threw
+// its database away): they are put back. Otherwise what local storage holds that the copy lacks
+// or holds otherwise (written before there was a copy, or when the copy refused it) is copied.
+// Then checks that the copy can be written. `sound` is false when the copy could not be read or
+// written: storage is failing; `restored` when the copy filled an empty local storage.
 export async function restoreCopies(storage: Storage): Promise<{ sound: boolean; restored: boolean }> {
   const idb = factory();
   if (idb === null) return { sound: true, restored: false };
@@ -61,12 +63,13 @@ export async function restoreCopies(storage: Storage): Promise<{ sound: boolean;
     const store = (await database(idb)).transaction(copyStore, 'readwrite').objectStore(copyStore);
     const [keys, values] = await Promise.all([settledRequest(store.getAllKeys()), settledRequest(store.getAll())]);
     const copied = new Map<string, unknown>();
-    restored = storage.length === 0 && keys.some((key) => key !== probeKey);
+    const empty = storage.length === 0;
     keys.forEach((key, k) => {
       if (typeof key !== 'string' || key === probeKey || typeof values[k] !== 'string') return;
       copied.set(key, values[k]);
-      if (storage.getItem(key) === null) storage.setItem(key, values[k] as string);
+      if (empty) storage.setItem(key, values[k] as string);
     });
+    restored = empty && copied.size > 0;
     for (let k = 0; k < storage.length; k++) {
       const key = storage.key(k);
       const value = key === null ? null : storage.getItem(key);

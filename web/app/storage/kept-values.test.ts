@@ -1,5 +1,5 @@
 import 'fake-indexeddb/auto';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 
 // The notices are told once per run: each test loads the modules afresh.
 async function fresh() {
@@ -45,8 +45,6 @@ describe('reading a kept JSON value', () => {
 });
 
 describe('keeping a value', () => {
-  beforeEach(() => indexedDB.deleteDatabase('vebochat-guardado'));
-
   it('is false and told once when storage throws, or stores nothing and throws nothing', async () => {
     const { keepValue, storageWriteText, told } = await fresh();
     expect(keepValue('a', '1')).toBe(true);
@@ -60,7 +58,7 @@ describe('keeping a value', () => {
     expect(told.mock.calls).toEqual([[storageWriteText]]);
   });
 
-  it('comes back from its copy when local storage lost it, without overwriting what it holds', async () => {
+  it('comes back from its copy when local storage lost everything, and the copy follows what local storage holds', async () => {
     const { keepValue, restoreKeptValues, storageRestoredText, told } = await fresh();
     // Stored before there was a copy: copied at the start; an earlier version's long record is not.
     localStorage.setItem('antes', 'sem cópia');
@@ -71,22 +69,24 @@ describe('keeping a value', () => {
     keepValue('tema', 'dark');
     keepValue('apagado', 'x');
     keepValue('apagado', null);
-    await vi.waitFor(async () => {
-      localStorage.clear();
-      localStorage.setItem('tema', 'light');
-      await restoreKeptValues();
-      expect(localStorage.getItem('vb-draft-nova')).toBe('meio escrito');
-    });
+    // Written past the copy: the next start copies it.
+    localStorage.setItem('tema', 'light');
+    await restoreKeptValues();
+    // A key missing while others are there was removed, not lost: it stays away.
+    localStorage.removeItem('vb-draft-nova');
+    await restoreKeptValues();
+    expect(localStorage.getItem('vb-draft-nova')).toBeNull();
+    expect(told).not.toHaveBeenCalled();
+
+    // All of it lost, as when the engine threw its database away: back, and said once.
+    localStorage.clear();
+    await restoreKeptValues();
     expect(localStorage.getItem('vebocode.workspace.ana')).toBe('[{"id":"s1","cwd":"/p"}]');
+    expect(localStorage.getItem('vb-draft-nova')).toBe('meio escrito');
     expect(localStorage.getItem('tema')).toBe('light');
     expect(localStorage.getItem('apagado')).toBeNull();
     expect(localStorage.getItem('antes')).toBe('sem cópia');
     expect(localStorage.getItem('vebocode.sessao.ana/s0')).toBeNull();
-    expect(told).not.toHaveBeenCalled();
-    // All of it lost, as when the engine threw its database away: said once.
-    localStorage.clear();
-    await restoreKeptValues();
-    expect(localStorage.getItem('vb-draft-nova')).toBe('meio escrito');
     expect(told.mock.calls).toEqual([[storageRestoredText]]);
   });
 
