@@ -47,6 +47,25 @@ int place_output(posix_spawn_file_actions_t* actions, int fd, int target) {
     return posix_spawn_file_actions_adddup2(actions, fd, target);
 }
 
+// The command line that runs the program: as it is, or through util-linux's prlimit, which sets
+// the limits on itself and then executes the program (posix_spawn has no way to set them, and
+// no code of ours may run between fork and exec in a process with many threads).
+std::vector<std::string> command_line(const SpawnSpec& spec) {
+    std::vector<std::string> argv;
+    if (spec.max_address_space || spec.max_cpu_seconds) {
+        argv = {"/usr/bin/prlimit", "--core=0"};
+        if (spec.max_address_space) argv.push_back("--as=" + std::to_string(spec.max_address_space));
+        // SIGXCPU at the soft limit, SIGKILL a second later should the program catch it.
+        if (spec.max_cpu_seconds) {
+            argv.push_back("--cpu=" + std::to_string(spec.max_cpu_seconds) + ":" + std::to_string(spec.max_cpu_seconds + 1));
+        }
+        argv.push_back("--");
+    }
+    argv.push_back(spec.program);
+    argv.insert(argv.end(), spec.args.begin(), spec.args.end());
+    return argv;
+}
+
 }  // namespace
 
 Result<pid_t> spawn_process(const SpawnSpec& spec) {
@@ -70,13 +89,12 @@ Result<pid_t> spawn_process(const SpawnSpec& spec) {
     if (!err && spec.cwd) err = posix_spawn_file_actions_addchdir_np(&s.actions, spec.cwd->c_str());
     if (err) return Err{os_error_text(err)};
 
-    std::vector<std::string> argv_s{spec.program};
-    argv_s.insert(argv_s.end(), spec.args.begin(), spec.args.end());
+    const std::vector<std::string> argv_s = command_line(spec);
     auto argv = c_strings(argv_s);
     std::vector<char*> envp;
     if (spec.env) envp = c_strings(*spec.env);
     pid_t pid = -1;
-    err = posix_spawn(&pid, spec.program.c_str(), &s.actions, &s.attr, argv.data(), spec.env ? envp.data() : environ);
+    err = posix_spawn(&pid, argv_s.front().c_str(), &s.actions, &s.attr, argv.data(), spec.env ? envp.data() : environ);
     if (err) return Err{os_error_text(err)};
     return pid;
 }

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +28,11 @@ struct SpawnSpec {
     std::vector<std::pair<int, int>> extra;
     // A new session (no controlling terminal) rather than only a new process group.
     bool new_session = false;
+    // Limits the child sets on itself before the program starts (0: none): its address space
+    // in bytes and its processor time in seconds. Past either the kernel ends it; it writes
+    // no core file.
+    std::uint64_t max_address_space = 0;
+    unsigned max_cpu_seconds = 0;
 };
 
 // The child's process id, which also names its own process group; or the system's

@@ -4,10 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace vebo {
+#include "host/os_error.hpp"
 
-// The system's description of an error number, as "<description> (os error <n>)".
-std::string os_error_text(int err);
+namespace vebo {
 
 bool is_valid_utf8(std::string_view bytes);
 

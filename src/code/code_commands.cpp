@@ -60,6 +60,8 @@ Result<json> code_forget_project(App& app, CodeState& state, const std::string& 
     return as_null(forget_root(app, state, root));
 }
 
+Result<json> code_roots_notice(App& app, CodeState& state) { return take_roots_notice(app, state); }
+
 Result<json> code_cancel_command(CodeState& state, const std::string& run_id) {
     cancel_run(state, run_id);
     return json(nullptr);

@@ -19,6 +19,8 @@ Result<json> code_write_file(App& app, CodeState& state, const std::string& root
                              const std::string& contents);
 Result<json> code_project_approved(App& app, CodeState& state, const std::string& root);
 Result<json> code_forget_project(App& app, CodeState& state, const std::string& root);
+// What the user is to be told about a damaged code-roots.json (once), or null.
+Result<json> code_roots_notice(App& app, CodeState& state);
 Result<json> code_cancel_command(CodeState& state, const std::string& run_id);
 Result<json> code_computer_info();
 

@@ -22,6 +22,10 @@ struct CodeState {
     std::mutex folders_mu;
     bool folders_broken = false;
     std::optional<std::vector<std::string>> roots;
+    // The file on disk was found damaged and no copy of it is kept yet.
+    bool roots_file_damaged = false;
+    // What the user is to be told about a damaged file, until the page has asked for it.
+    std::optional<std::string> roots_notice;
 
     // Running commands by run id, for cancellation.
     std::mutex runs_mu;

@@ -11,7 +11,7 @@
 
 #include "base/paths.hpp"
 #include "base/text.hpp"
-#include "code/atomic_write.hpp"
+#include "host/atomic_write.hpp"
 
 namespace vebo {
 

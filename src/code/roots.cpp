@@ -1,18 +1,104 @@
 #include "code/roots.hpp"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "base/paths.hpp"
 #include "base/text.hpp"
-#include "code/atomic_write.hpp"
+#include "host/atomic_write.hpp"
+#include "host/os_error.hpp"
 
 namespace vebo {
 
 namespace {
+
+void keep_usable(std::vector<std::string>& roots) {
+    std::erase_if(roots, [](const std::string& r) { return r.empty() || r[0] != '/' || !is_directory(r); });
+}
+
+// The paths a damaged file still holds: the whole strings at the start of its array, up to
+// the first thing that is not one. A string cut short is never taken (it would name a folder
+// above the one approved).
+std::vector<std::string> readable_paths(std::string_view text) {
+    std::vector<std::string> paths;
+    std::size_t i = 0;
+    auto skip_space = [&] {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t')) ++i;
+    };
+    skip_space();
+    if (i >= text.size() || text[i] != '[') return paths;
+    ++i;
+    for (;;) {
+        skip_space();
+        if (i >= text.size() || text[i] != '"') return paths;
+        std::size_t end = i + 1;
+        while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+        if (end >= text.size()) return paths;
+        json item = json::parse(text.substr(i, end + 1 - i), nullptr, false);
+        if (!item.is_string()) return paths;
+        paths.push_back(item.get<std::string>());
+        i = end + 1;
+        skip_space();
+        if (i >= text.size() || text[i] != ',') return paths;
+        ++i;
+    }
+}
+
+// Beside the file, under a name no earlier copy has: "code-roots.json.damaged-<UTC time>".
+Result<std::filesystem::path> keep_aside(const std::filesystem::path& file) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = file.string() + ".damaged-" + stamp;
+    for (int n = 1; n < 100; ++n) {
+        std::string copy = n == 1 ? base : base + "-" + std::to_string(n);
+        // A second name for the same bytes: the damaged file stays where it is until the list
+        // read from it has replaced it. Neither call ever replaces an existing copy.
+        int err = link(file.c_str(), copy.c_str()) == 0 ? 0 : errno;
+        if (err && err != EEXIST) {
+            err = renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+        }
+        if (err == EEXIST) continue;
+        if (err) return Err{os_error_text(err)};
+        if (int synced = sync_folder(file.parent_path().string())) return Err{os_error_text(synced)};
+        return std::filesystem::path(copy);
+    }
+    return Err{os_error_text(EEXIST)};
+}
+
+// Puts a damaged file aside, then writes what could be read from it in its place and leaves
+// the user a notice. Until the copy is made, nothing may be written over the damaged file.
+Result<Done> set_damaged_aside(CodeState& state, const std::filesystem::path& file) {
+    auto copy = keep_aside(file);
+    if (!copy) return Err{"o ficheiro danificado não pôde ser guardado à parte: " + copy.error()};
+    state.roots_file_damaged = false;
+    state.roots_notice = std::string(kRootsDamaged) + display_path(copy->string());
+    std::fprintf(stderr, "%s\n", state.roots_notice->c_str());
+    if (auto saved = save_roots(file, *state.roots); !saved) {
+        std::fprintf(stderr, "%s%s\n", kRootsNotSaved, saved.error().c_str());
+    }
+    return Done{};
+}
+
+// Saves the list, first putting a damaged file aside when that is still to be done.
+Result<Done> save_folders(CodeState& state, const std::filesystem::path& file) {
+    if (state.roots_file_damaged) {
+        if (auto aside = set_damaged_aside(state, file); !aside) return aside;
+    }
+    return save_roots(file, *state.roots);
+}
 
 // Runs `fn` under the folders' lock, loading the list first when needed. An operation
 // that throws part-way leaves the list in an unknown state, so the lock is marked broken.
@@ -21,7 +107,12 @@ Result<T> with_folders(CodeState& state, const std::filesystem::path& file, F fn
     std::lock_guard lock(state.folders_mu);
     if (state.folders_broken) return Err{kFoldersBroken};
     try {
-        if (!state.roots) state.roots = load_roots(file);
+        if (!state.roots) {
+            auto stored = load_roots(file);
+            state.roots = std::move(stored.roots);
+            state.roots_file_damaged = stored.damaged;
+            if (stored.damaged) (void)set_damaged_aside(state, file);
+        }
         return fn(*state.roots);
     } catch (...) {
         state.folders_broken = true;
@@ -43,23 +134,32 @@ Result<std::filesystem::path> roots_file(App& app) {
     return *dir / "code-roots.json";
 }
 
-std::vector<std::string> load_roots(const std::filesystem::path& file) {
+StoredRoots load_roots(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
+    if (!in) {
+        std::error_code ec;
+        // A file that is there but cannot be read is as good as damaged: never written over.
+        return {{}, std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found};
+    }
     std::stringstream text;
     text << in.rdbuf();
-    if (in.bad()) return {};
+    if (in.bad()) return {{}, true};
     std::string content = text.str();
-    if (!is_valid_utf8(content)) return {};
-    json parsed = json::parse(content, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_array()) return {};
-    std::vector<std::string> roots;
-    for (const auto& item : parsed) {
-        if (!item.is_string()) return {};
-        roots.push_back(item.get<std::string>());
+    json parsed = is_valid_utf8(content) ? json::parse(content, nullptr, false) : json(json::value_t::discarded);
+    if (parsed.is_discarded()) {
+        StoredRoots damaged{readable_paths(content), true};
+        keep_usable(damaged.roots);
+        return damaged;
     }
-    std::erase_if(roots, [](const std::string& r) { return r.empty() || r[0] != '/' || !is_directory(r); });
-    return roots;
+    // Whole JSON of another shape is not something a cut-short write leaves: nothing in it counts.
+    if (!parsed.is_array()) return {{}, true};
+    StoredRoots stored;
+    for (const auto& item : parsed) {
+        if (!item.is_string()) return {{}, true};
+        stored.roots.push_back(item.get<std::string>());
+    }
+    keep_usable(stored.roots);
+    return stored;
 }
 
 std::optional<std::string> roots_text(const std::vector<std::string>& roots) {
@@ -102,12 +202,12 @@ Result<Done> with_roots(App& app, CodeState& state, const std::string& folder) {
         remove_equal(roots, folder);
         roots.push_back(folder);
         if (roots.size() > kMaxRoots) roots.erase(roots.begin(), roots.end() - kMaxRoots);
-        auto saved = save_roots(*file, roots);
+        auto saved = save_folders(state, *file);
         if (!saved) {
             // An approval that is not on disk would vanish at the next start while the
             // user was told it succeeded; keep memory and file in step instead.
             roots = std::move(before);
-            return Err{"Não foi possível guardar as pastas do Vebo Code: " + saved.error()};
+            return Err{kRootsNotSaved + saved.error()};
         }
         return Done{};
     });
@@ -120,7 +220,16 @@ Result<Done> forget_root(App& app, CodeState& state, const std::string& root) {
     if (!file) return Err{file.error()};
     return with_folders<Done>(state, *file, [&](std::vector<std::string>& roots) -> Result<Done> {
         if (!remove_equal(roots, target)) return Done{};
-        return save_roots(*file, roots);
+        return save_folders(state, *file);
+    });
+}
+
+Result<json> take_roots_notice(App& app, CodeState& state) {
+    auto file = roots_file(app);
+    if (!file) return Err{file.error()};
+    return with_folders<json>(state, *file, [&](const std::vector<std::string>&) -> Result<json> {
+        auto notice = std::exchange(state.roots_notice, std::nullopt);
+        return notice ? json(*notice) : json(nullptr);
     });
 }
 

@@ -1,13 +1,12 @@
 #include "host/scopes.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "host/atomic_write.hpp"
 
 namespace vebo {
 
@@ -72,20 +71,16 @@ Result<fs::path> WriteScope::resolve(const std::string& path) const {
 Result<Done> write_in_scope(const WriteScope& scope, const std::string& path, const std::vector<std::uint8_t>& data) {
     auto target = scope.resolve(path);
     if (!target) return Err{target.error()};
-    int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return Err{"failed to open file at path: " + path + " with error: " + std::strerror(errno)};
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            std::string why = std::strerror(errno);
-            ::close(fd);
-            return Err{"failed to write file at path: " + path + " with error: " + why};
-        }
-        done += static_cast<std::size_t>(n);
+    // A link left in the way (its target missing) is refused, never followed or replaced.
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(*target, ec))) {
+        return Err{"failed to open file at path: " + path + " with error: " + std::strerror(ELOOP)};
     }
-    if (::close(fd) != 0) return Err{"failed to write file at path: " + path + " with error: " + std::strerror(errno)};
+    // Replaced whole or not at all: a full disk must not leave the user's file cut short.
+    std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+    if (int err = write_atomically(target->string(), bytes, 0644)) {
+        return Err{"failed to write file at path: " + path + " with error: " + std::strerror(err)};
+    }
     return Done{};
 }
 

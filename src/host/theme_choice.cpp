@@ -1,12 +1,18 @@
 #include "host/theme_choice.hpp"
 
+#include <cerrno>
 #include <fstream>
+
+#include "host/atomic_write.hpp"
+#include "host/os_error.hpp"
 
 namespace vebo {
 
 namespace {
 
 std::filesystem::path choice_file(const std::filesystem::path& data_dir) { return data_dir / "window-theme"; }
+
+Err not_kept(int err) { return Err{std::string(kThemeNotKept) + os_error_text(err)}; }
 
 }  // namespace
 
@@ -18,16 +24,18 @@ std::optional<std::string> read_theme_choice(const std::filesystem::path& data_d
     return std::nullopt;
 }
 
-bool keep_theme_choice(const std::filesystem::path& data_dir, const std::optional<std::string>& choice) {
+Result<Done> keep_theme_choice(const std::filesystem::path& data_dir, const std::optional<std::string>& choice) {
     std::error_code ec;
     if (!choice) {
         std::filesystem::remove(choice_file(data_dir), ec);
-        return !ec;
+        if (ec) return not_kept(ec.value());
+        if (int err = sync_folder(data_dir.string()); err && err != ENOENT) return not_kept(err);
+        return Done{};
     }
     std::filesystem::create_directories(data_dir, ec);
-    std::ofstream out(choice_file(data_dir), std::ios::trunc);
-    out << *choice << '\n';
-    return static_cast<bool>(out.flush());
+    if (ec) return not_kept(ec.value());
+    if (int err = write_atomically(choice_file(data_dir).string(), *choice + "\n")) return not_kept(err);
+    return Done{};
 }
 
 }  // namespace vebo

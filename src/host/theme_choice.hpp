@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "host/result.hpp"
+
 namespace vebo {
 
 // The page's background colour in each theme (its palette's `--background`).
@@ -14,7 +16,9 @@ inline constexpr const char* kDarkBackground = "#080d14";
 
 // "light" or "dark"; nothing when the page follows the desktop or never chose.
 std::optional<std::string> read_theme_choice(const std::filesystem::path& data_dir);
-// Keeps "light" or "dark", or forgets the choice; false when it could not be written.
-bool keep_theme_choice(const std::filesystem::path& data_dir, const std::optional<std::string>& choice);
+inline constexpr const char* kThemeNotKept = "Não foi possível guardar o tema neste computador: ";
+
+// Keeps "light" or "dark", or forgets the choice; the failure names the system's error.
+Result<Done> keep_theme_choice(const std::filesystem::path& data_dir, const std::optional<std::string>& choice);
 
 }  // namespace vebo

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "host/atomic_write.hpp"
 #include "host/http.hpp"
 #include "host/split.hpp"
 #include "host/updater.hpp"
@@ -130,6 +131,15 @@ Result<Done> unpack(const fs::path& archive_file, const fs::path& into) {
     return finish(Done{});
 }
 
+// Flushes everything written on the file system that holds `folder`.
+int sync_tree(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = ::syncfs(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
 // Puts `fresh` where `installed` is, in one step where the file system allows it.
 Result<Done> swap_into_place(const fs::path& fresh, const fs::path& installed, const fs::path& spare) {
     struct stat st {};
@@ -225,7 +235,7 @@ Result<Done> download_and_install(const UpdaterConfig& config, const Update& upd
     auto emit = [&](const json& e) {
         if (events) events(e);
     };
-    bool write_failed = false;
+    int write_error = 0;
     // An endless or oversized download stops instead of filling the disk.
     const std::uint64_t limit = update.size.value_or(config.max_download_bytes);
     std::uint64_t received = 0;
@@ -242,16 +252,20 @@ Result<Done> download_and_install(const UpdaterConfig& config, const Update& upd
         }
         received += size;
         if (std::fwrite(data, 1, size, sink) != size) {
-            write_failed = true;
+            write_error = errno ? errno : EIO;
             return false;
         }
         emit(event("Progress", {{"chunkLength", size}}));
         return true;
     };
     auto got = http_get(updater_request(update.url, FeedRequest{}), receiver);
-    bool closed = std::fclose(sink) == 0;
+    // Flushed here, so a disk that fills at the last block is heard of now, not at the swap.
+    if (!write_error && (std::fflush(sink) != 0 || ::fsync(fileno(sink)) != 0)) write_error = errno;
+    if (std::fclose(sink) != 0 && !write_error) write_error = errno;
     if (too_large) return Err{"the update download is larger than " + download_limit_text(update, limit) + "; it was stopped"};
-    if (write_failed || !closed) return Err{"could not write the download in " + staging->dir().string()};
+    if (write_error) {
+        return Err{"could not write the download in " + staging->dir().string() + ": " + std::strerror(write_error)};
+    }
     if (!got) return Err{"could not download the update: " + got.error()};
     emit(event("Finished"));
 
@@ -264,7 +278,15 @@ Result<Done> download_and_install(const UpdaterConfig& config, const Update& upd
     if (auto declared = check_installation(unpacked, config.identifier, update.version); !declared) {
         return Err{"the update is not an installation of version " + update.version + ": " + declared.error()};
     }
-    return swap_into_place(unpacked, installed, staging->dir() / "previous");
+    // Every unpacked file on the disk before the swap: a crash after it must not leave an
+    // installation of empty files.
+    if (int err = sync_tree(unpacked)) return Err{"could not write the update to the disk: " + std::string(std::strerror(err))};
+    auto swapped = swap_into_place(unpacked, installed, staging->dir() / "previous");
+    if (!swapped) return swapped;
+    if (int err = sync_folder(installed.parent_path().string())) {
+        return Err{"could not write the update to the disk: " + std::string(std::strerror(err))};
+    }
+    return swapped;
 }
 
 }  // namespace vebo

@@ -31,6 +31,19 @@ struct Command {
     Body body;
 };
 
+// A task file's address on the service: "/api/work/files/" and plain path characters, with no
+// step up, so the service's origin in front of it names the service and nothing else.
+bool is_work_file_path(std::string_view path) {
+    constexpr std::string_view prefix = "/api/work/files/";
+    if (path.size() > 2000 || path.substr(0, prefix.size()) != prefix || path.find("..") != std::string_view::npos) return false;
+    for (char ch : path) {
+        const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                           std::string_view("/-._~%").find(ch) != std::string_view::npos;
+        if (!plain) return false;
+    }
+    return true;
+}
+
 // Lifts a JSON result into a reply.
 Result<Reply> reply(Result<json> r) {
     if (!r) return Err{r.error()};
@@ -98,6 +111,8 @@ const auto kRegistry = std::to_array<Command>({
          ARGS_OR_FAIL;
          return reply(code_forget_project(app, app.state<CodeState>(), root));
      }},
+    {"code_roots_notice", Mode::Sync,
+     [](App& app, const Call&, Args&) -> Result<Reply> { return reply(code_roots_notice(app, app.state<CodeState>())); }},
     {"code_pick_project", Mode::Async,
      [](App& app, const Call& c, Args& a) -> Result<Reply> {
          auto suggested = a.opt_str("suggested");
@@ -125,11 +140,32 @@ const auto kRegistry = std::to_array<Command>({
          ARGS_OR_FAIL;
          return reply(code_fetch_url(url));
      }},
-    {"pdf_pages", Mode::Async,
-     [](App&, const Call&, Args& a) -> Result<Reply> {
-         auto pdf = a.bytes("pdf");
+    // The native side fetches a PDF preview from the service, then the page asks for its pages
+    // one at a time; see pdf_pages.hpp.
+    {"pdf_fetch", Mode::Async,
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
+         auto id = a.str("id");
+         auto path = a.str("path");
          ARGS_OR_FAIL;
-         return reply(pdf_pages(pdf));
+         if (!is_work_file_path(path)) return Err{"path: not a task file"};
+         auto token = token_get(app);
+         if (!token || !token->is_string()) return Err{"Não foi possível ler o PDF."};
+         return reply(pdf_fetch(app.state<PdfPreviewState>(), c.caller.label, id, app.settings().service_origin + path,
+                                token->get<std::string>()));
+     }},
+    {"pdf_page", Mode::Async,
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
+         auto id = a.str("id");
+         auto page = a.uint("page");
+         ARGS_OR_FAIL;
+         if (page > 0xffff) return Err{"page: out of range"};
+         return reply(pdf_page(app.state<PdfPreviewState>(), c.caller.label, id, static_cast<unsigned>(page)));
+     }},
+    {"pdf_close", Mode::Sync,
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
+         auto id = a.str("id");
+         ARGS_OR_FAIL;
+         return reply(pdf_close(app.state<PdfPreviewState>(), c.caller.label, id));
      }},
     {"code_computer_info", Mode::Sync, [](App&, const Call&, Args&) { return reply(code_computer_info()); }},
     {"code_environment", Mode::Inline, [](App&, const Call&, Args&) { return Result<Reply>(Reply(json(true))); }},

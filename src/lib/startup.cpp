@@ -20,6 +20,7 @@
 #include "lib/commands.hpp"
 #include "lib/desktop_events.hpp"
 #include "pagina/browser_state.hpp"
+#include "preview/pdf_pages.hpp"
 #include "vebowork/work_state.hpp"
 
 namespace vebo {
@@ -94,6 +95,7 @@ int run(int argc, char** argv) {
     builder.manage(app, std::make_shared<WorkState>());
     builder.manage(app, std::make_shared<CodeState>());
     builder.manage(app, std::make_shared<BrowserState>());
+    builder.manage(app, std::make_shared<PdfPreviewState>());
     builder.invoke_handler = handle_command;
     builder.setup = [](App& a, PluginRegistry& registry, const Manifest& manifest) {
         return setup_desktop(a, registry, manifest, desktop_handlers());

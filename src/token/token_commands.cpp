@@ -12,7 +12,8 @@ Result<json> token_get(App& app) {
     if (!path) return Err{path.error()};
     Keyring keyring(app.settings().identifier);
     auto credential = load(keyring, *path);
-    return credential ? json(*credential) : json(nullptr);
+    if (!credential) return Err{credential.error()};
+    return *credential ? json(**credential) : json(nullptr);
 }
 
 Result<json> token_set(App& app, const std::string& token) {

@@ -61,21 +61,27 @@ Result<Done> remove_legacy(const std::filesystem::path& path) {
     return Done{};
 }
 
-std::optional<std::string> load(Vault& vault, const std::filesystem::path& legacy) {
+Result<std::optional<std::string>> load(Vault& vault, const std::filesystem::path& legacy) {
     std::lock_guard turn(vault_turn());
     auto stored = vault.read();
-    if (!stored) return read_legacy(legacy);
+    if (!stored) {
+        // Signed in all the same when the former file still holds the credential; otherwise the
+        // user must hear that the session could not be read, not find themselves signed out.
+        auto former = read_legacy(legacy);
+        if (!former) return Err{kKeychainReadFailed};
+        return former;
+    }
     if (!*stored) {
         auto former = read_legacy(legacy);
-        if (!former) return std::nullopt;
+        if (!former) return std::optional<std::string>();
         // The former value moves as it is: the checks of a new credential do not apply.
         if (vault.write(*former)) remove_legacy(legacy);
         return former;
     }
     remove_legacy(legacy);
     auto value = trim(**stored);
-    if (value.empty()) return std::nullopt;
-    return std::string(value);
+    if (value.empty()) return std::optional<std::string>();
+    return std::optional<std::string>(std::string(value));
 }
 
 Result<Done> store(Vault& vault, const std::filesystem::path& legacy, const std::string& credential) {

@@ -27,6 +27,10 @@ inline constexpr const char* kKeychainWriteFailed =
     "Não foi possível guardar a sessão no porta-chaves do sistema. Desbloqueia o porta-chaves (ou o Gestor de "
     "Credenciais no Windows) e tenta novamente.";
 
+inline constexpr const char* kKeychainReadFailed =
+    "Não foi possível ler a sessão no porta-chaves do sistema. Desbloqueia o porta-chaves e volta a abrir a app, "
+    "ou inicia sessão de novo.";
+
 // 20 to 256 bytes, each an ASCII letter, a digit, "_" or "-".
 bool valid_credential(std::string_view credential);
 
@@ -38,8 +42,9 @@ std::optional<std::string> read_legacy(const std::filesystem::path& path);
 Result<Done> remove_legacy(const std::filesystem::path& path);
 
 // The credential from the vault, or from the former file (moved into the vault when the
-// vault holds none). Never fails: an unreadable vault falls back to the file untouched.
-std::optional<std::string> load(Vault& vault, const std::filesystem::path& legacy);
+// vault holds none). An unreadable vault falls back to the file untouched; with nothing in
+// the file either it fails with `kKeychainReadFailed`.
+Result<std::optional<std::string>> load(Vault& vault, const std::filesystem::path& legacy);
 // Checks and stores a new credential, then deletes the former file.
 Result<Done> store(Vault& vault, const std::filesystem::path& legacy, const std::string& credential);
 // Sign-out: deletes the former file and erases the vault; the erase's failure wins.

@@ -24,3 +24,20 @@ export async function startWithProject(project: string, user: { email: string; n
   }
   return app;
 }
+
+// Waiting and clicking in the code workspace of the app that `current` answers at each call (a
+// test may restart it). Conditions are page script text; a click goes to the first element of
+// `selector` whose text holds `text`.
+export function codePage(current: () => AppSession) {
+  const until = (check: string, timeoutMsg: string, timeout = 30_000) =>
+    current().browser.waitUntil(async () => (await current().browser.execute(`return !!(${check})`)) === true, { timeout, timeoutMsg, interval: 100 });
+  const click = async (selector: string, text = '') => {
+    await until(`[...document.querySelectorAll(${JSON.stringify(selector)})].some((e) => e.textContent.includes(${JSON.stringify(text)}))`, `nothing to click: ${selector} ${text}`);
+    await current().browser.execute(
+      (s: string, t: string) => [...document.querySelectorAll<HTMLElement>(s)].find((e) => e.textContent?.includes(t))?.click(),
+      selector,
+      text,
+    );
+  };
+  return { until, click };
+}

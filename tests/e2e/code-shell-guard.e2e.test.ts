@@ -1,13 +1,14 @@
 // The coding agent's shell commands in the real app: a plainly read-only git command in a clean
 // repository runs without asking; once the repository's own settings name an fsmonitor program,
-// the same command asks, and refusing it leaves the program unrun; a command that bash reads as a
-// write however its words are quoted asks too.
+// or those of a repository kept inside its work tree do, the same command asks, and refusing it
+// leaves the program unrun; a command that bash reads as a write however its words are quoted, or
+// with a carriage return inside it, asks too.
 import { spawnSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startWithProject } from './code-project';
+import { codePage, startWithProject } from './code-project';
 import type { AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
@@ -17,13 +18,9 @@ describe('the coding agent reading shell commands', () => {
   let sandbox: string;
   let project: string;
   let marker: string;
+  let nestedMarker: string;
 
-  const until = (check: string, timeoutMsg: string, timeout = 30_000) =>
-    app.browser.waitUntil(async () => (await app.browser.execute(`return !!(${check})`)) === true, { timeout, timeoutMsg, interval: 100 });
-  const click = async (selector: string, text = '') => {
-    await until(`[...document.querySelectorAll(${JSON.stringify(selector)})].some((e) => e.textContent.includes(${JSON.stringify(text)}))`, `nothing to click: ${selector} ${text}`);
-    await app.browser.execute((s: string, t: string) => [...document.querySelectorAll<HTMLElement>(s)].find((e) => e.textContent?.includes(t))?.click(), selector, text);
-  };
+  const { until, click } = codePage(() => app);
   const threadText = `document.querySelector('${shown} .vb-code-thread')?.textContent ?? ''`;
   const approvalSummary = `document.querySelector('${shown} .vb-code-approval-summary')?.textContent`;
   const ask = async (command: string) => {
@@ -38,6 +35,7 @@ describe('the coding agent reading shell commands', () => {
     sandbox = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-e2e-shell-')));
     project = join(sandbox, 'loja');
     marker = join(sandbox, 'fsmonitor-correu');
+    nestedMarker = join(sandbox, 'fsmonitor-interior-correu');
     mkdirSync(project);
     writeFileSync(join(project, 'README.md'), 'olá mundo\n');
     git('init', '-q', '-b', 'trabalho');
@@ -54,7 +52,7 @@ describe('the coding agent reading shell commands', () => {
     if (sandbox) rmSync(sandbox, { recursive: true, force: true });
   });
 
-  it('runs git status unasked in a clean repository, asks once its settings name a program, and asks for a quoted write', async () => {
+  it('runs git status unasked in a clean repository, asks once it or a repository inside it names a program, and asks for a quoted write or a carriage return', async () => {
     await click('button[aria-label="Code"]');
     await click(`${shown} .vb-code-project-button`, 'loja');
     await until(`document.querySelector('${shown} .vb-code-folder-button')?.textContent.includes('loja')`, 'the session did not open');
@@ -85,5 +83,35 @@ describe('the coding agent reading shell commands', () => {
     // The fixture is live: git itself, run directly, starts the program.
     git('status');
     expect(existsSync(marker)).toBe(true);
-  }, 150_000);
+
+    // The top repository is clean again, but a repository kept in its work tree (its own .git,
+    // recorded as a submodule, nothing under .git/modules) names a program: git status steps in.
+    git('config', '--unset', 'core.fsmonitor');
+    const lib = join(project, 'vendor', 'lib');
+    mkdirSync(lib, { recursive: true });
+    writeFileSync(join(lib, 'lib.txt'), 'biblioteca\n');
+    const libGit = (...args: string[]) => spawnSync('git', ['-c', 'user.name=Teste', '-c', 'user.email=teste@vebochat.test', ...args], { cwd: lib, encoding: 'utf8' });
+    libGit('init', '-q');
+    libGit('add', 'lib.txt');
+    libGit('commit', '-q', '-m', 'biblioteca');
+    git('add', 'vendor/lib');
+    git('commit', '-q', '-m', 'biblioteca embutida');
+    writeFileSync(join(lib, '.git', 'monitor.sh'), `#!/bin/sh\necho corri > '${nestedMarker}'\nexit 1\n`);
+    chmodSync(join(lib, '.git', 'monitor.sh'), 0o755);
+    libGit('config', 'core.fsmonitor', join(lib, '.git', 'monitor.sh'));
+    await ask('git status');
+    await until(`${approvalSummary} === 'git status'`, 'git status with a nested repository did not ask');
+    await click(`${shown} .vb-code-approval .vb-code-button`, 'Recusar');
+    await app.browser.waitUntil(async () => (await turnsDone()) === 4, { timeout: 30_000, timeoutMsg: 'the refusal did not reach the model' });
+    expect(existsSync(nestedMarker)).toBe(false);
+    git('status');
+    expect(existsSync(nestedMarker)).toBe(true);
+
+    // A carriage return is part of a word to bash: ">&2<CR>pwned" names a file to write.
+    await ask('echo hi >&2\rpwned');
+    await until(`(${approvalSummary} ?? '').startsWith('echo hi >&2')`, 'the line with a carriage return did not ask');
+    await click(`${shown} .vb-code-approval .vb-code-button`, 'Recusar');
+    await app.browser.waitUntil(async () => (await turnsDone()) === 5, { timeout: 30_000, timeoutMsg: 'the refusal did not reach the model' });
+    expect(existsSync(join(project, '2\rpwned'))).toBe(false);
+  }, 240_000);
 });

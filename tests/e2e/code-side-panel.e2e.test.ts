@@ -1,6 +1,8 @@
 // The browser-task panel opened beside a code session in the real app: the session's thread and
 // its composer keep a usable width, with every control inside the thread's column, at the default
-// window size and at a smaller one.
+// window size and at a smaller one; beside the review panel, the one opened last folds the other
+// where both do not fit, and each panel closes by its close button, Escape and its toggle, down to
+// the window's smallest size.
 import { mkdtempSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -64,7 +66,7 @@ describe('the browser-task panel in the code workspace', () => {
 
   beforeAll(async () => {
     project = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-e2e-side-panel-')));
-    writeFileSync(join(project, 'README.md'), 'olá\n');
+    writeFileSync(join(project, 'README.md'), 'olá mundo\n');
     app = await startWithProject(project, { email: 'painel@vebochat.test', name: 'Rui Painel' });
   }, 120_000);
 
@@ -106,4 +108,99 @@ describe('the browser-task panel in the code workspace', () => {
       expect(seen.panel.width, facts).toBeGreaterThan(0);
     }
   }, 120_000);
+
+  // What a press at the centre of each close control would reach, and where the panels stand.
+  const panelsSeen = () =>
+    app.browser.execute((root: string) => {
+      const box = (element: Element | null) => {
+        if (!element || (element as HTMLElement).offsetParent === null) return null;
+        const r = element.getBoundingClientRect();
+        return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width };
+      };
+      const reached = (selector: string) => {
+        const control = document.querySelector(selector);
+        const r = control?.getBoundingClientRect();
+        return !!r && !!control?.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+      };
+      return {
+        viewport: { width: window.innerWidth, height: window.innerHeight },
+        column: box(document.querySelector(`${root} .vb-code-column`)),
+        review: box(document.querySelector(`${root} .vb-code-review`)),
+        work: box(document.querySelector(`${root} .vb-code-side-panel`)),
+        workClose: box(document.querySelector(`${root} [aria-label="Fechar VeboWork"]`)),
+        workCloseReached: reached(`${root} [aria-label="Fechar VeboWork"]`),
+        reviewCloseReached: reached(`${root} [aria-label="Fechar revisão"]`),
+        // The review's toggle, in the window's toolbar.
+        reviewToggleReached: reached('.vb-code-review-toggle'),
+      };
+    }, shown);
+  const workShown = `document.querySelector('${shown} .vb-code-side-panel')?.offsetParent`;
+  const reviewShown = `document.querySelector('${shown} .vb-code-review')?.offsetParent`;
+  const pressEntry = async () => (await app.browser.$('button[title="VeboWork num browser deste computador"]')).click();
+
+  it('folds the review panel behind VeboWork where both do not fit, and closes each by ✕, Escape and its toggle', async () => {
+    await app.browser.setWindowSize(1100, 760);
+    await until('window.innerWidth === 1100', 'the window did not grow back');
+    await (await app.browser.$(`${shown} [aria-label="Fechar VeboWork"]`)).click();
+    await until(`!${workShown}`, 'the panel did not close');
+
+    // A change approved in the review panel, which stays open with it.
+    const input = await app.browser.$(`${shown} .vb-code-composer-input`);
+    await input.setValue('muda a saudação do README');
+    await app.browser.keys('Enter');
+    const summary = `document.querySelector('${shown} .vb-code-approval-summary')?.textContent`;
+    for (const [step, answer] of [
+      ['Editar README.md', 'Aprovar'],
+      ['echo feito > registo.txt', 'Recusar'],
+      ['rm -f registo.txt', 'Recusar'],
+    ]) {
+      await until(`${summary} === ${JSON.stringify(step)}`, `"${step}" was not asked`);
+      await click(`${shown} .vb-code-approval .vb-code-button`, answer);
+    }
+    await until(`!document.querySelector('${shown} .vb-code-approval') && document.querySelector('${shown} .vb-code-review .vb-code-diff')`, 'the review lacks the change');
+
+    for (const [width, height] of [
+      [1100, 760],
+      [900, 700],
+      [720, 480],
+    ]) {
+      const size = `${width} × ${height}`;
+      await app.browser.setWindowSize(width, height);
+      await until(`window.innerWidth === ${width} && window.innerHeight === ${height}`, `the window did not become ${size}`);
+      await until(`${reviewShown} && !${workShown}`, `the review panel is not alone at ${size}`);
+
+      // The sidebar entry brings VeboWork to the front; the review folds behind it.
+      await pressEntry();
+      await until(`${workShown}`, `VeboWork did not open at ${size}`);
+      const seen = await panelsSeen();
+      const facts = `${size}: ${JSON.stringify(seen)}`;
+      expect(seen.review, facts).toBeNull();
+      expect(seen.column!.width, facts).toBeGreaterThanOrEqual(columnMinWidth);
+      expect(seen.workClose!.right, facts).toBeLessThanOrEqual(seen.viewport.width);
+      expect(seen.workClose!.left, facts).toBeGreaterThanOrEqual(seen.column!.left);
+      expect(seen.workCloseReached, facts).toBe(true);
+
+      // Escape from inside the panel closes it, and the review comes back, its close in reach.
+      await (await app.browser.$(`${shown} [aria-label="Mensagem para o VeboWork"]`)).click();
+      await app.browser.keys('Escape');
+      await until(`!${workShown} && ${reviewShown}`, `Escape did not close VeboWork at ${size}`);
+      const back = await panelsSeen();
+      expect([back.reviewCloseReached, back.reviewToggleReached], `${size}: ${JSON.stringify(back)}`).toEqual([true, true]);
+      const toggle = await app.browser.$('.vb-code-review-toggle');
+      await toggle.click();
+      await until(`!${reviewShown}`, `the toggle did not close the review at ${size}`);
+      await toggle.click();
+      await until(`${reviewShown}`, `the toggle did not open the review at ${size}`);
+
+      // The entry toggles the panel; its close button closes it.
+      await pressEntry();
+      await until(`${workShown}`, `the entry did not open VeboWork again at ${size}`);
+      await pressEntry();
+      await until(`!${workShown}`, `the entry did not close VeboWork at ${size}`);
+      await pressEntry();
+      await until(`${workShown}`, `VeboWork did not open a third time at ${size}`);
+      await (await app.browser.$(`${shown} [aria-label="Fechar VeboWork"]`)).click();
+      await until(`!${workShown} && ${reviewShown}`, `✕ did not close VeboWork at ${size}`);
+    }
+  }, 200_000);
 });

@@ -8,7 +8,7 @@ import { existsSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileS
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startWithProject } from './code-project';
+import { codePage, startWithProject } from './code-project';
 import { control, restartApp, serviceUrl, waitForComposer, type AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
@@ -33,19 +33,7 @@ describe('the code workspace', () => {
   let app: AppSession;
   let project: string;
 
-  const until = (check: string, timeoutMsg: string, timeout = 30_000) =>
-    app.browser.waitUntil(async () => (await app.browser.execute(`return !!(${check})`)) === true, { timeout, timeoutMsg, interval: 100 });
-  const click = async (selector: string, text?: string) => {
-    await until(
-      `[...document.querySelectorAll(${JSON.stringify(selector)})].some((e) => ${JSON.stringify(text ?? '')} === '' || e.textContent.includes(${JSON.stringify(text ?? '')}))`,
-      `nothing to click: ${selector} ${text ?? ''}`,
-    );
-    await app.browser.execute(
-      (s: string, t: string) => [...document.querySelectorAll<HTMLElement>(s)].find((e) => t === '' || e.textContent?.includes(t))?.click(),
-      selector,
-      text ?? '',
-    );
-  };
+  const { until, click } = codePage(() => app);
   const approvalSummary = `document.querySelector('${shown} .vb-code-approval-summary')?.textContent`;
 
   beforeAll(async () => {

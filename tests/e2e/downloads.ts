@@ -14,7 +14,7 @@ export function downloadsFolder(home: string): string {
   return folder;
 }
 
-function activeWindowName(app: AppSession): string {
+export function activeWindowName(app: AppSession): string {
   const out = spawnSync('xdotool', ['getactivewindow', 'getwindowname'], { env: app.env, encoding: 'utf8' });
   return out.status === 0 ? out.stdout.trim() : '';
 }

@@ -2,11 +2,72 @@
 // a page, a command), the site icons the service gives, and the files it made: the gallery, a
 // document previewed on its pages and as a PDF, a file downloaded to disk through the save
 // dialog and one saved to the library. A preview whose "PDF" is a page with a script never runs:
-// it reaches the frame as a PDF.
+// it reaches the frame as a PDF. PDFs made to exhaust the previewer (a huge image, slow shadings,
+// 64 MiB of noise) end in bounded memory and time, with the page answering throughout.
+import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
-import { control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+
+const readProc = (path: string) => {
+  try {
+    return readFileSync(path, 'utf8');
+  } catch {
+    return '';
+  }
+};
+// The state and parent of a process, from /proc/<pid>/stat.
+const statOf = (pid: number) => {
+  const stat = readProc(`/proc/${pid}/stat`);
+  const [state, ppid] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return { state, ppid: Number(ppid) };
+};
+const rssMiB = (pid: number) => Number(/^VmRSS:\s+(\d+)/m.exec(readProc(`/proc/${pid}/status`))?.[1] ?? 0) / 1024;
+
+// Every living process below `root`: its web processes, its poppler children, theirs.
+function descendants(root: number): number[] {
+  const children = new Map<number, number[]>();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    const { state, ppid } = statOf(Number(name));
+    if (state === undefined || state === 'Z') continue;
+    children.set(ppid, [...(children.get(ppid) ?? []), Number(name)]);
+  }
+  const found: number[] = [];
+  for (let queue = [root]; queue.length > 0; ) {
+    const next = children.get(queue.shift()!) ?? [];
+    found.push(...next);
+    queue.push(...next);
+  }
+  return found;
+}
+const isDrawer = (pid: number) => ['pdftoppm', 'pdfinfo', 'prlimit'].includes(readProc(`/proc/${pid}/comm`).trim());
+
+// Samples the app's processes every 100 ms: the largest child, all of them together, and how
+// many poppler processes ran at once.
+function watchProcesses(root: number) {
+  const peaks = { child: 0, total: 0, drawers: 0 };
+  const sample = () => {
+    const below = descendants(root);
+    const sizes = below.map(rssMiB);
+    peaks.child = Math.max(peaks.child, ...sizes);
+    peaks.total = Math.max(peaks.total, rssMiB(root) + sizes.reduce((a, b) => a + b, 0));
+    peaks.drawers = Math.max(peaks.drawers, below.filter(isDrawer).length);
+  };
+  sample();
+  const start = { ...peaks };
+  const timer = setInterval(sample, 100);
+  return {
+    start,
+    drawersNow: () => descendants(root).filter(isDrawer).length,
+    stop() {
+      clearInterval(timer);
+      sample();
+      return peaks;
+    },
+  };
+}
 
 // A 1×1 JPEG, enough to stand for the browser's screenshot.
 const screenshot =
@@ -183,6 +244,83 @@ describe('a cloud task’s progress, files and sources', () => {
     await app.browser.execute(() => document.querySelector('iframe.pdf-probe')?.remove());
     const reports = await fetch(`${serviceUrl}/__test/requests?path=/pdf-report`);
     expect(((await reports.json()) as { requests: unknown[] }).requests).toEqual([]);
+  });
+
+  // The preview of a PDF rendering, from opening to its end (pages drawn and no spinner): how long
+  // it took, the longest script round trip meanwhile, what it shows, and the processes' peaks.
+  const previewPdf = async (nome: string, pdfCrafted: string) => {
+    await control(`/__test/work/tasks/${taskId}/files`, { files: [{ nome, mime: 'application/pdf', pdfCrafted }] });
+    const watch = watchProcesses(appPid(app.env));
+    const started = performance.now();
+    await clickLabelled(`Pré-visualizar ${nome}`);
+    const ended = `document.querySelector('[role="dialog"] .vb-previa-pdf') && !document.querySelector('[role="dialog"] .vb-spin') && ${loaded('[role="dialog"] .vb-previa-pdf-pagina')}` +
+      ` || document.querySelector('[role="dialog"] .vb-previa-pdf [role="status"]')`;
+    let longestRoundTrip = 0;
+    let firstPage = 0;
+    while (performance.now() - started < 60_000) {
+      const asked = performance.now();
+      const [done, anyPage] = await page<[boolean, boolean]>(`[!!(${ended}) && !document.querySelector('[role="dialog"] .vb-spin'), !!document.querySelector('[role="dialog"] .vb-previa-pdf-pagina')]`);
+      longestRoundTrip = Math.max(longestRoundTrip, performance.now() - asked);
+      if (anyPage && !firstPage) firstPage = (performance.now() - started) / 1000;
+      if (done) break;
+      await new Promise((wait) => setTimeout(wait, 100));
+    }
+    const seconds = (performance.now() - started) / 1000;
+    const shown = await page<{ pages: number; notice: string | null }>(
+      `({ pages: document.querySelectorAll('[role="dialog"] .vb-previa-pdf-pagina').length, notice: document.querySelector('[role="dialog"] .vb-previa-pdf [role="status"]')?.textContent ?? null })`,
+    );
+    await app.browser.keys('Escape');
+    await until('the preview closed', `!document.querySelector('[role="dialog"]')`);
+    const peaks = watch.stop();
+    return { seconds, firstPage, longestRoundTrip, ...shown, peakChildMiB: peaks.child, growthMiB: peaks.total - watch.start.total, drawersAtOnce: peaks.drawers };
+  };
+
+  it('shows an ordinary three-page PDF whole, and ends hostile ones within 40 s in bounded memory', { timeout: 240_000 }, async () => {
+    const heavy = 'Este PDF é pesado demais para pré-visualizar. Descarrega-o para o abrir.';
+    const cases = [
+      { nome: 'normal.pdf', kind: 'tres-paginas', pages: 3, notice: null },
+      // A 65500 × 65500 image whose decoder would hold gigabytes.
+      { nome: 'enorme.pdf', kind: 'imagem-enorme', pages: 0, notice: heavy },
+      // Twenty pages of noise from a PostScript function: slow pages, images that do not compress.
+      { nome: 'sombreado.pdf', kind: 'sombreado', pages: -1, notice: /^A pré-visualização mostra as primeiras \d+ de 20 páginas\. Descarrega o PDF para o ver inteiro\.$/ },
+    ];
+    for (const c of cases) {
+      const result = await previewPdf(c.nome, c.kind);
+      console.log(c.nome, JSON.stringify(result));
+      if (c.pages >= 0) expect(result.pages, c.nome).toBe(c.pages);
+      if (c.notice instanceof RegExp) expect(result.notice, c.nome).toMatch(c.notice);
+      else expect(result.notice, c.nome).toBe(c.notice);
+      expect(result.seconds, c.nome).toBeLessThanOrEqual(40);
+      expect(result.peakChildMiB, c.nome).toBeLessThan(1024);
+      expect(result.drawersAtOnce, c.nome).toBeLessThanOrEqual(1);
+    }
+  });
+
+  it('keeps the page answering and the memory bounded while a 64 MiB PDF is previewed', { timeout: 180_000 }, async () => {
+    const result = await previewPdf('ruido.pdf', 'ruido');
+    console.log('ruido.pdf', JSON.stringify(result));
+    expect(result.notice).toMatch(/^A pré-visualização mostra as primeiras \d+ de 20 páginas/);
+    expect(result.pages).toBeGreaterThan(0);
+    expect(result.seconds).toBeLessThanOrEqual(40);
+    expect(result.longestRoundTrip).toBeLessThanOrEqual(1_500);
+    expect(result.growthMiB).toBeLessThanOrEqual(800);
+    expect(result.peakChildMiB).toBeLessThan(1024);
+  });
+
+  it('stops the drawing when its preview closes: one at a time, none left after', { timeout: 120_000 }, async () => {
+    await control(`/__test/work/tasks/${taskId}/files`, { files: [{ nome: 'lento.pdf', mime: 'application/pdf', pdfCrafted: 'imagem-enorme' }] });
+    const watch = watchProcesses(appPid(app.env));
+    for (let round = 0; round < 3; round++) {
+      await clickLabelled('Pré-visualizar lento.pdf');
+      const drawing = performance.now();
+      while (watch.drawersNow() === 0 && performance.now() - drawing < 10_000) await new Promise((wait) => setTimeout(wait, 50));
+      expect(watch.drawersNow()).toBe(1);
+      await app.browser.keys('Escape');
+      await until('the preview closed', `!document.querySelector('[role="dialog"]')`);
+    }
+    await new Promise((wait) => setTimeout(wait, 3_000));
+    expect(watch.drawersNow()).toBe(0);
+    expect(watch.stop().drawers).toBe(1);
   });
 
   it('ends with its sources, each with its site icon', async () => {

@@ -41,6 +41,8 @@ export interface Controls {
   headersDelayMs: number;
   failures: Failure[];
   holds: Hold[];
+  // The update feed a test set, served in place of the feed file.
+  feed: JsonObject | null;
 }
 
 export interface Recorded {
@@ -61,7 +63,7 @@ export interface Service {
 }
 
 export function newControls(options: ServiceOptions): Controls {
-  return { cut: null, eventDelayMs: options.eventDelayMs, headersDelayMs: 0, failures: [], holds: [] };
+  return { cut: null, eventDelayMs: options.eventDelayMs, headersDelayMs: 0, failures: [], holds: [], feed: null };
 }
 
 export function newService(options: ServiceOptions): Service {

@@ -92,10 +92,15 @@ describe('update feed', () => {
     }
   });
 
-  it('answers 404 when no feed is configured', async () => {
+  it('answers 404 when no feed is configured, and the feed a test sets until it is cleared', async () => {
     const bare = await startHarness();
+    const feed = () => fetch(`${bare.service.url}/descargas/desktop/latest.json`);
     try {
-      expect((await fetch(`${bare.service.url}/descargas/desktop/latest.json`)).status).toBe(404);
+      expect((await feed()).status).toBe(404);
+      await bare.control('update-feed', { feed: { version: '9.9.9', platforms: {} } });
+      expect(await (await feed()).json()).toEqual({ version: '9.9.9', platforms: {} });
+      await bare.control('update-feed', { feed: null });
+      expect((await feed()).status).toBe(404);
     } finally {
       await bare.service.close();
     }

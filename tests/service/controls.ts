@@ -89,6 +89,13 @@ function hold(ctx: Ctx): void {
   sendEmpty(ctx.res);
 }
 
+function setFeed(ctx: Ctx): void {
+  const { feed } = jsonBody(ctx);
+  if (feed !== null && (typeof feed !== 'object' || Array.isArray(feed))) throw new HttpError(400, 'O campo feed tem de ser um objeto ou null.');
+  ctx.svc.controls.feed = feed as JsonObject | null;
+  sendEmpty(ctx.res);
+}
+
 function requests(ctx: Ctx): void {
   const query = ctx.url.searchParams;
   const path = query.get('path');
@@ -104,6 +111,7 @@ export const controlRoutes: Route[] = [
   { method: 'POST', path: /^\/__test\/delay$/, auth: false, run: delay },
   { method: 'POST', path: /^\/__test\/fail$/, auth: false, run: fail },
   { method: 'POST', path: /^\/__test\/hold$/, auth: false, run: hold },
+  { method: 'POST', path: /^\/__test\/update-feed$/, auth: false, run: setFeed },
   { method: 'GET', path: /^\/__test\/requests$/, auth: false, run: requests },
   {
     method: 'DELETE',

@@ -85,6 +85,121 @@ function type1Font(): { data: Buffer; length1: number; length2: number } {
   return { data: Buffer.concat([header, body]), length1: header.length, length2: body.length };
 }
 
+// Objects 1…n as a PDF, with a correct cross-reference table so no repair pass is needed.
+function assemblePdf(objects: Buffer[]): Buffer {
+  const parts: Buffer[] = [Buffer.from('%PDF-1.4\n%\xe2\xe3\xcf\xd3\n', 'latin1')];
+  let pos = parts[0].length;
+  const offsets: number[] = [];
+  objects.forEach((body, i) => {
+    const obj = Buffer.concat([Buffer.from(`${i + 1} 0 obj\n`), body, Buffer.from('\nendobj\n')]);
+    offsets.push(pos);
+    parts.push(obj);
+    pos += obj.length;
+  });
+  const xref =
+    `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n` +
+    offsets.map((o) => `${String(o).padStart(10, '0')} 00000 n \n`).join('') +
+    `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${pos}\n%%EOF\n`;
+  parts.push(Buffer.from(xref, 'latin1'));
+  return Buffer.concat(parts);
+}
+
+const stream = (dict: string, data: Buffer | string) =>
+  Buffer.concat([Buffer.from(`<< ${dict} /Length ${Buffer.byteLength(data)} >>\nstream\n`, 'latin1'), Buffer.from(data as Buffer), Buffer.from('\nendstream')]);
+
+// `count` pages (objects 3…), each drawing `content` with `resources`; the objects after the pages
+// follow from number 3 + count + 1 on (the shared content stream is 3 + count).
+function pagesPdf(count: number, content: string, resources: string, extra: Buffer[] = []): Buffer {
+  const kids = Array.from({ length: count }, (_, i) => `${3 + i} 0 R`).join(' ');
+  return assemblePdf([
+    Buffer.from('<< /Type /Catalog /Pages 2 0 R >>'),
+    Buffer.from(`<< /Type /Pages /Kids [${kids}] /Count ${count} >>`),
+    ...Array.from({ length: count }, () =>
+      Buffer.from(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources ${resources} /Contents ${3 + count} 0 R >>`),
+    ),
+    stream('', content),
+    ...extra,
+  ]);
+}
+
+// An ordinary document: three pages of text, each saying its number.
+export function threePagePdf(): Buffer {
+  const kids = [3, 4, 5].map((n) => `${n} 0 R`).join(' ');
+  const page = (n: number) => `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 9 0 R >> >> /Contents ${5 + n} 0 R >>`;
+  return assemblePdf([
+    Buffer.from('<< /Type /Catalog /Pages 2 0 R >>'),
+    Buffer.from(`<< /Type /Pages /Kids [${kids}] /Count 3 >>`),
+    ...[1, 2, 3].map((n) => Buffer.from(page(n))),
+    ...[1, 2, 3].map((n) => stream('', `BT /F1 36 Tf 72 700 Td (Pagina ${n}) Tj ET`)),
+    Buffer.from('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'),
+  ]);
+}
+
+// A 65500 × 65500 image of two components in a baseline JPEG with one component per scan: a
+// decoder must hold every coefficient of the whole image (gigabytes) before it draws a row.
+export function hugeImagePdf(): Buffer {
+  const side = 65_500;
+  const segment = (marker: number, body: number[]) => [0xff, marker, (body.length + 2) >> 8, (body.length + 2) & 0xff, ...body];
+  const jpeg = Buffer.from([
+    0xff, 0xd8,
+    ...segment(0xdb, [0, ...new Array(64).fill(1)]),
+    ...segment(0xc0, [8, side >> 8, side & 0xff, side >> 8, side & 0xff, 2, 1, 0x11, 0, 2, 0x11, 0]),
+    // One code of one bit in each table: DC difference 0, and end of block.
+    ...segment(0xc4, [0x00, 1, ...new Array(15).fill(0), 0]),
+    ...segment(0xc4, [0x10, 1, ...new Array(15).fill(0), 0]),
+    ...segment(0xda, [1, 1, 0x00, 0, 63, 0]),
+    ...new Array(2_000).fill(0),
+    ...segment(0xda, [1, 2, 0x00, 0, 63, 0]),
+    ...new Array(500).fill(0),
+    0xff, 0xd9,
+  ]);
+  const tint = '{ 0 0 }';
+  return pagesPdf(1, 'q 500 0 0 500 40 40 cm /Im1 Do Q', '<< /XObject << /Im1 5 0 R >> >>', [
+    stream(`/Type /XObject /Subtype /Image /Width ${side} /Height ${side} /BitsPerComponent 8 /ColorSpace [/DeviceN [/Cyan /Magenta] /DeviceCMYK 6 0 R] /Filter /DCTDecode`, jpeg),
+    stream('/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1]', tint),
+  ]);
+}
+
+// Twenty pages, each filling the page with a colour shading whose PostScript function turns every
+// point into noise: slow to draw, and images that do not compress.
+export function noiseShadingPdf(pages = 20): Buffer {
+  const noise = (k: number) => `${k} mul exch ${k * 7 + 3} mul add sin 43758 mul dup floor sub`;
+  const fn = `{ 2 copy 2 copy ${noise(13)} 3 1 roll ${noise(17)} 4 2 roll ${noise(19)} }`;
+  return pagesPdf(pages, '/Sh1 sh', `<< /Shading << /Sh1 ${4 + pages} 0 R >> >>`, [
+    Buffer.from(`<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 595 0 842] /Function ${5 + pages} 0 R >>`),
+    stream('/FunctionType 4 /Domain [0 595 0 842] /Range [0 1 0 1 0 1]', fn),
+  ]);
+}
+
+// `pages` pages of deterministic noise images, about `bytes` in all: a file near the preview's
+// input limit whose every page is a large image that does not compress.
+export function noiseImagesPdf(bytes: number, pages = 20): Buffer {
+  const width = 1_024;
+  const height = Math.max(1, Math.floor(bytes / pages / (width * 3)));
+  let state = 0x2545f491;
+  const images = Array.from({ length: pages }, () => {
+    const data = Buffer.alloc(width * height * 3);
+    const words = new Uint32Array(data.buffer, data.byteOffset, data.length >> 2);
+    for (let i = 0; i < words.length; i++) {
+      state ^= state << 13;
+      state ^= state >>> 17;
+      state ^= state << 5;
+      words[i] = state >>> 0;
+    }
+    return stream(`/Type /XObject /Subtype /Image /Width ${width} /Height ${height} /BitsPerComponent 8 /ColorSpace /DeviceRGB`, data);
+  });
+  const kids = Array.from({ length: pages }, (_, i) => `${3 + i * 2} 0 R`).join(' ');
+  return assemblePdf([
+    Buffer.from('<< /Type /Catalog /Pages 2 0 R >>'),
+    Buffer.from(`<< /Type /Pages /Kids [${kids}] /Count ${pages} >>`),
+    ...images.flatMap((image, i) => [
+      Buffer.from(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /XObject << /Im1 ${4 + i * 2} 0 R >> >> /Contents ${3 + pages * 2} 0 R >>`),
+      image,
+    ]),
+    stream('', 'q 595 0 0 842 0 0 cm /Im1 Do Q'),
+  ]);
+}
+
 export function craftedPdf(reportUrl: string): Buffer {
   const font = type1Font();
   const content = Buffer.from('BT /F1 96 Tf 4 Tr 20 60 Td (AAA) Tj ET\n', 'latin1');
@@ -108,20 +223,5 @@ export function craftedPdf(reportUrl: string): Buffer {
       Buffer.from('\nendstream'),
     ]),
   ];
-  // Assemble with a correct cross-reference table so no repair pass is needed.
-  const parts: Buffer[] = [Buffer.from('%PDF-1.4\n%\xe2\xe3\xcf\xd3\n', 'latin1')];
-  let pos = parts[0].length;
-  const offsets: number[] = [];
-  objects.forEach((body, i) => {
-    const obj = Buffer.concat([Buffer.from(`${i + 1} 0 obj\n`), body, Buffer.from('\nendobj\n')]);
-    offsets.push(pos);
-    parts.push(obj);
-    pos += obj.length;
-  });
-  const xref =
-    `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n` +
-    offsets.map((o) => `${String(o).padStart(10, '0')} 00000 n \n`).join('') +
-    `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${pos}\n%%EOF\n`;
-  parts.push(Buffer.from(xref, 'latin1'));
-  return Buffer.concat(parts);
+  return assemblePdf(objects);
 }

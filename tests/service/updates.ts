@@ -13,9 +13,10 @@ function missing(): never {
 
 // Read on every request, so a test may rewrite the feed between checks.
 async function feed(ctx: Ctx): Promise<void> {
+  const set = ctx.svc.controls.feed;
   const file = ctx.svc.options.feedFile;
-  if (!file) missing();
-  const text = await readFile(file).catch(missing);
+  if (!set && !file) missing();
+  const text = set ? Buffer.from(JSON.stringify(set)) : await readFile(file!).catch(missing);
   ctx.res.writeHead(200, {
     'content-type': 'application/json; charset=utf-8',
     'content-length': String(text.length),

@@ -6,7 +6,7 @@ import { createHash } from 'node:crypto';
 import { crc32, deflateSync } from 'node:zlib';
 import { HttpError, sendJson, type Json, type JsonObject } from './http.ts';
 import { jsonBody, type Ctx, type Route } from './context.ts';
-import { craftedPdf } from './crafted-pdf.ts';
+import { craftedPdf, hugeImagePdf, noiseImagesPdf, noiseShadingPdf, threePagePdf } from './crafted-pdf.ts';
 import { nextId, type Store } from './store.ts';
 import { workState } from './work.ts';
 import { emit, ownSession, sessionEvents, taskById } from './work-tasks.ts';
@@ -155,10 +155,25 @@ function favicon(ctx: Ctx): void {
 
 // --- test controls ---
 
+// PDF renderings a test can ask for by name: an ordinary three-page document, and files made to
+// exhaust a previewer (memory, time, the size of what it answers).
+const namedPdfs: Record<string, () => Buffer> = {
+  'tres-paginas': threePagePdf,
+  'imagem-enorme': hugeImagePdf,
+  sombreado: () => noiseShadingPdf(),
+  ruido: () => noiseImagesPdf(63 * 1024 * 1024),
+};
+
+function craftedRendering(ctx: Ctx, kind: Json | undefined): Buffer | undefined {
+  if (kind === true) return craftedPdf(`http://${ctx.req.headers.host}/pdf-report`);
+  return typeof kind === 'string' ? namedPdfs[kind]?.() : undefined;
+}
+
 // {files: [{nome, mime?, texto?, paginas?, pdf?, largura?, altura?, origem?, pdfHtml?, pdfCrafted?}]}:
 // the task made these files; each is announced by a "ficheiro" event. An image/png file is a PNG of
 // largura × altura; `pdfHtml` makes the PDF rendering an HTML page instead; `pdfCrafted` makes it a
-// PDF whose font carries script that reports to /pdf-report here if a viewer runs it.
+// PDF whose font carries script that reports to /pdf-report here if a viewer runs it (true), or
+// one of `namedPdfs` (its name).
 function addFiles(ctx: Ctx): void {
   const body = jsonBody(ctx);
   const { store } = ctx.svc;
@@ -175,7 +190,8 @@ function addFiles(ctx: Ctx): void {
     const bytes = image ? solidPng(largura!, altura!, [200, 80, 60]) : Buffer.from(String(fields.texto ?? ''), 'utf8');
     workState(store).files.set(id, { id, userId: task.userId, nome, mime, bytes });
     const paginas = typeof fields.paginas === 'number' ? fields.paginas : image ? 1 : 0;
-    const pdf = fields.pdf === true || typeof fields.pdfHtml === 'string' || fields.pdfCrafted === true;
+    const crafted = craftedRendering(ctx, fields.pdfCrafted);
+    const pdf = fields.pdf === true || typeof fields.pdfHtml === 'string' || crafted !== undefined;
     const origem = fields.origem === 'sandbox' ? 'sandbox' : 'servidor';
     extrasMap(store).set(id, {
       origem,
@@ -185,7 +201,7 @@ function addFiles(ctx: Ctx): void {
       altura,
       naBiblioteca: false,
       ...(typeof fields.pdfHtml === 'string' ? { pdfBytes: Buffer.from(fields.pdfHtml, 'utf8') } : {}),
-      ...(fields.pdfCrafted === true ? { pdfBytes: craftedPdf(`http://${ctx.req.headers.host}/pdf-report`), pdfType: 'application/pdf' } : {}),
+      ...(crafted ? { pdfBytes: crafted, pdfType: 'application/pdf' } : {}),
     });
     made.push(
       emit(store, task.sessionId, {

@@ -6,6 +6,7 @@ import { createRoot } from 'react-dom/client';
 import '../styles/index.css';
 import { Toasts } from './ui/Toasts';
 import './bridge';
+import { sayFailedDownloads } from './desktop/download-failures';
 import { DesktopWindow } from './frame/DesktopWindow';
 import { applyTheme, readTheme } from './frame/theme';
 import { applyPlatformClasses } from './platform';
@@ -17,6 +18,7 @@ import { UpdateButton } from './update/UpdateButton';
 import { appVersion } from './version';
 
 applyPlatformClasses();
+sayFailedDownloads();
 
 void restoreKeptValues().then(() => {
   applyTheme(readTheme());

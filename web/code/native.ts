@@ -31,6 +31,8 @@ export const codeNative = {
   pickProject: (suggested: string | null) => invoke<string | null>('code_pick_project', { suggested }),
   projectApproved: (root: string) => invoke<boolean>('code_project_approved', { root }),
   forgetProject: (root: string) => invoke<null>('code_forget_project', { root }),
+  // What to tell the user, once, when the approved folders' file was found damaged; else null.
+  rootsNotice: () => invoke<string | null>('code_roots_notice'),
   listDir: (root: string, path: string) => invoke<DirEntry[]>('code_list_dir', { root, path }),
   readFile: (root: string, path: string) => invoke<string>('code_read_file', { root, path }),
   readBytes: (root: string, path: string) => invoke<Uint8Array>('code_read_bytes', { root, path }),

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "host/bridge_protocol.hpp"
 #include "host/capability.hpp"
+#include "host/gtk/bridge.hpp"
 #include "host/page_download.hpp"
 
 namespace vebo {
@@ -71,6 +73,16 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     return TRUE;
 }
 
+// The file is written by the engine, bit by bit; a write that fails ends the download here,
+// and the page says so. The user's own cancel is no failure.
+void on_failed(WebKitDownload* download, GError* error, gpointer) {
+    if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    if (!view) return;
+    std::string why = error && error->message ? error->message : "";
+    evaluate_in_page(view, event_script(kPageDownloadFailedEvent, std::string(kPageDownloadFailed) + why));
+}
+
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer view) {
     const char* uri = request_uri(download);
     if (webkit_download_get_web_view(download) != view || !uri || !is_own_page_download(uri) ||
@@ -79,6 +91,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer v
         return;
     }
     g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+    g_signal_connect(download, "failed", G_CALLBACK(on_failed), nullptr);
 }
 
 }  // namespace

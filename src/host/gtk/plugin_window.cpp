@@ -107,10 +107,13 @@ void register_app_plugin(App&, PluginRegistry& registry) {
             return answer(call, invalid_arg(call, "theme", "unknown variant `" + **theme + "`, expected `light` or `dark`"));
         }
         if (!gtk_settings_get_default()) return answer(call, Err{"no display settings"});
-        // Kept for the next start, which paints the window in it before the page loads.
-        if (auto dir = app.data_dir()) keep_theme_choice(*dir, *theme);
+        // Kept for the next start, which paints the window in it before the page loads. The
+        // window takes the theme all the same; the page hears that it will not last.
+        auto dir = app.data_dir();
+        auto kept = dir ? keep_theme_choice(*dir, *theme) : Result<Done>(Err{kThemeNotKept + dir.error()});
         auto main = window_by_label("main");
         apply_window_theme(main ? main->window : nullptr, main ? main->view : nullptr, *theme);
+        if (!kept) return answer(call, Err{kept.error()});
         answer(call, json(nullptr));
     });
 }

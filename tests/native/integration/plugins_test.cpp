@@ -17,6 +17,7 @@
 #include "host/theme_choice.hpp"
 #include "host/scopes.hpp"
 #include "lib/desktop_events.hpp"
+#include "support/small_disk.hpp"
 #include "support/test_app.hpp"
 
 // Last: its macros (None, Bool, …) would clash with the headers above.
@@ -244,6 +245,18 @@ TEST_F(Plugins, ThemeChoiceSetsGtkPaintsTheWindowAndIsKeptForTheNextStart) {
     apply_stored_window_theme(*app, GTK_WINDOW(window), view);
     EXPECT_TRUE(prefers_dark());
     EXPECT_EQ(background(), "rgb(8,13,20)");
+
+    // A choice that cannot be kept still reaches the window, and the page hears the failure.
+    SmallDisk disk(64 * 1024);
+    if (disk.mounted()) {
+        app->set_data_dir(disk.dir());
+        disk.make_read_only();
+        auto refused = invoke("app", "set_app_theme", {{"theme", "light"}});
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(), std::string(kThemeNotKept) + "Read-only file system (os error 30)");
+        EXPECT_FALSE(prefers_dark());
+        app->set_data_dir(data);
+    }
     apply_window_theme(nullptr, nullptr, std::nullopt);
     gtk_widget_destroy(window);
 }

@@ -16,6 +16,7 @@
 #include "host/gtk/desktop.hpp"
 #include "host/updater.hpp"
 #include "support/https_server.hpp"
+#include "support/small_disk.hpp"
 #include "support/test_app.hpp"
 #include "support/tiny_server.hpp"
 
@@ -437,6 +438,28 @@ TEST(UpdaterInstall, UnwritableInstallFolderFailsBeforeDownloading) {
     EXPECT_NE(installed.error().find("not writable"), std::string::npos) << installed.error();
     EXPECT_TRUE(w.server.request_head("/good.tar.gz").empty()) << "nothing was downloaded";
     EXPECT_TRUE(w.untouched());
+}
+
+TEST(UpdaterInstall, ADiskThatFillsDuringTheDownloadSaysSoAndChangesNothing) {
+    Workshop w;
+    NEED_MINISIGN(w);
+    vebo::SmallDisk disk(128 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+    std::mt19937 random(7);
+    std::string noise(400 * 1024, '\0');
+    for (auto& c : noise) c = static_cast<char>(random());
+    auto archive = w.pack("large", {{"vebochat", "new binary"}, {"noise.bin", noise}});
+    Update update = w.offer(archive, w.sign(archive));
+    const fs::path install = disk.dir() / "vebochat";
+    fs::copy(w.install, install);
+    UpdaterConfig config = w.config();
+    config.install_dir = install;
+    auto installed = download_and_install(config, update, {});
+    ASSERT_FALSE(installed.ok());
+    EXPECT_NE(installed.error().find("could not write the download in"), std::string::npos) << installed.error();
+    EXPECT_NE(installed.error().find(": No space left on device"), std::string::npos) << installed.error();
+    EXPECT_EQ(slurp(install / "vebochat"), "old binary");
+    EXPECT_TRUE(fs::exists(install / "old-only.txt"));
 }
 
 // The plugin path the update screens use: check hands out an id, download_and_install

@@ -2,7 +2,10 @@
 // permissions, damaged files) and forgetting.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "code_support.hpp"
+#include "support/small_disk.hpp"
 
 using namespace vebo;
 
@@ -70,16 +73,93 @@ TEST(Roots, ReapprovalMovesToTheEndAndTheListKeepsTheLatest200) {
     EXPECT_FALSE(p.is_approved(folders[0]));
 }
 
-TEST(Roots, DamagedFilesApproveNothingAndAreNotRewritten) {
+// The copies of damaged files kept beside code-roots.json, by name, with their content.
+std::map<std::string, std::string> damaged_copies(const fs::path& data) {
+    std::map<std::string, std::string> copies;
+    for (const auto& entry : fs::directory_iterator(data)) {
+        auto name = entry.path().filename().string();
+        if (name.starts_with("code-roots.json.damaged-")) copies[name] = file_text(entry.path());
+    }
+    return copies;
+}
+
+// A damaged file is kept aside, never written over; the whole paths at the start of a
+// cut-short array stay approved, and the user is told once.
+TEST(Roots, DamagedFilesAreKeptAsideAndTheirReadablePathsKept) {
     CodeProject seed(false);
     const std::string folder = seed.root.string();
-    for (const std::string& content : {std::string("not json"), "[\"" + folder + "\", 1]", std::string("{}"),
-                                      "[\"" + folder + "\"] x", std::string("[]"), "[\"" + folder + "\xff\"]"}) {
+    fs::create_directories(seed.root / "inner");
+    const std::string inner = (seed.root / "inner").string();
+    struct Row {
+        std::string content;
+        std::vector<std::string> approved;
+    };
+    const std::vector<Row> rows = {
+        {"not json", {}},
+        {"", {}},
+        {"{}", {}},
+        {"[\"" + folder + "\", 1]", {}},  // whole JSON of another shape: nothing in it counts
+        {"[\"" + folder + "\xff\"]", {}},
+        {"[\"" + folder + "\"] x", {folder}},
+        {"[\n  \"" + inner + "\",\n  \"" + folder, {inner}},  // the cut path would name a folder above
+        {"[\n  \"" + inner + "\",\n" + std::string(40, '\0'), {inner}},
+    };
+    for (const auto& row : rows) {
         CodeProject p(false);
-        write_file(p.roots_json(), content);
-        EXPECT_EQ(p.run("code_project_approved", {{"root", folder}}).value, json(false)) << content;
-        EXPECT_EQ(file_text(p.roots_json()), content);
+        write_file(p.roots_json(), row.content);
+        EXPECT_EQ(p.run("code_project_approved", {{"root", folder}}).value, json(row.approved == std::vector{folder}));
+        EXPECT_EQ(p.run("code_project_approved", {{"root", inner}}).value, json(!row.approved.empty()));
+        auto copies = damaged_copies(*p.app->data_dir());
+        ASSERT_EQ(copies.size(), 1u) << row.content;
+        EXPECT_EQ(copies.begin()->second, row.content) << "the copy holds the damaged bytes";
+        EXPECT_EQ(json::parse(file_text(p.roots_json())), json(row.approved)) << row.content;
+        auto notice = p.run("code_roots_notice", json::object()).value;
+        ASSERT_TRUE(notice.is_string()) << row.content;
+        EXPECT_EQ(notice.get<std::string>(), kRootsDamaged + (*p.app->data_dir() / copies.begin()->first).string());
+        EXPECT_EQ(p.run("code_roots_notice", json::object()).value, json(nullptr)) << "told once";
     }
+    CodeProject healthy(false);
+    write_file(healthy.roots_json(), "[]");
+    EXPECT_EQ(healthy.run("code_roots_notice", json::object()).value, json(nullptr));
+    EXPECT_EQ(file_text(healthy.roots_json()), "[]") << "a sound file is not rewritten";
+    EXPECT_TRUE(damaged_copies(*healthy.app->data_dir()).empty());
+}
+
+// A later approval, and a later start that finds the file damaged again, keep every copy.
+TEST(Roots, LaterApprovalsAndStartsNeverLoseADamagedCopy) {
+    Picking p;
+    write_file(p.roots_json(), "[\"" + p.root.string() + "\", tru");
+    ASSERT_TRUE(p.pick(p.root.string()).ok);
+    fs::create_directories(p.root / "b");
+    ASSERT_TRUE(p.pick((p.root / "b").string()).ok);
+    EXPECT_EQ(json::parse(file_text(p.roots_json())), json({p.root.string(), (p.root / "b").string()}));
+    const std::string second_damage = "[\"" + p.root.string() + "\"";
+    write_file(p.roots_json(), second_damage);
+    for (int start = 0; start < 2; ++start) {  // a new process each time, on the same folder
+        p.state().roots.reset();
+        EXPECT_TRUE(p.is_approved(p.root));
+        if (start == 0) write_file(p.roots_json(), second_damage);
+    }
+    auto copies = damaged_copies(*p.app->data_dir());
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(copies.begin()->second, "[\"" + p.root.string() + "\", tru");
+}
+
+// Where no copy can be made, the damaged file is not written over: the approval fails.
+TEST(Roots, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
+    SmallDisk disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+    Picking p;
+    p.app->set_data_dir(disk.dir());
+    write_file(p.roots_json(), "[\"" + p.root.string() + "\", tru");
+    disk.make_read_only();
+    EXPECT_TRUE(p.is_approved(p.root)) << "what could be read still counts";
+    auto a = p.pick(p.root.string());
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.error, std::string(kRootsNotSaved) +
+                           "o ficheiro danificado não pôde ser guardado à parte: Read-only file system (os error 30)");
+    EXPECT_EQ(file_text(p.roots_json()), "[\"" + p.root.string() + "\", tru");
+    EXPECT_EQ(p.run("code_roots_notice", json::object()).value, json(nullptr)) << "no copy to point to";
 }
 
 TEST(Roots, UnusableEntriesAreIgnoredAndDroppedAtTheNextWrite) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host/theme_choice.hpp"
+#include "support/small_disk.hpp"
 #include "support/test_app.hpp"
 
 using namespace vebo;
@@ -24,6 +25,20 @@ TEST(ThemeChoice, KeepsLightOrDarkAndForgetsTheRest) {
     std::ofstream(dir / "window-theme") << "sepia\n";
     EXPECT_EQ(read_theme_choice(dir), std::nullopt) << "an unknown value counts as no choice";
     fs::remove_all(dir.parent_path());
+}
+
+// A choice that cannot be kept is said, and the one kept before stays as it was.
+TEST(ThemeChoice, AFolderThatCannotBeWrittenAnswersAnError) {
+    SmallDisk disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why_not();
+    ASSERT_TRUE(keep_theme_choice(disk.dir(), "dark"));
+    disk.make_read_only();
+    for (const std::optional<std::string>& choice : {std::optional<std::string>("light"), std::optional<std::string>()}) {
+        auto kept = keep_theme_choice(disk.dir(), choice);
+        ASSERT_FALSE(kept.ok());
+        EXPECT_EQ(kept.error(), std::string(kThemeNotKept) + "Read-only file system (os error 30)");
+        EXPECT_EQ(read_theme_choice(disk.dir()), "dark");
+    }
 }
 
 // The window shows these colours until the page paints, so they must be the page's own.

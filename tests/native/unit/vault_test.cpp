@@ -69,6 +69,7 @@ TEST(VaultLoad, EveryBranch) {
         std::optional<std::string> reply;
         std::optional<std::string> item_after;
         bool file_after;
+        bool unreadable = false;  // the load fails with the keychain's read message
     };
     const std::vector<Row> rows = {
         {"file with line end moves into the vault", {}, false, false, kGood + "\n", kGood, kGood, false},
@@ -80,7 +81,8 @@ TEST(VaultLoad, EveryBranch) {
          "  stored-in-keyring-0001\n", false},
         {"blank vault value is none, the file still goes", " \n", false, false, kGood, {}, " \n", false},
         {"locked vault falls back to the file, nothing moves", {}, true, false, kGood + "\n", kGood, {}, true},
-        {"locked vault without a file", {}, true, false, {}, {}, {}, false},
+        {"locked vault without a file is said", {}, true, false, {}, {}, {}, false, true},
+        {"locked vault with a blank file is said", {}, true, false, " \n", {}, {}, true, true},
         {"invalid former value moves unchanged after trimming", {}, false, false, "  a.b=c \n", "a.b=c", "a.b=c", false},
         {"failed move keeps the file", {}, false, true, kGood, kGood, {}, true},
         {"file that is not UTF-8 counts as none", {}, false, false, "\xff\xfe" + kGood, {}, {}, true},
@@ -93,7 +95,14 @@ TEST(VaultLoad, EveryBranch) {
         vault.read_fails = row.read_fails;
         vault.write_fails = row.write_fails;
 
-        EXPECT_EQ(load(vault, folder.file), row.reply) << row.name;
+        auto loaded = load(vault, folder.file);
+        if (row.unreadable) {
+            ASSERT_FALSE(loaded.ok()) << row.name;
+            EXPECT_EQ(loaded.error(), kKeychainReadFailed) << row.name;
+        } else {
+            ASSERT_TRUE(loaded.ok()) << row.name << ": " << loaded.error();
+            EXPECT_EQ(*loaded, row.reply) << row.name;
+        }
         EXPECT_EQ(vault.item, row.item_after) << row.name;
         EXPECT_EQ(folder.has_file(), row.file_after) << row.name;
     }
@@ -208,7 +217,7 @@ TEST(VaultConcurrency, MoveOfFormerFileDoesNotOverwriteANewerCredential) {
         sign_in = std::thread([&] { EXPECT_TRUE(store(vault, folder.file, fresh).ok()); });
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
-    EXPECT_EQ(load(vault, folder.file), "former-credential-0000001");
+    EXPECT_EQ(*load(vault, folder.file), "former-credential-0000001");
     sign_in.join();
     EXPECT_EQ(vault.item, fresh);
     EXPECT_FALSE(folder.has_file());

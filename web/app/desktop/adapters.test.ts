@@ -89,15 +89,15 @@ describe('DesktopTransport', () => {
 });
 
 describe('the credential wrappers', () => {
-  it('reads a stored credential, and no credential when the command fails or answers no text', async () => {
+  it('reads a stored credential, and no credential with the failure text when the command fails', async () => {
     const bridge = installFakeBridge().handle('token_get', () => 'abc');
-    expect(await loadToken()).toBe('abc');
+    expect(await loadToken()).toEqual({ token: 'abc', readError: null });
     bridge.handle('token_get', () => 42);
-    expect(await loadToken()).toBeNull();
+    expect(await loadToken()).toEqual({ token: null, readError: null });
     bridge.handle('token_get', () => {
       throw new Error('keyring locked');
     });
-    expect(await loadToken()).toBeNull();
+    expect(await loadToken()).toEqual({ token: null, readError: 'keyring locked' });
   });
 
   it('passes the failure text of token_set on, and the fixed message when it is empty', async () => {

@@ -1,4 +1,5 @@
 import { bearerRequest } from '../bearer-request';
+import { NativeCommandError } from '../bridge';
 import { tokenNative } from '../native';
 import { timeoutSignal } from '../timeout-signal';
 
@@ -9,13 +10,22 @@ export const saveTokenFailedText =
 
 const signOutTimeoutMs = 5_000;
 
-// Any failure reads as "no credential", so the start shows the sign-in screen.
-export async function loadToken(): Promise<string | null> {
+export interface StoredToken {
+  token: string | null;
+  // Why the stored credential could not be read (the keychain's own message), shown on the
+  // sign-in screen: the user is not signed out, the keychain is out of reach.
+  readError: string | null;
+}
+
+// Any failure reads as "no credential", so the start shows the sign-in screen; a failure the
+// native side put in words comes with it.
+export async function loadToken(): Promise<StoredToken> {
   try {
     const token = await tokenNative.get();
-    return typeof token === 'string' ? token : null;
-  } catch {
-    return null;
+    return { token: typeof token === 'string' ? token : null, readError: null };
+  } catch (error) {
+    const text = error instanceof NativeCommandError ? error.message : '';
+    return { token: null, readError: text !== '' ? text : null };
   }
 }
 

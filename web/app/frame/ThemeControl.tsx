@@ -23,7 +23,7 @@ export function ThemeControl() {
           className={current === value ? 'is-active' : undefined}
           onClick={() => {
             setCurrent(value);
-            applyTheme(value);
+            applyTheme(value, true);
           }}
         >
           <Icon size={16} aria-hidden="true" />

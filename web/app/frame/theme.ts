@@ -1,5 +1,7 @@
+import { NativeCommandError } from '../bridge';
 import { desktopNative } from '../native';
 import { keepValue, readKept } from '../storage/kept-values';
+import { toast } from '../ui/toast';
 
 export type ThemeChoice = 'light' | 'dark' | 'system';
 
@@ -11,15 +13,18 @@ export function readTheme(): ThemeChoice {
 }
 
 // Puts the choice on the document at once, stores it, and tells the native window; a failure of
-// storage (told once) or of the native calls changes nothing the user sees.
-export function applyTheme(choice: ThemeChoice): void {
+// storage (told once) or of the native calls changes nothing the user sees. When the user chose
+// (`fromUser`), a choice the native side could not keep for the next start is said in its words.
+export function applyTheme(choice: ThemeChoice, fromUser = false): void {
   const root = document.documentElement;
   if (choice === 'system') root.removeAttribute('data-theme');
   else root.setAttribute('data-theme', choice);
   const kept = choice === 'system' ? null : choice;
   if (readKept(themeStorageKey) !== kept) keepValue(themeStorageKey, kept);
-  desktopNative
-    .setAppTheme(choice === 'system' ? null : choice)
-    .then(() => desktopNative.syncWindowChrome())
-    .catch(() => {});
+  desktopNative.setAppTheme(choice === 'system' ? null : choice).then(
+    () => desktopNative.syncWindowChrome().catch(() => {}),
+    (error: unknown) => {
+      if (fromUser && error instanceof NativeCommandError && error.message !== '') toast.error(error.message);
+    },
+  );
 }

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBridge, type FakeBridge } from '../../test/fake-bridge';
 import { FakeService, jsonResponse } from '../../test/fake-service';
 import { usePlatform } from '../providers';
+import { currentNotices, dismissNotice } from '../ui/toast';
 import { AppRoot } from './AppRoot';
 
 // The pages are stand-ins that show what the root handed them.
@@ -210,5 +211,23 @@ describe('AppRoot', () => {
     await screen.findByText('Bem-vindo de volta');
     fireEvent.keyDown(window, { key: ',', ctrlKey: true });
     expect(screen.queryByTestId('settings')).toBeNull();
+  });
+
+  it('says on the sign-in screen that the keychain could not be read', async () => {
+    const unreadable = 'Não foi possível ler a sessão no porta-chaves do sistema.';
+    bridge.handle('token_get', () => {
+      throw new Error(unreadable);
+    });
+    render(<AppRoot />);
+    expect((await screen.findByRole('alert')).textContent).toBe(unreadable);
+  });
+
+  it('tells once, signed in or not, that the approved folders were found damaged', async () => {
+    for (const notice of currentNotices()) dismissNotice(notice.id);
+    const damaged = 'O ficheiro das pastas autorizadas do Vebo Code estava danificado.';
+    bridge.handle('token_get', () => null).handle('code_roots_notice', () => damaged);
+    render(<AppRoot />);
+    await waitFor(() => expect(currentNotices().map((n) => n.message)).toEqual([damaged]));
+    expect(bridge.callsTo('code_roots_notice')).toHaveLength(1);
   });
 });

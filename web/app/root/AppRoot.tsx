@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { ChatScreen, type ChatMode } from '../../chat/screen/ChatScreen';
+import { tellDamagedProjectFolders } from '../../code/tools/projects';
 import { CodeWorkspaceHost } from '../../code/workspace/CodeWorkspaceHost';
 import { ApprovalCard } from '../../work/local/ApprovalCard';
 import { LocalWorkPanel } from '../../work/local/LocalWorkPanel';
@@ -60,6 +61,8 @@ export function AppRoot() {
   const { activePath, navigate } = router;
 
   useEffect(() => interceptOutsideLinks(), []);
+  // The approved folders belong to the computer's user, so this is said signed in or not.
+  useEffect(() => void tellDamagedProjectFolders(), []);
 
   const user = account.account.user ?? defaultUser;
   const shell: AppShell = {
@@ -72,7 +75,7 @@ export function AppRoot() {
   useSignedInMark(!session.tokenLoading && token !== null && transport !== null && account.ready && !account.offline);
 
   if (session.tokenLoading) return <LoadingScreen />;
-  if (!token || !transport) return <DesktopSignIn onAuthed={session.onAuthed} />;
+  if (!token || !transport) return <DesktopSignIn onAuthed={session.onAuthed} notice={session.tokenReadError} />;
   if (!account.ready) return <LoadingScreen />;
   if (account.offline) return <OfflineCard serverUrl={serverUrl} onRetry={account.retry} />;
 

@@ -8,6 +8,7 @@ import { DesktopTransport } from '../desktop/desktop-transport';
 export function useSession(serverUrl: string, onSignedOut: () => void) {
   const [token, setToken] = useState<string | null>(null);
   const [tokenLoading, setTokenLoading] = useState(true);
+  const [tokenReadError, setTokenReadError] = useState<string | null>(null);
   const signedOut = useRef(onSignedOut);
   signedOut.current = onSignedOut;
 
@@ -32,7 +33,8 @@ export function useSession(serverUrl: string, onSignedOut: () => void) {
     let mounted = true;
     void loadToken().then((stored) => {
       if (!mounted) return;
-      setToken(stored);
+      setToken(stored.token);
+      setTokenReadError(stored.readError);
       setTokenLoading(false);
     });
     return () => {
@@ -42,10 +44,11 @@ export function useSession(serverUrl: string, onSignedOut: () => void) {
 
   const onAuthed = useCallback(async (credential: string) => {
     await saveToken(credential);
+    setTokenReadError(null);
     setToken(credential);
   }, []);
 
-  return { token, tokenLoading, transport, signOutLocal, signOut, onAuthed };
+  return { token, tokenLoading, tokenReadError, transport, signOutLocal, signOut, onAuthed };
 }
 
 export type Session = ReturnType<typeof useSession>;

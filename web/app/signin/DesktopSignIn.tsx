@@ -7,8 +7,9 @@ import { useSignInProviders } from './use-sign-in-providers';
 import { WaitingPanel } from './WaitingPanel';
 
 // The sign-in screen: opens the service's sign-in page in the system browser and finishes when
-// the browser hands back the deep link (or the user pastes it).
-export function DesktopSignIn({ onAuthed }: { onAuthed(token: string): Promise<void> }) {
+// the browser hands back the deep link (or the user pastes it). `notice` says why a stored
+// session could not be used (the keychain out of reach), until a sign-in error replaces it.
+export function DesktopSignIn({ onAuthed, notice = null }: { onAuthed(token: string): Promise<void>; notice?: string | null }) {
   const serverUrl = serverConfig.serverUrl;
   const auth = useAuthorization(serverUrl, onAuthed);
   const providers = useSignInProviders(serverUrl);
@@ -37,9 +38,9 @@ export function DesktopSignIn({ onAuthed }: { onAuthed(token: string): Promise<v
             onStart={(method) => void auth.startAuthorization(method)}
           />
         )}
-        {error ? (
+        {error || notice ? (
           <p className="vb-login-erro" role="alert">
-            {error}
+            {error || notice}
           </p>
         ) : null}
         {errorReason ? <p className="vb-login-reason">{errorReason}</p> : null}

@@ -1,24 +1,27 @@
 /// <reference types="node" />
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { loadShellGrammar } from '../shell/grammar';
 import { approvalDetail, pendingApproval } from './approval-detail';
 import { alwaysLabel, decidePermission, emptyGrants, rememberGrant, type ApprovalRequest } from './decide';
+import { readPlainCommands } from '../shell/plain-command';
 import { shellGuard } from './shell-guard';
 import { commandGranted, commandKey, isReadOnlyCommand, splitShellCommand } from './shell-command';
 
 const bash = (summary: string): ApprovalRequest => ({ kind: 'bash', summary });
 
-// Every file under a folder with its contents; git's index is left out, since git may refresh its
-// cached file times there on any read.
+// Every file under a folder with its contents, mode and times of change; git's index is left out,
+// since git may refresh its cached file times there on any read.
 function snapshot(folder: string): Record<string, string> {
   const files: Record<string, string> = {};
   for (const entry of readdirSync(folder, { recursive: true, withFileTypes: true })) {
     const path = join(entry.parentPath, entry.name);
-    if (entry.isFile() && !path.endsWith('/.git/index')) files[path] = readFileSync(path, 'latin1');
+    if (!entry.isFile() || path.endsWith('/.git/index')) continue;
+    const { mode, mtimeMs, ctimeMs } = statSync(path);
+    files[path] = `${mode} ${mtimeMs} ${ctimeMs} ${readFileSync(path, 'latin1')}`;
   }
   return files;
 }
@@ -102,6 +105,10 @@ const escapes: [string, string[]][] = [
     'options whose meaning is a write or a program',
     ['uniq - pwned', 'uniq a.txt -- pwned', 'tree -do pwned', 'tree -R -H . -L 1', 'file -C -m /dev/null', 'file --comp -m x', 'git grep --open-files=touch alpha', 'git grep --open alpha', 'git grep --op alpha', 'git diff --ext', 'sort --ou=pwned a.txt', 'rg --hostname-bin=touch alpha'],
   ],
+  [
+    'options that change times, start a program, follow a file of the project or open the manual',
+    ['file -p a.txt', 'file -bp a.txt', 'file --pres a.txt', 'file --preserve-date a.txt', 'file -z a.txt', 'file --unc a.txt', 'file -S a.txt', 'file --frobnicate a.txt', 'file -bm x a.txt', 'file --magic=x a.txt', 'file -f list', 'sort --files0=list', 'wc --files0-from=list', 'du --files0-from=list', 'rg -nz alpha', 'rg --search-z alpha', 'diff -ul a.txt README.md', 'diff --pag a.txt README.md', 'git log --show-sig', 'git log --help', 'git status --he', 'git log -h'],
+  ],
   ['expansions', ['cat $(echo a.txt)', 'cat "${X:-a.txt}"', 'ls ~', 'ls *', 'cat <(touch pwned)', 'echo $((1))', "echo $'\\x41'", 'ls @(a|b)']],
   ['other shapes', ['X=1 ls', 'ls &', '! ls', '{ ls; }', 'ls |& cat', 'cat <<< a', 'cat <<E\nx\nE']],
 ];
@@ -118,7 +125,7 @@ describe('commands that run without asking', () => {
   });
 
   it('admits nothing that changes a file when bash runs it', () => {
-    const admitted = [...everyday, ...escapes.flatMap(([, rows]) => rows), 'ls src/*.ts | sort', 'uniq -f 1 a.txt', 'sort -n a.txt', 'tree -d', 'file a.txt'];
+    const admitted = [...everyday, ...escapes.flatMap(([, rows]) => rows), 'ls src/*.ts | sort', 'uniq -f 1 a.txt', 'sort -n a.txt', 'tree -d', 'file a.txt', 'file -bL --mime-type -e ascii a.txt', 'file --mime a.txt', 'diff -u a.txt README.md', 'git grep -nh alpha'];
     const sandbox = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-shell-')));
     const project = join(sandbox, 'projeto');
     const git = (...args: string[]) => execFileSync('git', ['-c', 'user.name=T', '-c', 'user.email=t@t', ...args], { cwd: project });
@@ -144,6 +151,85 @@ describe('commands that run without asking', () => {
     } finally {
       rmSync(sandbox, { recursive: true, force: true });
     }
+  }, 30_000);
+});
+
+// Each character class next to words, quotes and every redirection the guard admits. Where the
+// grammar reads a line as plain, bash must pass the very same words (a function and bash's
+// not-found handler record every command it would run) and no file may change; lines holding a
+// character outside the proven set are not read at all.
+describe('lines as bash reads them, character by character', () => {
+  const range = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, k) => String.fromCharCode(from + k));
+  const unproven: [string, string[]][] = [
+    ['control characters', [...range(0x00, 0x08), ...range(0x0b, 0x1f), '\x7f']],
+    ['the C1 range', range(0x80, 0x9f)],
+    ['Unicode spaces', ['\u00a0', '\u1680', '\u2000', '\u2007', '\u200a', '\u200b', '\u2028', '\u2029', '\u202f', '\u205f', '\u3000', '\ufeff', '\ud800']],
+  ];
+  const proven: [string, string[]][] = [
+    ['blanks and newline', [' ', '\t', '\n']],
+    ['ASCII punctuation', [...'!"#$%&\'()*+,-./:;<=>?@[\\]^_`{|}~']],
+    ['letters beyond ASCII', ['á', 'ç', 'ã', 'ñ', 'ß', 'ж', '中', 'ا', 'e\u0301']],
+  ];
+  const redirections = ['>&2', '2>&1', '1>&2', '>&1', '>/dev/null', '2>/dev/null', '>>/dev/null', '>|/dev/null', '&>/dev/null', '&>>/dev/null', '>& /dev/null'];
+  const lines = (c: string) => [`echo a${c}b`, `echo ${c}`, `echo '${c}' "${c}"`, ...redirections.flatMap((r) => [`echo hi ${r}${c}x`, `echo hi${c}${r} x`])];
+  const record = 'r() { printf \'%s\\0\' "$#" "$@" >&3; }; echo() { r echo "$@"; }; command_not_found_handle() { r "$@"; }; ';
+
+  // The commands bash ran for each line, each command as its words, from the records on descriptor
+  // 3: "L" starts a line, then each command gives its count of words and the words.
+  function ranCommands(output: string): string[][][] {
+    const fields = output.split('\0');
+    const perLine: string[][][] = [];
+    for (let k = 0; k + 1 < fields.length; ) {
+      if (fields[k] === 'L') {
+        perLine.push([]);
+        k++;
+        continue;
+      }
+      const count = Number(fields[k]);
+      perLine.at(-1)!.push(fields.slice(k + 1, k + 1 + count));
+      k += count + 1;
+    }
+    return perLine;
+  }
+  // Pipelines run side by side, so commands are compared in any order; a command named by a path
+  // is run as that file, which no handler records.
+  const comparable = (commands: string[][]) =>
+    commands
+      .filter((words) => !words[0].includes('/'))
+      .map((words) => JSON.stringify(words))
+      .sort();
+
+  it.each(unproven)('asks for any line holding %s', (_class, characters) => {
+    for (const c of characters) for (const line of lines(c)) expect(readPlainCommands(line), JSON.stringify(line)).toBeNull();
+    expect(decidePermission(bash('echo hi >&2\rpwned'), 'default', emptyGrants())).toBe('ask');
+  });
+
+  it.each(proven)('reads lines holding %s as bash does, and admits none that changes a file', (_class, characters) => {
+    const sandbox = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-chars-')));
+    try {
+      const before = snapshot(sandbox);
+      const plain = characters.flatMap(lines).flatMap((line) => {
+        const commands = readPlainCommands(line);
+        return commands ? [{ line, words: commands.map((command) => command.words) }] : [];
+      });
+      expect(plain.length).toBeGreaterThan(characters.length);
+      // One bash reads each line afresh with eval, far cheaper than a process each; the lines only
+      // name "echo" and commands that do not exist, so none can change the shell that reads them.
+      writeFileSync(join(sandbox, '..', `${sandbox.split('/').pop()}.lines`), plain.map(({ line }) => `${line}\0`).join(''));
+      const driver = `${record} while IFS= read -r -d '' line; do printf 'L\\0' >&3; eval "$line" </dev/null; done < "$1"`;
+      const run = spawnSync('bash', ['-c', driver, 'driver', `${sandbox}.lines`], { cwd: sandbox, encoding: 'utf8', timeout: 60_000, stdio: ['ignore', 'pipe', 'pipe', 'pipe'] });
+      const ran = ranCommands(String(run.output[3]));
+      expect(ran).toHaveLength(plain.length);
+      plain.forEach(({ line, words }, k) => expect(comparable(ran[k]), JSON.stringify(line)).toEqual(comparable(words)));
+      expect(snapshot(sandbox), 'a line read as plain changed a file').toEqual(before);
+    } finally {
+      rmSync(sandbox, { recursive: true, force: true });
+      rmSync(`${sandbox}.lines`, { force: true });
+    }
+  }, 30_000);
+
+  it('admits letters beyond ASCII', () => {
+    expect(decidePermission(bash('grep -rn "olá" src'), 'default', emptyGrants())).toBe('allow');
   });
 });
 
@@ -179,10 +265,17 @@ describe('grants of commands', () => {
     expect(commandGranted('npm test | sort -o out.txt', grants)).toBe(false);
     expect(commandGranted('npm test #\ntouch x', grants)).toBe(false);
     expect(commandGranted('npm test{,;touch,x}', grants)).toBe(false);
+    expect(commandGranted('npm test\ntouch x', grants)).toBe(false);
+    expect(commandGranted('npm test >&2\rx', grants)).toBe(false);
 
     rememberGrant(bash('rm -rf build'), grants);
     expect(commandGranted('rm  -rf   build', grants)).toBe(true);
     expect(commandGranted('rm -rf build2', grants)).toBe(false);
+    expect(commandGranted('rm -rf\nbuild', grants)).toBe(false);
+    // Blanks inside quotes are part of the word: another folder.
+    rememberGrant(bash("rm -rf 'a  b'"), grants);
+    expect(commandGranted("rm -rf 'a  b'", grants)).toBe(true);
+    expect(commandGranted("rm -rf 'a b'", grants)).toBe(false);
   });
 
   it.each<[ApprovalRequest, string]>([

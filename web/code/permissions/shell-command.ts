@@ -1,6 +1,6 @@
 // Reading a shell command to decide whether it may run without asking: its segments as bash reads
 // them, the keys that an "always" answer grants, and whether it only reads.
-import { readPlainCommands } from '../shell/plain-command';
+import { readAlike, readPlainCommands } from '../shell/plain-command';
 
 export interface ShellSegment {
   // The words bash passes to the program, quotes and escapes removed.
@@ -26,31 +26,80 @@ const subcommandTools = new Set(['npm', 'pnpm', 'yarn', 'bun', 'npx', 'node', 'd
 const gitKeySubcommands = new Set(['status', 'diff', 'log', 'show', 'branch', 'remote', 'rev-parse', 'ls-files', 'blame']);
 const pipeFilters = new Set(['head', 'tail', 'grep', 'wc', 'sort', 'cut', 'tr', 'jq', 'cat']);
 
-// Long options that write a file or start a program. git and the GNU tools take any unambiguous
-// beginning of a long option ("--out" for "--output"), so a beginning counts as the option.
+// Long options that write data or metadata, start a program, or open a pager or a browser. git and
+// the GNU tools take any unambiguous beginning of a long option ("--out" for "--output"), so a
+// beginning counts as the option.
 const writingLongOptions: Record<string, string[]> = {
-  git: ['output', 'ext-diff', 'open-files-in-pager'],
-  sort: ['output', 'compress-program', 'temporary-directory'],
-  file: ['compile'],
-  rg: ['pre', 'pre-glob', 'hostname-bin'],
+  // --help opens the manual the way the repository's help.format says, a browser included.
+  git: ['output', 'ext-diff', 'open-files-in-pager', 'show-signature', 'help', 'help-all'],
+  // --files0-from reads a list of files to open, names the line does not show (and may lead outside).
+  sort: ['output', 'compress-program', 'temporary-directory', 'files0-from'],
+  wc: ['files0-from'],
+  du: ['files0-from'],
+  rg: ['pre', 'pre-glob', 'hostname-bin', 'search-zip'],
+  // diff --paginate pipes its output through pr.
+  diff: ['paginate'],
 };
-// Letters of short options that write or start a program, alone or in a cluster ("-do").
-const writingShortOptions: Record<string, RegExp> = {
-  // git grep -O opens the matches in a program of the caller's choosing.
-  git: /O/,
-  sort: /[oT]/,
+// Short options that write or start a program, alone or in a cluster ("-do").
+const writingShortOptions: Record<string, (letters: string) => boolean> = {
+  // git grep -O opens the matches in a program of the caller's choosing; -h alone asks for help.
+  git: (letters) => letters.includes('O') || letters === 'h',
+  sort: (letters) => /[oT]/.test(letters),
   // tree -o writes its listing to a file; -R with -H writes an index page into every folder.
-  tree: /[oRH]/,
-  // file -C compiles a magic file into the current folder.
-  file: /C/,
+  tree: (letters) => /[oRH]/.test(letters),
+  // rg -z starts a decompressing program for each compressed file.
+  rg: (letters) => letters.includes('z'),
+  diff: (letters) => letters.includes('l'),
 };
-// tree's long options that only change the listing; any other asks.
-const treeLongOptions = new Set(['dirsfirst', 'filesfirst', 'noreport', 'charset', 'du', 'si', 'prune', 'gitignore', 'ignore-case', 'matchdirs', 'filelimit', 'sort', 'timefmt', 'inodes', 'device', 'nolinks', 'metafirst', 'help', 'version']);
+
+// Programs whose manual lists many options with effects: only the options known to just change
+// what is printed pass; short options that take a value end their cluster.
+interface OptionAllowList {
+  long: string[];
+  // Known long options with an effect, so that a beginning shared with one of them asks; without
+  // the list, the program is taken to match long options whole.
+  risky?: string[];
+  // Without these, short options are judged by the list above alone.
+  short?: { flags: string; withValue: string };
+}
+const allowedOptions: Record<string, OptionAllowList> = {
+  // file -p puts the times back (changing the inode's), -C writes a compiled magic file, -z and
+  // -Z start decompressors, -S lifts the sandbox, -m follows a magic file of the project's, -f
+  // opens the files a list names.
+  file: {
+    long: ['apple', 'brief', 'checking-printout', 'exclude', 'exclude-quiet', 'extension', 'separator', 'no-dereference', 'mime', 'mime-type', 'mime-encoding', 'keep-going', 'list', 'dereference', 'no-pad', 'no-buffer', 'parameter', 'raw', 'special-files', 'version', 'print0', 'help'],
+    risky: ['compile', 'preserve-date', 'uncompress', 'uncompress-noreport', 'no-sandbox', 'magic-file', 'files-from'],
+    short: { flags: 'bcdEhikLlNnrsv0', withValue: 'eFP' },
+  },
+  // tree's long options that only change the listing.
+  tree: {
+    long: ['dirsfirst', 'filesfirst', 'noreport', 'charset', 'du', 'si', 'prune', 'gitignore', 'ignore-case', 'matchdirs', 'filelimit', 'sort', 'timefmt', 'inodes', 'device', 'nolinks', 'metafirst', 'help', 'version'],
+  },
+};
+
+function longOptionAllowed(name: string, allowed: OptionAllowList): boolean {
+  if (allowed.long.includes(name)) return true;
+  if (!allowed.risky || allowed.risky.some((option) => option.startsWith(name))) return false;
+  return allowed.long.some((option) => option.startsWith(name));
+}
+
+function shortClusterAllowed(letters: string, { flags, withValue }: { flags: string; withValue: string }): boolean {
+  for (const letter of letters) {
+    if (withValue.includes(letter)) return true;
+    if (!flags.includes(letter)) return false;
+  }
+  return true;
+}
 
 export const exactLabel = 'este comando exato';
 
+// The text an exact grant is kept under. Runs of spaces and tabs are one blank to bash only where
+// nothing quotes them, no here-document or parameter expansion holds them and every character is
+// read alike by bash and the grammar; elsewhere the text stays as written. A newline always stays:
+// it ends a command.
 export function normaliseCommand(command: string): string {
-  return command.trim().replace(/\s+/g, ' ');
+  const text = command.trim();
+  return !readAlike(text) || /['"\\]|<<|\$\{/.test(text) ? text : text.replace(/[ \t]+/g, ' ');
 }
 
 // The command's segments as bash reads them, or null when it is not a plain list of simple
@@ -70,11 +119,14 @@ function shortOptionLetters(word: string): string | null {
 function namesWritingOption(name: string, args: string[]): boolean {
   const longs = writingLongOptions[name] ?? [];
   const shorts = writingShortOptions[name];
+  const allowed = allowedOptions[name];
   return args.some((arg) => {
     const long = longOptionName(arg);
-    if (long !== null) return longs.some((option) => option.startsWith(long)) || (name === 'tree' && !treeLongOptions.has(long));
+    if (long !== null) return longs.some((option) => option.startsWith(long)) || (allowed !== undefined && !longOptionAllowed(long, allowed));
     const letters = shortOptionLetters(arg);
-    return letters !== null && shorts !== undefined && shorts.test(letters);
+    if (letters === null) return false;
+    if (shorts?.(letters)) return true;
+    return allowed?.short !== undefined && !shortClusterAllowed(letters, allowed.short);
   });
 }
 
@@ -154,7 +206,7 @@ function segmentKey([w1, w2]: string[]): string | null {
 export function commandKey(command: string): CommandKey {
   const normalised = normaliseCommand(command);
   const exactDefault: CommandKey = { keys: [`=${normalised}`], key: `=${normalised}`, label: exactLabel, exact: true };
-  const segments = splitShellCommand(normalised);
+  const segments = splitShellCommand(command.trim());
   if (!segments) return exactDefault;
   const keyed = segments.filter((segment) => !isSkippable(segment)).map((segment) => segmentKey(segment.words));
   if (keyed.length === 0 || keyed.some((key) => key === null)) return exactDefault;
@@ -167,7 +219,7 @@ export function commandKey(command: string): CommandKey {
 export function commandGranted(command: string, grants: CommandGrants): boolean {
   const normalised = normaliseCommand(command);
   if (grants.commands.has(`=${normalised}`)) return true;
-  const segments = splitShellCommand(normalised);
+  const segments = splitShellCommand(command.trim());
   if (!segments) return false;
   const prefixes = [...grants.commands].filter((key) => !key.startsWith('=')).map((key) => key.split(' '));
   const checked = segments.filter((segment) => !isSkippable(segment));

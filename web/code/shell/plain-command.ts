@@ -128,7 +128,17 @@ export function readPlainCommands(text: string): PlainCommand[] | null {
 }
 let lastReading: { text: string; commands: PlainCommand[] | null } | null = null;
 
+// The characters that bash and the grammar are shown to read alike: printable ASCII, tab, newline,
+// and letters and combining marks beyond ASCII. Control characters are not (a carriage return is
+// a blank to the grammar and part of a word to bash, so "ls >&2<CR>x" writes a file), nor are
+// U+0080 and U+0081 (which the grammar misreads), nor Unicode spaces; a line with any other
+// character is not read at all.
+export function readAlike(text: string): boolean {
+  return /^[\t\n\x20-\x7e\p{L}\p{M}]*$/u.test(text);
+}
+
 function readAnew(text: string): PlainCommand[] | null {
+  if (!readAlike(text)) return null;
   // A continued line reads as one word to bash but as two to anyone skimming the text.
   if (/\\\r?\n/.test(text)) return null;
   const file = parseShell(text);

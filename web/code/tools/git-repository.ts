@@ -1,55 +1,100 @@
 // git runs programs that a repository's own configuration names (an fsmonitor, a diff driver, a
-// text conversion, a clean filter, a pager, a signature checker), and a hook when it rewrites the
-// index. A folder the user opened is not a folder the user vouches for, so before a git command
-// runs without asking, the repository's settings are read: any setting outside the short list
-// known to name no program makes the command ask.
+// text conversion, a clean filter, a pager, a signature checker, a help browser), and a hook when
+// it rewrites the index. A folder the user opened is not a folder the user vouches for, so before
+// a git command runs without asking, the settings of every repository git may enter are read: the
+// top one and each repository kept inside its work tree (git status and git diff step into
+// submodules, which obey their own settings). Any setting outside the short list known to name no
+// program makes the command ask.
 import { runCommand } from './run-command';
 
-const harmlessSettings = [
-  /^core\.(repositoryformatversion|filemode|bare|logallrefupdates|ignorecase|precomposeunicode|symlinks|autocrlf|eol|safecrlf|hookspath|sparsecheckout|sparsecheckoutcone|splitindex|untrackedcache|commitgraph|multipackindex|quotepath|abbrev|longpaths|checkstat|trustctime|excludesfile|worktree)$/,
+// Exact keys (as git lists them: section and name in lower case), never whole families: a new
+// key in a family may name a program.
+const harmlessKeys = new Set([
+  ...['repositoryformatversion', 'filemode', 'bare', 'logallrefupdates', 'ignorecase', 'precomposeunicode', 'symlinks', 'autocrlf', 'eol', 'safecrlf', 'hookspath', 'sparsecheckout', 'sparsecheckoutcone', 'splitindex', 'untrackedcache', 'commitgraph', 'multipackindex', 'quotepath', 'abbrev', 'longpaths', 'checkstat', 'trustctime', 'excludesfile', 'worktree'].map((name) => `core.${name}`),
+  ...['name', 'email', 'useconfigonly', 'signingkey'].map((name) => `user.${name}`),
+  ...['pull.ff', 'pull.rebase', 'push.default', 'push.autosetupremote', 'push.followtags', 'fetch.prune', 'fetch.prunetags', 'init.defaultbranch'],
+  ...['ui', 'advice', 'branch', 'diff', 'grep', 'interactive', 'pager', 'push', 'remote', 'showbranch', 'status', 'transport'].map((name) => `color.${name}`),
+  ...['ui', 'branch', 'clean', 'status', 'tag'].map((name) => `column.${name}`),
+  ...[
+    'ambiguousfetchrefspec', 'fetchshowforcedupdates', 'pushupdaterejected', 'pushnonffcurrent', 'pushnonffmatching', 'pushalreadyexists', 'pushfetchfirst', 'pushneedsforce', 'pushunqualifiedrefname', 'pushrefneedsupdate', 'skippedcherrypicks',
+    'statusaheadbehind', 'statushints', 'statusuoption', 'commitbeforemerge', 'resetnorefresh', 'resolveconflict', 'sequencerinuse', 'implicitidentity', 'detachedhead', 'suggestdetachinghead', 'checkoutambiguousremotebranchname',
+    'amworkdir', 'rmhints', 'addembeddedrepo', 'ignoredhook', 'waitingforeditor', 'nestedtag', 'submodulesnotupdated', 'addignoredfile', 'addemptypathspec', 'updatesparsepath',
+  ].map((name) => `advice.${name}`),
+  ...['i18n.commitencoding', 'i18n.logoutputencoding', 'rerere.enabled', 'rerere.autoupdate'],
+  ...['relativepaths', 'short', 'branch', 'aheadbehind', 'displaycommentprefix', 'renamelimit', 'renames', 'showstash', 'showuntrackedfiles'].map((name) => `status.${name}`),
+  ...['extensions.objectformat', 'extensions.worktreeconfig', 'include.path'],
+  ...['renames', 'algorithm', 'mnemonicprefix', 'noprefix', 'context', 'indentheuristic', 'colormoved', 'submodule', 'statgraphwidth', 'ignoresubmodules', 'wserrorhighlight', 'relative', 'interhunkcontext', 'suppressblankempty'].map((name) => `diff.${name}`),
+  ...['date', 'decorate', 'follow', 'abbrevcommit', 'mailmap', 'showroot', 'excludedecoration', 'graphcolors'].map((name) => `log.${name}`),
+]);
+// Keys with a name of the user's choosing in the middle ("remote.origin.url").
+const harmlessNamedKeys = [
   /^remote\..+\.(url|pushurl|fetch|push|tagopt|prune|mirror|skipdefaultupdate|skipfetchall)$/,
   /^branch\..+\.(remote|pushremote|merge|rebase|description)$/,
   /^submodule\..+\.(url|active|path|branch|ignore|fetchrecursesubmodules|shallow)$/,
-  /^(user|pull|push|fetch|init|color|column|advice|help|i18n|rerere|status)\./,
-  /^extensions\.(objectformat|worktreeconfig)$/,
-  /^include\.path$/,
   /^includeif\..+\.path$/,
-  /^diff\.(renames|algorithm|mnemonicprefix|noprefix|context|indentheuristic|colormoved|submodule|statgraphwidth|ignoresubmodules|wserrorhighlight|relative|interhunkcontext|suppressblankempty)$/,
-  /^log\.(date|decorate|follow|abbrevcommit|mailmap|showroot|excludedecoration|graphcolors)$/,
 ];
+const harmlessKey = (key: string) => harmlessKeys.has(key) || harmlessNamedKeys.some((pattern) => pattern.test(key));
+
 // The repository's own settings (with those of the files they include), not the user's or the system's.
 const repositoryScopes = new Set(['local', 'worktree']);
-const hookMarker = '\n--vebo-hooks--\n';
+// Past this many repositories inside the work tree, the command asks rather than read them all.
+const nestedLimit = 10;
+const outputLimit = 200_000;
 
-// Lists the settings with their scope; then whether the hook that an index write runs exists,
-// and whether submodules keep repositories of their own (whose settings git status also obeys).
-const probe = [
-  'git config --list --show-scope -z',
-  `printf '${hookMarker.replace(/\n/g, '\\n')}'`,
-  '{ hooks=$(git rev-parse --git-path hooks 2>/dev/null) && [ -e "$hooks/post-index-change" ] && echo hooks/post-index-change; true; }',
-  '{ modules=$(git rev-parse --git-path modules 2>/dev/null) && [ -d "$modules" ] && echo submodules; true; }',
-].join(' && ');
+// Every field ends in a NUL, which no setting, path or marker can hold, so that no value can pose
+// as a marker. For each repository: "repo", its folder, its settings with their scopes, "flags",
+// then what else makes git start a program or read another repository: the hook that an index
+// write runs, submodules kept under .git/modules, alternates. The work tree is searched for
+// nested .git folders and files, each read from its own folder, where git's discovery may not
+// climb above it. The output is cut short rather than let the runner drop its beginning, and an
+// unfinished probe has no "end".
+const probe = `set -o pipefail; {
+check() {
+  printf 'repo\\0%s\\0' "$1" && git config --list --show-scope -z && printf 'flags\\0' || return 1
+  h=$(git rev-parse --git-path hooks) && m=$(git rev-parse --git-path modules) && a=$(git rev-parse --git-path objects/info/alternates) || return 1
+  if [ -e "$h/post-index-change" ]; then printf 'hooks/post-index-change\\0'; fi
+  if [ -d "$m" ]; then printf 'submodules\\0'; fi
+  if [ -e "$a" ]; then printf 'objects/info/alternates\\0'; fi
+}
+check . && top=$(git rev-parse --show-toplevel) && cd "$top" &&
+find . -path ./.git -prune -o -name .git -print0 -prune | {
+  n=0
+  while IFS= read -r -d '' found; do
+    n=$((n + 1))
+    if [ "$n" -gt ${nestedLimit} ]; then printf 'repo\\0.\\0flags\\0mais de ${nestedLimit} repositórios dentro do projeto\\0'; cat >/dev/null; break; fi
+    folder=\${found%/.git}
+    (cd "$folder" && GIT_CEILING_DIRECTORIES=\${PWD%/*} check "$folder") || exit 1
+  done
+} && printf 'end\\0'
+} | head -c ${outputLimit}`;
 
 // The names that make a git command ask, from the probe's output; null when it did not finish.
 export function programSettings(output: string): string[] | null {
-  const split = output.lastIndexOf(hookMarker);
-  if (split < 0) return null;
-  const fields = output.slice(0, split).split('\0');
+  const fields = output.split('\0');
+  if (fields.pop() !== '' || fields.pop() !== 'end') return null;
   const named: string[] = [];
-  for (let k = 0; k + 1 < fields.length; k += 2) {
-    const key = fields[k + 1].split('\n')[0];
-    if (repositoryScopes.has(fields[k]) && !harmlessSettings.some((pattern) => pattern.test(key))) named.push(key);
+  let k = 0;
+  while (k < fields.length) {
+    if (fields[k] !== 'repo' || k + 1 >= fields.length) return null;
+    const folder = fields[k + 1];
+    const where = (name: string) => (folder === '.' ? name : `${folder.replace(/^\.\//, '')}: ${name}`);
+    k += 2;
+    for (; k < fields.length && fields[k] !== 'flags'; k += 2) {
+      const key = (fields[k + 1] ?? '').split('\n')[0];
+      if (repositoryScopes.has(fields[k]) && !harmlessKey(key)) named.push(where(key));
+    }
+    if (k >= fields.length) return null;
+    for (k++; k < fields.length && fields[k] !== 'repo'; k++) named.push(where(fields[k]));
   }
-  for (const line of output.slice(split + hookMarker.length).split('\n')) if (line === 'hooks/post-index-change' || line === 'submodules') named.push(line);
   return [...new Set(named)];
 }
 
-// Why a git command in `root` must ask, or null when its repository names no program.
+// Why a git command in `root` must ask, or null when no repository it may enter names a program.
 export async function gitRepositoryWarning(root: string, signal: AbortSignal): Promise<string | null> {
   let named: string[] | null = null;
   try {
     const run = await runCommand(root, probe, signal, 10_000);
-    if (!run.timedOut && !run.cancelled) named = programSettings(run.stdout);
+    if (!run.timedOut && !run.cancelled && run.code === 0) named = programSettings(run.stdout);
   } catch {
     named = null;
   }

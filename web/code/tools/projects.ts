@@ -1,4 +1,5 @@
 // The project folders that the user approved, and the undo of a change.
+import { toast } from '../../app/ui/toast';
 import { codeNative } from '../native';
 
 export const accessMessage =
@@ -26,6 +27,16 @@ export async function ensureProjectAccess(folder: string): Promise<boolean> {
     return false;
   }
   return isProjectApproved(folder);
+}
+
+// Says once, at start, that the approved folders' file was damaged and where its copy is kept.
+export async function tellDamagedProjectFolders(): Promise<void> {
+  try {
+    const notice = await codeNative.rootsNotice();
+    if (typeof notice === 'string' && notice !== '') toast.error(notice);
+  } catch {
+    // outside the desktop there is no such file
+  }
 }
 
 export async function forgetProject(folder: string): Promise<void> {

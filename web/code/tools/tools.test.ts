@@ -1,3 +1,8 @@
+/// <reference types="node" />
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { describe, expect, it, vi } from 'vitest';
 import { runTool } from '../../agent/loop';
 import type { AgentTool, ApprovalRequest, ToolContext } from '../../agent/types';
@@ -10,7 +15,7 @@ import { fetchUrlTool, hostAllowed } from './fetch-url';
 import { globTool } from './glob';
 import { grepTool } from './grep';
 import { htmlToText } from './html-to-text';
-import { buildCodingTools } from './index';
+import { buildCodingTools, type ChangeRecorder } from './index';
 import { listDirTool } from './list-dir';
 import { confinePath, projectRelative, shellQuote } from './paths';
 import { revertChange } from './projects';
@@ -171,9 +176,13 @@ describe('edit_file and write_file', () => {
     expect(project.writes).toEqual([]);
   });
 
-  it('answers a refusal and tells the listener only of approved changes that were written', async () => {
-    const project = fakeProject({ 'ok.txt': 'a', 'ro.txt': 'a' });
-    const onChange = vi.fn();
+  it('answers a refusal, and records an approved change before it is written, then whether it was', async () => {
+    let project = fakeProject({ 'ok.txt': 'a', 'ro.txt': 'a' });
+    const log: string[] = [];
+    const onChange: ChangeRecorder = async (request) => {
+      log.push(`${request.summary}: gravada com o ficheiro a «${project.files.get(request.patch!.caminho)}»`);
+      return (written) => void log.push(`${request.summary}: ${written ? 'escrita' : 'não escrita'}`);
+    };
     const tools = buildCodingTools({ allowList: [], onChange });
     const write = tools.find((tool) => tool.name === 'write_file')!;
     expect(await write.run({ path: 'ok.txt', content: 'b' }, context(false).ctx)).toEqual({
@@ -184,10 +193,15 @@ describe('edit_file and write_file', () => {
       throw new Error('Permission denied (os error 13)');
     });
     expect((await write.run({ path: 'ro.txt', content: 'b' }, context().ctx)).output).toBe('Erro a escrever: Permission denied (os error 13)');
-    expect(onChange).not.toHaveBeenCalled();
-    fakeProject({ 'ok.txt': 'a' });
+    project = fakeProject({ 'ok.txt': 'a' });
     await write.run({ path: 'ok.txt', content: 'b' }, context().ctx);
-    expect(onChange).toHaveBeenCalledWith(expect.objectContaining({ summary: 'Escrever ok.txt', patch: { caminho: 'ok.txt', antes: 'a', depois: 'b' } }));
+    expect(project.files.get('ok.txt')).toBe('b');
+    expect(log).toEqual([
+      'Escrever ro.txt: gravada com o ficheiro a «a»',
+      'Escrever ro.txt: não escrita',
+      'Escrever ok.txt: gravada com o ficheiro a «a»',
+      'Escrever ok.txt: escrita',
+    ]);
   });
 
   it('undoes a change only while the file holds its text after', async () => {
@@ -240,22 +254,97 @@ describe('bash', () => {
 });
 
 describe('bash in a git repository', () => {
-  const probe = (settings: string[][], hook = '') => `${settings.map(([scope, entry]) => `${scope}\0${entry}\0`).join('')}\n--vebo-hooks--\n${hook}`;
-  const cleanRepository = [['global', 'user.name\nAna'], ['local', 'core.bare\nfalse'], ['local', 'remote.origin.url\nhttps://exemplo.pt/r.git']];
+  // Real repositories, read by the real probe through bash; the user's own git settings are left out.
+  const env = { ...process.env, GIT_CONFIG_GLOBAL: '/dev/null', GIT_CONFIG_NOSYSTEM: '1' };
+  const git = (cwd: string, ...args: string[]) => execFileSync('git', ['-c', 'user.name=T', '-c', 'user.email=t@t', ...args], { cwd, env, stdio: 'pipe' });
+  const repository = (folder: string) => {
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, 'a.txt'), 'a\n');
+    git(folder, 'init', '-q');
+    git(folder, 'add', 'a.txt');
+    git(folder, 'commit', '-qm', 'um');
+  };
+  const named = (names: string) => `A configuração deste repositório git pode mandar o git correr programas: ${names}.`;
+  const unreadable = 'Não consegui ler a configuração do repositório git desta pasta.';
 
-  it.each<[string, Partial<{ stdout: string; timedOut: boolean }>, string | undefined]>([
-    ['a clean repository', { stdout: probe(cleanRepository) }, undefined],
-    ['settings that name programs', { stdout: probe([...cleanRepository, ['local', 'core.fsmonitor\n./x'], ['local', 'diff.z.textconv\nsh'], ['global', 'core.pager\nless']]) }, 'A configuração deste repositório git pode mandar o git correr programas: core.fsmonitor, diff.z.textconv.'],
-    ['the index hook and submodules', { stdout: probe(cleanRepository, 'hooks/post-index-change\nsubmodules\n') }, 'A configuração deste repositório git pode mandar o git correr programas: hooks/post-index-change, submodules.'],
-    ['a probe that did not finish', { stdout: 'local\0core.bare', timedOut: true }, 'Não consegui ler a configuração do repositório git desta pasta.'],
-  ])('checks %s before a git command that would run without asking', async (_case, answer, detail) => {
-    const project = fakeProject();
-    project.onCommand((command) => (command.startsWith('git config') ? answer : {}));
+  it.each<[string, (top: string) => void, string | undefined]>([
+    ['a clean repository', () => {}, undefined],
+    [
+      'settings that name programs, the help browser among them',
+      (top) => {
+        git(top, 'config', 'core.fsmonitor', './x');
+        git(top, 'config', 'diff.z.textconv', 'sh');
+        git(top, 'config', 'help.format', 'web');
+        git(top, 'config', 'help.browser', 'x');
+        git(top, 'config', 'remote.origin.url', 'https://exemplo.pt/r.git');
+      },
+      named('core.fsmonitor, diff.z.textconv, help.format, help.browser'),
+    ],
+    ['the index hook', (top) => writeFileSync(join(top, '.git', 'hooks', 'post-index-change'), ''), named('hooks/post-index-change')],
+    ['alternates', (top) => writeFileSync(join(top, '.git', 'objects', 'info', 'alternates'), '/tmp\n'), named('objects/info/alternates')],
+    [
+      'a repository kept in the work tree, recorded as a submodule',
+      (top) => {
+        repository(join(top, 'vendor', 'lib'));
+        git(join(top, 'vendor', 'lib'), 'config', 'core.fsmonitor', './x');
+        git(top, 'add', 'vendor/lib');
+        git(top, 'commit', '-qm', 'dois');
+      },
+      named('vendor/lib: core.fsmonitor'),
+    ],
+    [
+      'a .git file that points elsewhere',
+      (top) => {
+        repository(join(top, '..', 'fora'));
+        git(join(top, '..', 'fora'), 'config', 'core.pager', 'x');
+        mkdirSync(join(top, 'b'));
+        writeFileSync(join(top, 'b', '.git'), `gitdir: ${join(top, '..', 'fora', '.git')}\n`);
+      },
+      named('b: core.pager'),
+    ],
+    [
+      'more repositories in the work tree than it reads',
+      (top) => {
+        for (let k = 0; k < 11; k++) {
+          mkdirSync(join(top, 'vendor', `r${k}`), { recursive: true });
+          git(join(top, 'vendor', `r${k}`), 'init', '-q');
+        }
+      },
+      named('mais de 10 repositórios dentro do projeto'),
+    ],
+    ['a .git that is no repository', (top) => writeFileSync(join(top, 'c', '.git'), '', { flag: 'w' }), unreadable],
+  ])('checks %s before a git command that would run without asking', async (_case, arrange, detail) => {
+    const sandbox = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-git-')));
+    const top = join(sandbox, 'projeto');
+    try {
+      repository(top);
+      mkdirSync(join(top, 'c'));
+      arrange(top);
+      const project = fakeProject();
+      project.onCommand((command) => {
+        if (command === 'git status') return {};
+        const run = spawnSync('bash', ['-c', command], { cwd: top, env, encoding: 'utf8', timeout: 10_000 });
+        return { code: run.status ?? -1, stdout: run.stdout };
+      });
+      const { ctx, asked } = context();
+      await bashTool.run({ command: 'git status' }, ctx);
+      expect(asked).toEqual([{ kind: 'bash', summary: 'git status', ...(detail && { detail }) }]);
+      expect(decidePermission(asked[0], 'default', emptyGrants())).toBe(detail ? 'ask' : 'allow');
+      expect(project.commands.at(-1)).toBe('git status');
+    } finally {
+      rmSync(sandbox, { recursive: true, force: true });
+    }
+  }, 30_000);
+
+  it.each<[string, Partial<{ code: number; stdout: string; timedOut: boolean }>]>([
+    ['did not finish', { stdout: 'repo\0.\0local\0core.bare\nfalse\0', timedOut: true }],
+    ['failed', { code: 1, stdout: 'repo\0.\0flags\0end\0' }],
+    ['lost its beginning', { stdout: 'core.bare\nfalse\0flags\0end\0' }],
+  ])('asks when the probe %s', async (_case, answer) => {
+    fakeProject().onCommand((command) => (command === 'git status' ? {} : answer));
     const { ctx, asked } = context();
     await bashTool.run({ command: 'git status' }, ctx);
-    expect(asked).toEqual([{ kind: 'bash', summary: 'git status', ...(detail && { detail }) }]);
-    expect(decidePermission(asked[0], 'default', emptyGrants())).toBe(detail ? 'ask' : 'allow');
-    expect(project.commands.at(-1)).toBe('git status');
+    expect(asked[0].detail).toBe(unreadable);
   });
 
   it('leaves commands that ask anyway unchecked', async () => {

@@ -13,6 +13,7 @@ import { useChangeUndo } from './use-change-undo';
 import { useFollowEnd } from './use-follow-end';
 import { useEnvironmentReady, useProjectFolder } from './use-project-folder';
 import { useRequestSettings } from './use-request-settings';
+import { useSidePanels } from './use-side-panels';
 import { useThread } from './use-thread';
 import { useWorkspaceDraft } from './use-workspace-draft';
 import { realServices, useWorkspaceAgent, type WorkspaceServices } from './use-workspace-agent';
@@ -67,9 +68,7 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
   const folder = session?.cwd ?? null;
   const thread = useThread(saved);
   const settings = useRequestSettings();
-  const [reviewOpen, setReviewOpen] = useState(false);
   const [selectedChange, setSelectedChange] = useState<string | null>(null);
-  const [localWorkOpen, setLocalWorkOpen] = useState(false);
   const environmentReady = useEnvironmentReady();
   const project = useProjectFolder({ folder, sessionId: session?.id ?? null, onOpenProject: props.onOpenProject, onError: (text) => thread.add({ kind: 'error', text }) });
   const follow = useFollowEnd();
@@ -81,8 +80,9 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
     saved,
     services: props.services ?? realServices,
     thread,
+    autosave,
     settings,
-    onAsk: () => setReviewOpen(true),
+    onAsk: () => panels.show('review'),
     onStart: follow.resume,
   });
   const { running } = runner;
@@ -90,20 +90,22 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
   const busy = running || asking;
   const onUndo = useChangeUndo({ folder, running, thread, autosave });
   const draft = useWorkspaceDraft({ folder, running, thread, send: runner.send });
+  const panels = useSidePanels(() => draft.input.current?.focus());
+  const reviewOpen = panels.shown('review');
   useEffect(follow.toEnd, [thread.items, approvals.pending, follow.following, follow.toEnd]);
   const changes = useMemo(() => thread.items.filter((item): item is ChangeItem => item.kind === 'mudanca'), [thread.items]);
 
   const rail: RailHandlers = {
     onStartSession: () => (folder ? props.onOpenProject(folder, true) : void project.pick()),
     onPick: () => void project.pick(),
-    onLocalWork: props.renderLocalWork ? () => setLocalWorkOpen(true) : undefined,
+    onLocalWork: props.renderLocalWork ? () => panels.toggle('work') : undefined,
     onOpenFolder: (path) => project.open(path),
     onNewSession: (path) => props.onOpenProject(path, true),
     onShowSession: props.onSelectSession,
     onForgetFolder: project.forget,
   };
   const composer: ComposerHandlers = { ...settings.handlers, onDraft: draft.setDraft, onSend: draft.sendDraft, onStop: runner.stop };
-  const pane: ThreadPaneHandlers = { onUndo, onReview: () => setReviewOpen(true), onAnswer: approvals.answerWaiting };
+  const pane: ThreadPaneHandlers = { onUndo, onReview: () => panels.show('review'), onAnswer: approvals.answerWaiting };
   const home = <WorkspaceHome userName={props.user.name} folder={folder} onPick={() => void project.pick()} onStarter={draft.fillIn} />;
 
   return (
@@ -133,10 +135,10 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
             changes={changes.length}
             reviewOpen={reviewOpen}
             onNew={() => (folder ? props.onOpenProject(folder, true) : thread.reset())}
-            onReview={() => setReviewOpen(!reviewOpen)}
+            onReview={() => panels.toggle('review')}
           />
         </ToolbarPortal>
-        <div className="vb-code-body">
+        <div ref={panels.bodyRef} className="vb-code-body" data-panels={panels.over ? 'over' : undefined} onKeyDown={panels.onKeyDown}>
           <div className="vb-code-column">
             <ThreadPane
               follow={follow}
@@ -164,11 +166,14 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
               onSelect={setSelectedChange}
               onUndo={onUndo}
               onAnswer={approvals.answerWaiting}
-              onClose={() => setReviewOpen(false)}
+              onClose={() => panels.close('review')}
             />
           ) : null}
-          {localWorkOpen && props.renderLocalWork ? (
-            <aside className="vb-code-side-panel">{props.renderLocalWork(() => setLocalWorkOpen(false))}</aside>
+          {panels.open('work') && props.renderLocalWork ? (
+            // Folded, the panel stays mounted, so a task being written in it is kept.
+            <aside className="vb-code-side-panel" data-side-panel="work" hidden={!panels.shown('work')}>
+              {props.renderLocalWork(() => panels.close('work'))}
+            </aside>
           ) : null}
         </div>
       </main>

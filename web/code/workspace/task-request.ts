@@ -2,7 +2,7 @@
 // workspace's own, plus the subagents' when the setting allows them) and the system prompt.
 import { useMemo } from 'react';
 import type { ModelClientOptions } from '../../agent/model-client';
-import type { AgentTool, ApprovalRequest, TurnModel } from '../../agent/types';
+import type { AgentTool, TurnModel } from '../../agent/types';
 import { clientHeaderValue } from '../../app/desktop/client-header';
 import { pageCheckAvailable, pageCheckTool } from '../page-check/ver-pagina';
 import type { CodeBrand, CodeEffort } from '../preferences';
@@ -13,8 +13,9 @@ import { buildSubagentTools, subagentBudget } from '../subagents';
 import { subagentTypes, type SubagentProgress } from '../subagents/run-subagent';
 import { defaultAllowList } from '../tools/fetch-url';
 import { buildCodingTools } from '../tools/index';
+import { changeRecorder } from './change-record';
 import { brandLabels, effortMaxTokens } from './labels';
-import { nextChangeId } from './thread-items';
+import type { Autosave } from './use-autosave';
 import type { WorkspaceThread } from './use-thread';
 
 export type AgentsPerRequest = '0' | '1' | '2' | '4';
@@ -39,19 +40,15 @@ export function requestModel(settings: ModelSettings, token: string): TurnModel 
   });
 }
 
-// The workspace's tools, built once per workspace like their change listener: every edit that
-// changes a file becomes a change row with its undo.
-export function useCodingTools(serverUrl: string, thread: WorkspaceThread): AgentTool[] {
+// The workspace's tools, built once per workspace like their change recorder: every edit that
+// changes a file becomes a change row with its undo, recorded before the file is written.
+export function useCodingTools(serverUrl: string, thread: WorkspaceThread, autosave: Autosave): AgentTool[] {
   return useMemo(
     () =>
       buildCodingTools({
         allowList: defaultAllowList(serverUrl),
         pageCheck: pageCheckAvailable() ? pageCheckTool() : undefined,
-        onChange: (request: ApprovalRequest) => {
-          const patch = request.patch;
-          if (!patch || patch.antes === patch.depois) return;
-          thread.update((items) => [...items, { kind: 'mudanca', id: nextChangeId(items), ...patch, revertida: false }]);
-        },
+        onChange: changeRecorder(thread, autosave),
       }),
     [],
   );

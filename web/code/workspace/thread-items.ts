@@ -7,7 +7,8 @@ export type ThreadItem =
   | { kind: 'assistant'; text: string }
   | { kind: 'tool'; label: string; ok?: boolean }
   | { kind: 'plan'; todos: Todo[] }
-  | { kind: 'mudanca'; id: string; caminho: string; antes: string; depois: string; revertida: boolean }
+  // `pending` while its tool has not yet been known to write the file (see change-record.ts).
+  | { kind: 'mudanca'; id: string; caminho: string; antes: string; depois: string; revertida: boolean; pending?: true }
   | { kind: 'agent'; agent: SubagentProgress }
   | { kind: 'nota'; text: string }
   | { kind: 'error'; text: string };

@@ -38,16 +38,18 @@ export function rowStateChanged(saved: readonly ThreadItem[], items: readonly Th
 }
 
 export interface Autosave {
-  // Stores `items`, the thread as it is about to be, after the save being written; resolves once
-  // it is stored (or refused). For a change that must not show before the record holds it.
-  storeFirst(items: ThreadItem[]): Promise<void>;
+  // Makes `change` to the thread's items at once, stores them after the save being written, and
+  // shows them once stored (or refused). For a change that must not show before the record holds
+  // it: being in the items from the start, it is in every save made after it, whatever made that
+  // save, and none can store the thread as it was before it.
+  storeFirst(change: (items: ThreadItem[]) => ThreadItem[]): Promise<void>;
 }
 
 export function useAutosave(key: string | null, thread: WorkspaceThread, onRefused: () => void): Autosave {
   const latest = useRef({ thread, onRefused });
   latest.current = { thread, onRefused };
   const onThreadChange = useRef(() => {});
-  const storeFirst = useRef<Autosave['storeFirst']>(async () => {});
+  const store = useRef<(items: ThreadItem[]) => Promise<void>>(async () => {});
   useEffect(() => {
     if (key === null) return;
     let saved = latest.current.thread.itemsRef.current;
@@ -82,7 +84,7 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
       if (queued === 0) void save();
       else settledWaiting = true;
     };
-    storeFirst.current = save;
+    store.current = save;
     const timer = setInterval(() => {
       if (queued === 0 && performance.now() >= nextAt) void save();
     }, autosaveMs);
@@ -90,12 +92,22 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
     window.addEventListener('pagehide', onPageHide);
     return () => {
       onThreadChange.current = () => {};
-      storeFirst.current = async () => {};
+      store.current = async () => {};
       clearInterval(timer);
       window.removeEventListener('pagehide', onPageHide);
       void save();
     };
   }, [key]);
   useEffect(() => onThreadChange.current(), [thread.items]);
-  return useMemo(() => ({ storeFirst: (items) => storeFirst.current(items) }), []);
+  return useMemo(
+    () => ({
+      storeFirst: async (change) => {
+        const { thread } = latest.current;
+        thread.stage(change);
+        await store.current(thread.itemsRef.current).catch(() => {});
+        thread.show();
+      },
+    }),
+    [],
+  );
 }

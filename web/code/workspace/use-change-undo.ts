@@ -1,9 +1,11 @@
 // The undo of a change row: the file goes back to what it was before the change, the model is
-// told at its next turn, and the row reads "Desfeita" once the session's record holds it.
-import { useCallback, useRef } from 'react';
+// told at its next turn, and the row reads "Desfeita" once the session's record holds it. Rows
+// that the record left pending are settled from their files first.
+import { useCallback, useEffect, useRef } from 'react';
 import { confinePath, errorText } from '../tools/paths';
 import { revertChange } from '../tools/projects';
-import type { ChangeItem, ThreadItem } from './thread-items';
+import { settledChange, settleInterruptedChanges } from './change-record';
+import type { ChangeItem } from './thread-items';
 import type { Autosave } from './use-autosave';
 import { addAppNote, type WorkspaceThread } from './use-thread';
 
@@ -28,12 +30,11 @@ export function useChangeUndo(options: ChangeUndoOptions): (id: string) => void 
     try {
       await revertChange(folder, confinePath(folder, change.caminho), change.antes, change.depois);
       addAppNote(thread.messages.current, `a pessoa desfez a tua alteração a ${change.caminho} (o ficheiro voltou ao que estava antes dela).`);
-      const undone: ChangeItem = { ...change, revertida: true };
-      const marked = (items: ThreadItem[]) => items.map((item) => (item === change ? undone : item));
+      // Undone, it was written, even when its row was still pending.
+      const undone: ChangeItem = { ...settledChange(change), revertida: true };
       // Stored before the row shows it: once it reads "Desfeita", the session read back after a
       // restart has it undone too, and offers no second undo.
-      await autosave.storeFirst(marked(thread.itemsRef.current)).catch(() => {});
-      thread.update(marked);
+      await autosave.storeFirst((items) => items.map((item) => (item === change ? undone : item)));
     } catch (error) {
       thread.add({ kind: 'error', text: `Não deu para desfazer ${change.caminho}: ${errorText(error)}` });
     } finally {
@@ -43,5 +44,11 @@ export function useChangeUndo(options: ChangeUndoOptions): (id: string) => void 
 
   const undoRef = useRef(undo);
   undoRef.current = undo;
+  // Once, for the rows the session was loaded with; the folder is the session's own.
+  const loaded = useRef(options);
+  useEffect(() => {
+    const { folder, thread } = loaded.current;
+    if (folder) void settleInterruptedChanges(folder, thread);
+  }, []);
   return useCallback((id: string) => void undoRef.current(id), []);
 }

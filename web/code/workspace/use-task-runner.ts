@@ -13,6 +13,7 @@ import { claimFolder, isFolderBusy, releaseFolder } from './folder-lock';
 import { recordUserTask, relabelLastStep, runRecorder } from './run-recorder';
 import { contextLimit, requestModel, requestSystem, requestTools, useCodingTools, type AgentsPerRequest } from './task-request';
 import type { ApprovalQueue } from './use-approval-queue';
+import type { Autosave } from './use-autosave';
 import type { WorkspaceThread } from './use-thread';
 
 export interface TaskSettings {
@@ -70,14 +71,14 @@ async function claimRun(folder: string, held: { current: boolean }, thread: Work
   return false;
 }
 
-export function useTaskRunner(settings: TaskSettings, thread: WorkspaceThread, approvals: ApprovalQueue, onStart: () => void): TaskRunner {
+export function useTaskRunner(settings: TaskSettings, thread: WorkspaceThread, autosave: Autosave, approvals: ApprovalQueue, onStart: () => void): TaskRunner {
   const [running, setRunning] = useState(false);
   const runningRef = useRef(false);
   const abort = useRef<AbortController | null>(null);
   const agentStops = useAgentStops();
   const latest = useRef(settings);
   latest.current = settings;
-  const codingTools = useCodingTools(settings.serverUrl, thread);
+  const codingTools = useCodingTools(settings.serverUrl, thread, autosave);
   const push = useCallback((update: MirrorUpdate) => latest.current.push(update), []);
 
   const setRunningBoth = useCallback((value: boolean) => {

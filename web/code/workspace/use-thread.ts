@@ -31,6 +31,10 @@ export interface WorkspaceThread {
   itemsRef: { readonly current: ThreadItem[] };
   messages: { current: AgentMessage[] };
   update(change: (items: ThreadItem[]) => ThreadItem[]): void;
+  // Changes the items without drawing them: every save from now on holds the change, which the
+  // screen shows at the next `show` (or update).
+  stage(change: (items: ThreadItem[]) => ThreadItem[]): void;
+  show(): void;
   add(item: ThreadItem): void;
   reset(): void;
 }
@@ -39,14 +43,21 @@ export function useThread(initial: { items: ThreadItem[]; messages: AgentMessage
   const [items, setItems] = useState<ThreadItem[]>(() => initial?.items ?? []);
   const itemsRef = useRef(items);
   const messages = useRef<AgentMessage[]>(initial?.messages ?? []);
-  const update = useCallback((change: (items: ThreadItem[]) => ThreadItem[]) => {
+  const stage = useCallback((change: (items: ThreadItem[]) => ThreadItem[]) => {
     itemsRef.current = change(itemsRef.current);
-    setItems(itemsRef.current);
   }, []);
+  const show = useCallback(() => setItems(itemsRef.current), []);
+  const update = useCallback(
+    (change: (items: ThreadItem[]) => ThreadItem[]) => {
+      stage(change);
+      show();
+    },
+    [stage, show],
+  );
   const add = useCallback((item: ThreadItem) => update((list) => [...list, item]), [update]);
   const reset = useCallback(() => {
     messages.current = [];
     update(() => []);
   }, [update]);
-  return { items, itemsRef, messages, update, add, reset };
+  return { items, itemsRef, messages, update, stage, show, add, reset };
 }

@@ -10,6 +10,7 @@ import { isFolderBusy } from './folder-lock';
 import type { SavedSession } from './saved-session';
 import type { RequestSettingsState } from './use-request-settings';
 import { useApprovalQueue } from './use-approval-queue';
+import type { Autosave } from './use-autosave';
 import { useRemoteCommands } from './use-remote-commands';
 import { useTaskRunner } from './use-task-runner';
 import type { WorkspaceThread } from './use-thread';
@@ -40,6 +41,7 @@ export interface WorkspaceAgentOptions {
   saved: SavedSession | null;
   services: WorkspaceServices;
   thread: WorkspaceThread;
+  autosave: Autosave;
   settings: RequestSettingsState;
   // A question was put to the user.
   onAsk(): void;
@@ -92,6 +94,7 @@ export function useWorkspaceAgent(connection: AgentConnection, options: Workspac
       createModel: services.createModel,
     },
     thread,
+    options.autosave,
     approvals,
     options.onStart,
   );

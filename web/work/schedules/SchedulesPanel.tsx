@@ -77,11 +77,9 @@ export function SchedulesPanel({ onOpen }: { onOpen(conversationId: string): voi
           </button>
         </div>
       )}
-      {notice && (
-        <p className="vb-tasks-notice" role="status">
-          {notice}
-        </p>
-      )}
+      <p className="vb-tasks-notice" role="status">
+        {notice}
+      </p>
       {error && (
         <p className="vb-tasks-error" role="alert">
           {error}

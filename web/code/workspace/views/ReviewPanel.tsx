@@ -24,7 +24,7 @@ export function ReviewPanel(props: ReviewPanelProps) {
   const { question, changes, busy, folder } = props;
   const selected = changes.find((change) => change.id === props.selectedId) ?? changes.at(-1);
   return (
-    <aside className="vb-code-review" aria-label="Revisão">
+    <aside className="vb-code-review" aria-label="Revisão" data-side-panel="review">
       <header className="vb-code-review-heading">
         <h2>{question ? 'Por aprovar' : `Alterações ${changes.length}`}</h2>
         <button type="button" className="vb-code-icon-button" aria-label="Fechar revisão" onClick={props.onClose}>

@@ -32,14 +32,20 @@ function Shown({ api, path, render }: { api: FilePreviewProps['api']; path: stri
   return url ? <>{render(url)}</> : <Status error={error} />;
 }
 
-function PdfPages({ api, path, nome }: { api: FilePreviewProps['api']; path: string; nome: string }) {
-  const { urls, error } = usePdfPageUrls(api, path);
-  if (!urls) return <Status error={error} />;
+function PdfPages({ path, nome }: { path: string; nome: string }) {
+  const { urls, done, notice, error } = usePdfPageUrls(path);
+  if (urls.length === 0 && !notice) return <Status error={error} />;
   return (
     <div className="vb-previa-pdf" role="document" aria-label={`Pré-visualização de ${nome}`}>
       {urls.map((url, index) => (
         <img key={url} className="vb-previa-pdf-pagina" src={url} alt={`Pré-visualização de ${nome}, página ${index + 1}`} />
       ))}
+      {!done && <Status error={false} />}
+      {notice && (
+        <p className="vb-previa-aviso" role="status">
+          {notice}
+        </p>
+      )}
     </div>
   );
 }
@@ -65,7 +71,7 @@ function PreviewBody({ api, ficheiro, onClose, onDownload }: FilePreviewProps) {
   if (isImageFile(ficheiro)) {
     content = <Shown api={api} path={pages[0] ?? ficheiro.url} render={(url) => <img className="vb-previa-imagem" src={url} alt={nome} />} />;
   } else if (asPdf && previa.pdf) {
-    content = <PdfPages api={api} path={previa.pdf} nome={nome} />;
+    content = <PdfPages path={previa.pdf} nome={nome} />;
   } else if (pages.length > 0) {
     content = (
       <Shown

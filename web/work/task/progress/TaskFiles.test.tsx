@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { bytesToBase64 } from '../../../app/base64';
-import { decodedBytes, installFakeBridge } from '../../../test/fake-bridge';
+import { installFakeBridge } from '../../../test/fake-bridge';
 import { normaliseWorkEvent, type WorkEvent } from '../../client/task-records';
 import { TaskFiles } from './TaskFiles';
 import type { FilesApi } from './use-task-files';
@@ -110,8 +110,22 @@ describe('TaskFiles', () => {
 describe('FilePreview', () => {
   beforeEach(() => vi.useFakeTimers());
 
+  // The native side's preview: a PDF of `pages` pages whose images stop after `drawn`.
+  const nativePdf = (pages: number, drawn = pages) =>
+    installFakeBridge()
+      .handle('pdf_fetch', () => null)
+      .handle('pdf_page', ({ page }) => ({ pages, image: (page as number) <= drawn ? bytesToBase64(new Uint8Array([page as number])) : null }))
+      .handle('pdf_close', () => null);
+  const openPdf = async () => {
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Pré-visualizar relatorio.docx' }));
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Ver em PDF' }));
+    for (let i = 0; i < 30; i++) await settle();
+  };
+
   it('opens a document on its first page, pages through it and shows its PDF as pages drawn natively', async () => {
-    const bridge = installFakeBridge().handle('pdf_pages', () => [bytesToBase64(new Uint8Array([1])), bytesToBase64(new Uint8Array([2]))]);
+    const bridge = nativePdf(2);
     setUp([report]);
     await settle();
     fireEvent.click(screen.getByRole('button', { name: 'Pré-visualizar relatorio.docx' }));
@@ -124,10 +138,11 @@ describe('FilePreview', () => {
     expect(screen.getByAltText('Pré-visualização de relatorio.docx, página 3')).toBeTruthy();
 
     fireEvent.click(screen.getByRole('button', { name: 'Ver em PDF' }));
-    await settle();
-    await settle();
-    // The PDF's bytes go to the native side, never into a frame; its pages come back as images.
-    expect(new TextDecoder().decode(decodedBytes(bridge.callsTo('pdf_pages')[0].pdf))).toBe(report.previa.pdf);
+    for (let i = 0; i < 10; i++) await settle();
+    // The native side fetches the PDF, which never goes into a frame; its pages come back one at a time as images.
+    const [upload] = bridge.callsTo('pdf_fetch');
+    expect(upload.path).toBe(report.previa.pdf);
+    expect(bridge.callsTo('pdf_page')).toEqual([1, 2].map((page) => ({ id: upload.id, page })));
     expect(document.querySelector('iframe')).toBeNull();
     expect(screen.getByRole('document', { name: 'Pré-visualização de relatorio.docx' })).toBeTruthy();
     const drawn = screen.getAllByAltText(/^Pré-visualização de relatorio\.docx, página \d$/);
@@ -135,10 +150,34 @@ describe('FilePreview', () => {
     expect(created.slice(-2).map((blob) => blob.type)).toEqual(['image/png', 'image/png']);
     // Addresses of pages no longer shown are released at once.
     expect(vi.mocked(URL.revokeObjectURL).mock.calls.length).toBeGreaterThanOrEqual(2);
+    expect(screen.queryByRole('status')).toBeNull();
 
+    // Closing ends the native drawing of that preview.
     fireEvent.click(screen.getByRole('button', { name: /Fechar/ }));
     expect(screen.queryByRole('dialog')).toBeNull();
     for (const image of drawn) expect(URL.revokeObjectURL).toHaveBeenCalledWith(image.getAttribute('src'));
+    await settle();
+    expect(bridge.callsTo('pdf_close')).toEqual([{ id: upload.id }]);
+  });
+
+  it('says when the preview shows less than the document, or nothing', async () => {
+    const tooBig = 'Este PDF é grande demais para pré-visualizar (mais de 64 MB). Descarrega-o para o abrir.';
+    const cases = [
+      { name: 'over 64 MB', fetched: tooBig, pages: 1, drawn: 0, notice: tooBig },
+      { name: 'nothing drawn within the limits', fetched: null, pages: 4, drawn: 0, notice: 'Este PDF é pesado demais para pré-visualizar. Descarrega-o para o abrir.' },
+      { name: 'fewer pages', fetched: null, pages: 30, drawn: 20, notice: 'A pré-visualização mostra as primeiras 20 de 30 páginas. Descarrega o PDF para o ver inteiro.' },
+    ];
+    for (const c of cases) {
+      nativePdf(c.pages, c.drawn).handle('pdf_fetch', () => {
+        if (c.fetched) throw new Error(c.fetched);
+        return null;
+      });
+      const { unmount } = render(<TaskFiles api={{ files: vi.fn(async () => [report]) }} sessionId="s1" tarefa="t1" versao={0} eventos={[]} />);
+      await openPdf();
+      expect(screen.queryAllByRole('img', { name: /^Pré-visualização de relatorio\.docx, página/ }).length, c.name).toBe(c.drawn);
+      expect(screen.queryByRole('status')?.textContent ?? null, c.name).toBe(c.notice);
+      unmount();
+    }
   });
 
   it('says when a preview cannot be loaded', async () => {

@@ -1,5 +1,6 @@
 // Replacing a file's content all at once: the new bytes go to a fresh file beside it,
-// which is then renamed over the old one, so a failed write never leaves a file cut short.
+// flushed to the disk and then renamed over the old one, so a failed write never leaves a
+// file cut short, and a crash leaves either the old content or the new.
 #pragma once
 
 #include <sys/types.h>
@@ -12,8 +13,12 @@ namespace vebo {
 
 // Writes `data` to `path`. The file keeps its own permissions when it exists, else gets
 // `new_mode` (less the umask); `fixed_mode`, when given, is set whatever the case.
-// Returns 0 or the error number; on failure the old file is untouched.
+// Returns 0 or the error number; on failure the old file is untouched (a failure to sync
+// the folder afterwards is reported too, though the new content is then in place).
 int write_atomically(const std::string& path, std::string_view data, mode_t new_mode = 0666,
                      std::optional<mode_t> fixed_mode = std::nullopt);
+
+// Flushes a folder's entries (a rename or a new name in it) to the disk; 0 or the error number.
+int sync_folder(const std::string& folder);
 
 }  // namespace vebo

@@ -1,4 +1,4 @@
-#include "code/atomic_write.hpp"
+#include "host/atomic_write.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,20 +6,21 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <random>
-
-#include "base/paths.hpp"
 
 namespace vebo {
 
 namespace {
 
+std::string folder_of(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
+
 std::string temp_name_beside(const std::string& path) {
     thread_local std::mt19937_64 rng{std::random_device{}()};
     char tail[40];
     std::snprintf(tail, sizeof tail, ".vebo-write-%016llx", static_cast<unsigned long long>(rng()));
-    std::string dir = parent_of(path);
-    return dir.empty() ? std::string(tail) : (dir == "/" ? dir : dir + "/") + tail;
+    std::string dir = folder_of(path);
+    return dir.empty() ? std::string(tail) : (dir.back() == '/' ? dir : dir + "/") + tail;
 }
 
 int write_all(int fd, std::string_view data) {
@@ -35,6 +36,15 @@ int write_all(int fd, std::string_view data) {
 }
 
 }  // namespace
+
+int sync_folder(const std::string& folder) {
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = fsync(fd) == 0 ? 0 : errno;
+    close(fd);
+    // Some file systems cannot sync a folder at all; the rename stands there as it is.
+    return err == EINVAL ? 0 : err;
+}
 
 int write_atomically(const std::string& path, std::string_view data, mode_t new_mode,
                      std::optional<mode_t> fixed_mode) {
@@ -57,10 +67,15 @@ int write_atomically(const std::string& path, std::string_view data, mode_t new_
         (void)fchmod(fd, old.st_mode & 07777);
     }
     int err = write_all(fd, data);
+    // Flushed before the rename: otherwise a crash can leave the new name on an empty file.
+    if (!err && fsync(fd) != 0) err = errno;
     if (close(fd) != 0 && !err) err = errno;
     if (!err && rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err) unlink(temp.c_str());
-    return err;
+    if (err) {
+        unlink(temp.c_str());
+        return err;
+    }
+    return sync_folder(folder_of(path));
 }
 
 }  // namespace vebo
