@@ -1,5 +1,6 @@
-// The boot: document classes and the stored theme go on before React renders anything, so the
-// first paint already has the right palette (no inline script needed).
+// The boot: what local storage lost comes back from its copy first, then document classes and the
+// stored theme go on before React renders anything, so the first paint already has the right
+// palette (no inline script needed).
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '../styles/index.css';
@@ -9,6 +10,7 @@ import { sayFailedDownloads } from './desktop/download-failures';
 import { DesktopWindow } from './frame/DesktopWindow';
 import { applyTheme, readTheme } from './frame/theme';
 import { applyPlatformClasses } from './platform';
+import { restoreKeptValues } from './storage/kept-values';
 import { AppRoot } from './root/AppRoot';
 import { updateManager } from './update/update-manager';
 import { UpdateBanner } from './update/UpdateBanner';
@@ -16,17 +18,18 @@ import { UpdateButton } from './update/UpdateButton';
 import { appVersion } from './version';
 
 applyPlatformClasses();
-applyTheme(readTheme());
 sayFailedDownloads();
 
-const updates = updateManager(appVersion);
-
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <DesktopWindow acessorio={<UpdateButton gestor={updates} />}>
-      <AppRoot />
-      <UpdateBanner gestor={updates} />
-      <Toasts />
-    </DesktopWindow>
-  </StrictMode>,
-);
+void restoreKeptValues().then(() => {
+  applyTheme(readTheme());
+  const updates = updateManager(appVersion);
+  createRoot(document.getElementById('root')!).render(
+    <StrictMode>
+      <DesktopWindow acessorio={<UpdateButton gestor={updates} />}>
+        <AppRoot />
+        <UpdateBanner gestor={updates} />
+        <Toasts />
+      </DesktopWindow>
+    </StrictMode>,
+  );
+});

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { keepJson, readKeptObject } from '../app/storage/kept-values';
 import type { ReasoningLevel } from './pickers/reasoning-levels';
 import { isReasoningLevel } from './models';
 
@@ -27,24 +28,13 @@ function userKey(email: string): string {
 // A record of another account, or one that cannot be read, counts as empty for this one.
 function readRecord(email: string): ChoiceRecord {
   const u = userKey(email);
-  try {
-    const raw = localStorage.getItem(modelChoiceKey);
-    const parsed = raw === null ? null : (JSON.parse(raw) as unknown);
-    if (parsed && typeof parsed === 'object' && !Array.isArray(parsed) && (parsed as ChoiceRecord).u === u) {
-      return parsed as ChoiceRecord;
-    }
-  } catch {
-    // unreadable: empty
-  }
-  return { u };
+  const stored = readKeptObject(modelChoiceKey);
+  return stored?.u === u ? (stored as unknown as ChoiceRecord) : { u };
 }
 
 function writeRecord(record: ChoiceRecord): void {
-  try {
-    localStorage.setItem(modelChoiceKey, JSON.stringify(record));
-  } catch {
-    // storage refused: the choice still holds for this screen
-  }
+  // Refused storage is told once; the choice still holds for this screen.
+  keepJson(modelChoiceKey, record);
 }
 
 // A stored choice counts only for a model still offered; an unknown level reads as "off".

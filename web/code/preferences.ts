@@ -1,5 +1,7 @@
 // This computer's starting model and reasoning level for a new coding workspace. The settings
 // dialog writes them; a workspace reads them once, when it is created.
+import { keepJson, readKeptObject } from '../app/storage/kept-values';
+
 export type CodeBrand = 'ruvel' | 'lirvo' | 'zelto';
 export type CodeEffort = 'low' | 'medium' | 'high' | 'max';
 
@@ -11,22 +13,12 @@ export interface CodePreferences {
 export const codePreferencesKey = 'vebochat.code-preferences';
 
 export function readCodePreferences(): CodePreferences {
-  try {
-    const stored = JSON.parse(localStorage.getItem(codePreferencesKey) ?? '{}') as unknown;
-    const record = stored && typeof stored === 'object' && !Array.isArray(stored) ? (stored as Record<string, unknown>) : {};
-    const brand: CodeBrand = record.brand === 'zelto' || record.brand === 'lirvo' ? record.brand : 'ruvel';
-    const effort: CodeEffort = record.effort === 'low' || record.effort === 'high' || record.effort === 'max' ? record.effort : 'medium';
-    return { brand, effort };
-  } catch {
-    return { brand: 'ruvel', effort: 'medium' };
-  }
+  const record = readKeptObject(codePreferencesKey) ?? {};
+  const brand: CodeBrand = record.brand === 'zelto' || record.brand === 'lirvo' ? record.brand : 'ruvel';
+  const effort: CodeEffort = record.effort === 'low' || record.effort === 'high' || record.effort === 'max' ? record.effort : 'medium';
+  return { brand, effort };
 }
 
 export function saveCodePreferences(preferences: CodePreferences): boolean {
-  try {
-    localStorage.setItem(codePreferencesKey, JSON.stringify({ brand: preferences.brand, effort: preferences.effort }));
-    return true;
-  } catch {
-    return false;
-  }
+  return keepJson(codePreferencesKey, { brand: preferences.brand, effort: preferences.effort });
 }

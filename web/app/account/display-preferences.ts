@@ -1,4 +1,5 @@
 import { useSyncExternalStore } from 'react';
+import { keepJson, readKept, readKeptJson } from '../storage/kept-values';
 
 // How chat text looks and how the composer sends on this computer, shared live by every reader
 // in this window and in other windows of the same origin.
@@ -35,14 +36,11 @@ function fromStored(value: unknown): DisplayPreferences {
 
 export function readDisplayPreferences(): DisplayPreferences {
   if (typeof window === 'undefined' || typeof document === 'undefined') return defaultDisplayPreferences;
-  let raw: string | null = null;
-  try {
-    raw = localStorage.getItem(displayPreferencesKey);
-    if (cache && cache.raw === raw) return cache.record;
-    cache = { raw, record: fromStored(raw === null ? {} : JSON.parse(raw)) };
-  } catch {
-    cache = { raw, record: defaultDisplayPreferences };
-  }
+  const raw = readKept(displayPreferencesKey);
+  if (cache && cache.raw === raw) return cache.record;
+  const read = readKeptJson(displayPreferencesKey);
+  // A damaged value was set aside, and the key holds nothing now.
+  cache = { raw: read.state === 'read' ? raw : null, record: read.state === 'read' ? fromStored(read.value) : defaultDisplayPreferences };
   return cache.record;
 }
 
@@ -57,11 +55,7 @@ export function applyDisplayPreferences(): void {
 
 export function setDisplayPreferences(patch: Partial<DisplayPreferences>): void {
   const merged = { ...readDisplayPreferences(), ...patch };
-  try {
-    localStorage.setItem(displayPreferencesKey, JSON.stringify(merged));
-  } catch {
-    return;
-  }
+  if (!keepJson(displayPreferencesKey, merged)) return;
   applyDisplayPreferences();
   window.dispatchEvent(new Event(displayPreferencesEvent));
 }

@@ -1,5 +1,6 @@
 import { NativeCommandError } from '../bridge';
 import { desktopNative } from '../native';
+import { keepValue, readKept } from '../storage/kept-values';
 import { toast } from '../ui/toast';
 
 export type ThemeChoice = 'light' | 'dark' | 'system';
@@ -7,27 +8,19 @@ export type ThemeChoice = 'light' | 'dark' | 'system';
 export const themeStorageKey = 'vebochat.desktop-theme';
 
 export function readTheme(): ThemeChoice {
-  try {
-    const stored = localStorage.getItem(themeStorageKey);
-    return stored === 'light' || stored === 'dark' ? stored : 'system';
-  } catch {
-    return 'system';
-  }
+  const stored = readKept(themeStorageKey);
+  return stored === 'light' || stored === 'dark' ? stored : 'system';
 }
 
 // Puts the choice on the document at once, stores it, and tells the native window; a failure of
-// storage or of the native calls changes nothing the user sees. When the user chose (`fromUser`),
-// a choice the native side could not keep for the next start is said in its words.
+// storage (told once) or of the native calls changes nothing the user sees. When the user chose
+// (`fromUser`), a choice the native side could not keep for the next start is said in its words.
 export function applyTheme(choice: ThemeChoice, fromUser = false): void {
   const root = document.documentElement;
   if (choice === 'system') root.removeAttribute('data-theme');
   else root.setAttribute('data-theme', choice);
-  try {
-    if (choice === 'system') localStorage.removeItem(themeStorageKey);
-    else localStorage.setItem(themeStorageKey, choice);
-  } catch {
-    // storage unavailable: the attribute is already set
-  }
+  const kept = choice === 'system' ? null : choice;
+  if (readKept(themeStorageKey) !== kept) keepValue(themeStorageKey, kept);
   desktopNative.setAppTheme(choice === 'system' ? null : choice).then(
     () => desktopNative.syncWindowChrome().catch(() => {}),
     (error: unknown) => {

@@ -1,20 +1,13 @@
 // Unsent composer text, one entry per conversation ("nova" for one not yet created).
+import { keepValue, readKept } from '../../app/storage/kept-values';
+
 const prefix = 'vb-draft-';
 
 export function readDraft(key: string): string | null {
-  try {
-    return localStorage.getItem(prefix + key);
-  } catch {
-    return null;
-  }
+  return readKept(prefix + key);
 }
 
-// An empty text removes the entry.
+// An empty text removes the entry. Storage that refuses it is told once; the text stays in the box.
 export function writeDraft(key: string, text: string): void {
-  try {
-    if (text) localStorage.setItem(prefix + key, text);
-    else localStorage.removeItem(prefix + key);
-  } catch {
-    // storage full or unavailable: the text stays in the box only
-  }
+  keepValue(prefix + key, text || null);
 }

@@ -1,18 +1,11 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { readRailCollapsed, writeRailCollapsed } from '../../app/frame/rail-collapsed';
 import { exitTransitionMs } from '../../app/ui/transition-time';
 
 export type Movement = 'encolher' | 'expandir';
 
-// Shared with the rail of the other pages, so both keep one state.
-export const collapsedKey = 'vb-sidebar-collapsed';
-
-function store(collapsed: boolean): void {
-  try {
-    localStorage.setItem(collapsedKey, collapsed ? '1' : '0');
-  } catch {
-    // storage unavailable: the state lasts for this page only
-  }
-}
+// The flag is the rail's own (rail-collapsed.ts), so the rail of the other pages keeps one state.
+const store = writeRailCollapsed;
 
 // The sidebar's collapsed flag with its movement: the flag is committed when a collapse has run
 // its width transition, and cleared at once when expanding.
@@ -25,11 +18,7 @@ export function useCollapse(searchOpen: boolean, column: React.RefObject<HTMLEle
   collapsedRef.current = collapsed;
 
   useEffect(() => {
-    try {
-      if (localStorage.getItem(collapsedKey) === '1') setCollapsed(true);
-    } catch {
-      // unreadable: expanded
-    }
+    if (readRailCollapsed()) setCollapsed(true);
   }, []);
 
   const ask = useCallback((collapse: boolean) => {

@@ -1,4 +1,5 @@
 // The session records' database, as the page and the record worker both use it.
+import { committed, databaseOpener as openDatabase } from '../../app/storage/idb-requests';
 
 export const databaseName = 'vebocode';
 export const storeName = 'sessoes';
@@ -14,36 +15,7 @@ export interface RecordWrite {
   head: string;
 }
 
-export function settledRequest<T>(request: IDBRequest<T>): Promise<T> {
-  return new Promise((done, fail) => {
-    request.onsuccess = () => done(request.result);
-    request.onerror = () => fail(request.error);
-  });
-}
-
-export function committed(transaction: IDBTransaction): Promise<void> {
-  return new Promise((done, fail) => {
-    transaction.oncomplete = () => done();
-    transaction.onerror = () => fail(transaction.error);
-    transaction.onabort = () => fail(transaction.error ?? new DOMException('Gravação interrompida', 'AbortError'));
-  });
-}
-
-// Opens the database, once; a failed open is tried again on the next use.
-export function databaseOpener(factory: IDBFactory): () => Promise<IDBDatabase> {
-  let opened: Promise<IDBDatabase> | null = null;
-  return () => {
-    if (!opened) {
-      const request = factory.open(databaseName, 1);
-      request.onupgradeneeded = () => request.result.createObjectStore(storeName);
-      opened = settledRequest(request);
-      opened.catch(() => {
-        opened = null;
-      });
-    }
-    return opened;
-  };
-}
+export const databaseOpener = (factory: IDBFactory) => openDatabase(factory, databaseName, storeName);
 
 // How long one task may spend issuing puts before it lets its thread have a turn.
 const sliceMs = 4;

@@ -30,17 +30,25 @@ export const chunkKey = (key: string, list: ListName, start: number) => `${key}#
 // Both forms' chunks of a list: the first form's keys carry six digits, this form's nine.
 export const listRange = (key: string, list: ListName): [string, string] => [`${key}#${list[0]}`, `${key}#${list[0]}\uffff`];
 
-// The index: the save's time, where the kept items begin in the session, and each list's chunk
-// starts. The first form held each list's chunk count instead.
-export interface RecordHead {
+// Which session a record is, as the session list names it: the list can be made again from the
+// records' heads when local storage lost it or it cannot be read.
+export interface RecordAbout {
+  cwd: string;
+  title: string;
+}
+
+// The index: the save's time, where the kept items begin in the session, each list's chunk
+// starts, and the session's folder and title. The first form held each list's chunk count
+// instead; heads written before the folder was kept lack it.
+export interface RecordHead extends Partial<RecordAbout> {
   at?: number;
   from?: number;
   items: number[] | number;
   messages: number[] | number;
 }
 
-export function headText(at: number, from: number, next: Record<ListName, Chunk[]>): string {
-  return JSON.stringify({ at, from, items: next.items.map((c) => c.start), messages: next.messages.map((c) => c.start) });
+export function headText(at: number, from: number, next: Record<ListName, Chunk[]>, about?: RecordAbout): string {
+  return JSON.stringify({ at, from, items: next.items.map((c) => c.start), messages: next.messages.map((c) => c.start), ...about });
 }
 
 // Cuts values into chunks from `start`; where each ends depends only on what comes before it.
@@ -111,7 +119,8 @@ export interface StoredRecord extends Record<ListName, StoredList> {
 }
 
 // The change that stores the thread's items but the first `dropped`, and the whole conversation,
-// given what storage holds (`before`, none when unknown), and what storage holds once it lands.
+// given what storage holds (`before`, none when unknown), and what storage holds once it lands;
+// `about` names the session in the head.
 export function recordWrite(
   key: string,
   before: StoredRecord | undefined,
@@ -119,6 +128,7 @@ export function recordWrite(
   dropped: number,
   messages: readonly object[],
   at: number,
+  about?: RecordAbout,
 ): { write: RecordWrite; after: StoredRecord } {
   const base = before?.base ?? 0;
   const plans: Record<ListName, ListPlan> = {
@@ -131,7 +141,7 @@ export function recordWrite(
       clear: lists.filter((list) => !before?.[list].whole).map((list) => listRange(key, list)),
       deletes: lists.flatMap((list) => plans[list].gone.map((start) => chunkKey(key, list, start))),
       puts: lists.flatMap((list) => plans[list].puts.map((c): [string, string] => [chunkKey(key, list, c.start), c.values.map(jsonText).join('\n')])),
-      head: headText(at, base + dropped, { items: plans.items.chunks, messages: plans.messages.chunks }),
+      head: headText(at, base + dropped, { items: plans.items.chunks, messages: plans.messages.chunks }, about),
     },
     after: { base, items: { chunks: plans.items.chunks, whole: true }, messages: { chunks: plans.messages.chunks, whole: true } },
   };

@@ -1,9 +1,11 @@
-// An account's coding sessions on this computer: a list of entries in local storage, newest
-// first, each session's record under its own key.
+// An account's coding sessions on this computer: a list of entries kept in local storage (and its
+// copy), newest first, each session's record under its own key. Each record's head also names its
+// session, so a list that was lost or cannot be read is made again from the records.
+import { keepJson, keepValue, readKept, readKeptJson, setAside } from '../../app/storage/kept-values';
 import { folderName } from './labels';
 import { readRecentFolders } from './recents';
 import { parseSavedSession, receiptsKey, sessionKey, sessionKeyPrefix } from './saved-session';
-import { removeSavedSession } from './session-store';
+import { describeSession, removeSavedSession, savedSessionHeads, type SessionHead } from './session-store';
 import type { SessionEntry } from './views/ProjectSidebar';
 
 export const sessionListPrefix = 'vebocode.workspace.';
@@ -13,22 +15,54 @@ export function sessionListKey(account: string): string {
   return `${sessionListPrefix}${account}`;
 }
 
-export function readSessionList(account: string): SessionEntry[] {
-  try {
-    const list = JSON.parse(localStorage.getItem(sessionListKey(account)) ?? '[]') as unknown;
-    if (!Array.isArray(list)) return [];
-    return list
-      .filter((entry): entry is Record<string, unknown> => !!entry && typeof entry === 'object' && typeof entry.id === 'string' && typeof entry.cwd === 'string')
-      .slice(0, sessionListLimit)
-      .map((entry) => ({
-        id: entry.id as string,
-        cwd: entry.cwd as string,
-        title: typeof entry.title === 'string' ? entry.title : '',
-        at: typeof entry.at === 'number' ? entry.at : 0,
-      }));
-  } catch {
-    return [];
+function entryOf(entry: unknown): SessionEntry | null {
+  if (!entry || typeof entry !== 'object') return null;
+  const { id, cwd, title, at } = entry as Record<string, unknown>;
+  if (typeof id !== 'string' || typeof cwd !== 'string') return null;
+  return { id, cwd, title: typeof title === 'string' ? title : '', at: typeof at === 'number' ? at : 0 };
+}
+
+const describeRecords = (account: string, list: readonly SessionEntry[]) => {
+  for (const entry of list) describeSession(sessionKey(account, entry.id), { cwd: entry.cwd, title: entry.title });
+};
+
+// The stored list, and whether it is whole: false when there was none or it could not be read
+// (then set aside), and the records may name sessions it lacks.
+export function readStoredSessionList(account: string): { list: SessionEntry[]; whole: boolean } {
+  const key = sessionListKey(account);
+  const read = readKeptJson(key);
+  if (read.state !== 'read') return { list: [], whole: false };
+  if (!Array.isArray(read.value)) {
+    // JSON that is no list is kept aside like text that does not parse.
+    setAside(key, readKept(key) ?? '');
+    return { list: [], whole: false };
   }
+  const list = read.value.flatMap((entry) => entryOf(entry) ?? []).slice(0, sessionListLimit);
+  describeRecords(account, list);
+  return { list, whole: true };
+}
+
+export function readSessionList(account: string): SessionEntry[] {
+  return readStoredSessionList(account).list;
+}
+
+// The sessions the records' heads name, newest first; heads that do not name a folder are left out.
+export function sessionsOfHeads(account: string, heads: readonly SessionHead[]): SessionEntry[] {
+  const prefix = sessionKey(account, '');
+  return heads
+    .flatMap(({ key, head }) => {
+      if (typeof head.cwd !== 'string' || head.cwd === '') return [];
+      const title = typeof head.title === 'string' && head.title !== '' ? head.title : folderName(head.cwd);
+      return [{ id: key.slice(prefix.length), cwd: head.cwd, title, at: typeof head.at === 'number' ? head.at : 0 }];
+    })
+    .sort((a, b) => b.at - a.at);
+}
+
+// The sessions whose records are stored but which `list` lacks.
+export async function unlistedSessions(account: string, list: readonly SessionEntry[]): Promise<SessionEntry[]> {
+  const listed = new Set(list.map((entry) => entry.id));
+  const found = sessionsOfHeads(account, await savedSessionHeads(sessionKey(account, '')));
+  return found.filter((entry) => !listed.has(entry.id));
 }
 
 // Stores the list; entries past the limit lose their records too, so that storage is not filled
@@ -36,14 +70,11 @@ export function readSessionList(account: string): SessionEntry[] {
 export function storeSessionList(account: string, list: readonly SessionEntry[]): boolean {
   for (const gone of list.slice(sessionListLimit)) {
     removeSavedSession(sessionKey(account, gone.id));
-    localStorage.removeItem(receiptsKey(account, gone.id));
+    keepValue(receiptsKey(account, gone.id), null);
   }
-  try {
-    localStorage.setItem(sessionListKey(account), JSON.stringify(list.slice(0, sessionListLimit)));
-    return true;
-  } catch {
-    return false;
-  }
+  const kept = list.slice(0, sessionListLimit);
+  describeRecords(account, kept);
+  return keepJson(sessionListKey(account), kept);
 }
 
 export function newSessionEntry(cwd: string, id: string = crypto.randomUUID(), now = Date.now()): SessionEntry {
@@ -62,7 +93,7 @@ export function migrateFolderRecords(account: string): SessionEntry[] {
     if (text === null || !record || record.messages.length === 0) continue;
     const entry: SessionEntry = { id: crypto.randomUUID(), cwd: recent.path, title: recent.name, at: record.at };
     // Removed first, so a large record never needs room for two copies.
-    localStorage.removeItem(folderKey);
+    keepValue(folderKey, null);
     try {
       localStorage.setItem(sessionKey(account, entry.id), text);
     } catch {

@@ -1,9 +1,9 @@
 import 'fake-indexeddb/auto';
 import { describe, expect, it, vi } from 'vitest';
 import type { ThreadItem } from './thread-items';
-import { databaseOpener } from './record-database';
+import { databaseOpener, storeName } from './record-database';
 import { moveRecord } from './record-move';
-import { loadSavedSession, removeSavedSession, saveSession } from './session-store';
+import { loadSavedSession, removeSavedSession, saveSession, savedSessionHeads } from './session-store';
 
 describe('session records in IndexedDB', () => {
   const key = 'vebocode.sessao.ana@x.pt/s1';
@@ -165,6 +165,32 @@ describe('session records in IndexedDB', () => {
     expect(moved.items.map((item) => item.kind)).toEqual(['user', 'agent']);
     expect(moved.items[1]).toMatchObject({ agent: { status: 'cancelled' } });
     expect(moved.messages).toEqual([{ role: 'user', content: 'fica' }]);
+    database.close();
+  });
+
+  it.each([
+    ['a head cut short', (head: string, chunk: string[]) => [head.slice(0, -7), chunk]],
+    ['a head naming a chunk that is not there', (head: string, chunk: string[]) => [head.replace('"items":[0]', '"items":[0,50]'), chunk]],
+    ['a value cut short', (head: string, chunk: string[]) => [head, [chunk[0].slice(0, -3)]]],
+  ] as const)('keeps a record with %s aside, so the next save cannot overwrite it', async (_name, damage) => {
+    const key = `vebocode.sessao.ana@x.pt/${_name.replaceAll(' ', '-')}`;
+    expect(await saveSession(key, [{ kind: 'user', text: 'pedido' }], [], 4)).toBe(true);
+    const database = await databaseOpener(indexedDB)();
+    const store = () => database.transaction(storeName, 'readwrite').objectStore(storeName);
+    const read = (where: string) => new Promise<unknown>((done) => (store().get(where).onsuccess = (e) => done((e.target as IDBRequest).result)));
+    const chunkKey = `${key}#i000000000`;
+    const [head, chunk] = damage((await read(key)) as string, (await read(chunkKey)) as string[]);
+    store().put(head, key);
+    store().put(chunk, chunkKey);
+
+    expect(await loadSavedSession(key)).toBeNull();
+    const keys = await new Promise<IDBValidKey[]>((done) => (store().getAllKeys(IDBKeyRange.bound(key, `${key}\uffff`)).onsuccess = (e) => done((e.target as IDBRequest).result)));
+    const aside = keys.map(String).find((where) => where.startsWith(`${key}.danificado-`) && !where.includes('#'))!;
+    expect([await read(aside), await read(`${aside}#i000000000`)]).toEqual([head, chunk]);
+    expect(await saveSession(key, [{ kind: 'user', text: 'de novo' }], [], 5)).toBe(true);
+    expect((await loadSavedSession(key))?.items).toEqual([{ kind: 'user', text: 'de novo' }]);
+    expect(await read(aside)).toBe(head);
+    expect((await savedSessionHeads(key)).map((found) => found.key)).toEqual([key]);
     database.close();
   });
 });

@@ -6,8 +6,11 @@
 // and moved over the first time it is loaded.
 import { nextTask } from '../../app/next-task';
 import type { AgentMessage } from '../../agent/types';
-import { committed, databaseOpener, settledRequest, storeName } from './record-database';
-import { listRange, lists, recordWrite, type Chunk, type RecordHead, type StoredList, type StoredRecord } from './record-layout';
+import { committed, settledRequest } from '../../app/storage/idb-requests';
+import { asideKey, asideMark, keepValue } from '../../app/storage/kept-values';
+import { reportDamagedValue } from '../../app/storage/storage-notices';
+import { databaseOpener, storeName } from './record-database';
+import { listRange, lists, recordWrite, type Chunk, type RecordAbout, type RecordHead, type StoredList, type StoredRecord } from './record-layout';
 import { pageWriter, type SaveCost } from './record-writer';
 import { fromJson, jsonText, parseSavedSession, recordText, savedSessionOf, storeDroppingItems, type SavedSession } from './saved-session';
 import type { ThreadItem } from './thread-items';
@@ -19,6 +22,29 @@ interface RecordBackend {
   remove(key: string): Promise<void>;
   // Takes over the record local storage holds as `text`, off the page's thread, and reads it back.
   move?(key: string, text: string): Promise<SavedSession | null>;
+  // The heads of the records whose keys begin with `prefix`, those that can be read.
+  heads(prefix: string): Promise<SessionHead[]>;
+}
+
+export interface SessionHead {
+  key: string;
+  head: RecordHead;
+}
+
+// What each record's head says of its session, as the session list last named it.
+const abouts = new Map<string, RecordAbout>();
+export function describeSession(key: string, about: RecordAbout): void {
+  abouts.set(key, about);
+}
+
+function parsedHead(text: unknown): RecordHead | null {
+  if (typeof text !== 'string') return null;
+  try {
+    const head = JSON.parse(text) as unknown;
+    return head && typeof head === 'object' ? (head as RecordHead) : null;
+  } catch {
+    return null;
+  }
 }
 
 // How long one task may spend on a save before it lets the page have its turn.
@@ -52,6 +78,20 @@ function readList(key: string, texts: string[][], starts: number[] | number | un
 
 const listValues = (list: StoredList) => list.chunks.flatMap((chunk) => chunk.values);
 
+// Moves a record's head and chunks under a key of their own, in one transaction.
+async function setRecordAside(database: IDBDatabase, key: string): Promise<void> {
+  const store = database.transaction(storeName, 'readwrite').objectStore(storeName);
+  const range = IDBKeyRange.bound(key, `${key}#\uffff`);
+  const [keys, values] = await Promise.all([settledRequest(store.getAllKeys(range)), settledRequest(store.getAll(range))]);
+  const aside = asideKey(key, Date.now());
+  keys.forEach((where, k) => {
+    if (typeof where !== 'string' || (where !== key && !where.startsWith(`${key}#`))) return;
+    store.put(values[k], aside + where.slice(key.length));
+    store.delete(where);
+  });
+  await committed(store.transaction);
+}
+
 function indexedBackend(factory: IDBFactory): RecordBackend {
   const database = databaseOpener(factory);
   const writer = pageWriter(factory);
@@ -60,7 +100,7 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
   // A write that fails leaves storage as it was, and so what this page knows of it.
   const writeRecord: RecordBackend['write'] = async (key, items, dropped, messages, at, cost) => {
     const planStart = performance.now();
-    const { write, after } = recordWrite(key, stored.get(key), items, dropped, messages, at);
+    const { write, after } = recordWrite(key, stored.get(key), items, dropped, messages, at, abouts.get(key));
     cost.ms += performance.now() - planStart;
     await writer.write(write, cost);
     stored.set(key, after);
@@ -74,10 +114,17 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
         ...lists.map((list) => settledRequest(store.getAll(IDBKeyRange.bound(...listRange(key, list))))),
       ]);
       if (typeof head !== 'string') return null;
-      const index = JSON.parse(head) as RecordHead;
-      const [items, messages] = lists.map((list, k) => readList(key, chunks[k] as string[][], index[list]));
-      stored.set(key, { base: index.from ?? 0, items, messages });
-      return savedSessionOf({ items: listValues(items) as ThreadItem[], messages: listValues(messages) as AgentMessage[], at: index.at });
+      try {
+        const index = JSON.parse(head) as RecordHead;
+        const [items, messages] = lists.map((list, k) => readList(key, chunks[k] as string[][], index[list]));
+        stored.set(key, { base: index.from ?? 0, items, messages });
+        return savedSessionOf({ items: listValues(items) as ThreadItem[], messages: listValues(messages) as AgentMessage[], at: index.at });
+      } catch {
+        // Unreadable: moved aside whole, so the session's next save cannot overwrite it.
+        await setRecordAside(await database(), key);
+        reportDamagedValue();
+        return null;
+      }
     },
     // One write at a time, each planned against what the one before it left.
     write(key, items, dropped, messages, at, cost) {
@@ -96,6 +143,18 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
       await writer.move(key, text);
       return backend.load(key);
     },
+    async heads(prefix) {
+      const store = (await database()).transaction(storeName).objectStore(storeName);
+      // A record's chunks sit under its key and a "#": only the heads are read, and none set aside.
+      const keys = (await settledRequest(store.getAllKeys(IDBKeyRange.bound(prefix, `${prefix}\uffff`)))).filter(
+        (key): key is string => typeof key === 'string' && !key.includes('#', prefix.length) && !key.includes(asideMark, prefix.length),
+      );
+      const texts = await Promise.all(keys.map((key) => settledRequest(store.get(key))));
+      return keys.flatMap((key, k) => {
+        const head = parsedHead(texts[k]);
+        return head ? [{ key, head }] : [];
+      });
+    },
   };
   return backend;
 }
@@ -108,6 +167,8 @@ const localBackend: RecordBackend = {
     cost.ms += performance.now() - start;
   },
   remove: async (key) => localStorage.removeItem(key),
+  // Whole records in local storage do not name their folder.
+  heads: async () => [],
 };
 
 let backend: RecordBackend | null = null;
@@ -131,14 +192,14 @@ export async function loadSavedSession(key: string): Promise<SavedSession | null
     if (text === null) return null;
     saved = (await store.move?.(key, text).catch(() => null)) ?? null;
     if (saved !== null) {
-      localStorage.removeItem(key);
+      keepValue(key, null);
       return saved;
     }
     // No worker took it over: the page reads and stores it itself.
     saved = parseSavedSession(text);
     if (saved !== null) {
       const { items, messages, at } = saved;
-      void saveSession(key, items, messages, at).then((stored) => stored && localStorage.removeItem(key));
+      void saveSession(key, items, messages, at).then((stored) => stored && keepValue(key, null));
     }
   }
   return saved;
@@ -159,7 +220,16 @@ export async function saveSession(
   return storeDroppingItems(items, messages, (dropped) => records().write(key, items, dropped, messages, at, cost));
 }
 
+// The heads of the stored records whose keys begin with `prefix`; none when they cannot be read.
+export async function savedSessionHeads(prefix: string): Promise<SessionHead[]> {
+  try {
+    return await records().heads(prefix);
+  } catch {
+    return [];
+  }
+}
+
 export function removeSavedSession(key: string): void {
   void records().remove(key).catch(() => {});
-  if (records() !== localBackend) localStorage.removeItem(key);
+  if (records() !== localBackend) keepValue(key, null);
 }

@@ -2,6 +2,7 @@
 // every few seconds sends the projects and answers the phone's open requests. The loop lives as
 // long as the credential; a new sign-out callback or project list does not restart it.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { keepValue, readKept } from '../../app/storage/kept-values';
 import { codeNative } from '../native';
 import { ComputerRegistration, type OpenRequest, type ProjectEntry, type RegistrationStatus } from './computer-registration';
 import type { RemoteOpen } from './use-remote-open';
@@ -10,14 +11,11 @@ export const registrationPeriodMs = 4000;
 
 function computerClientId(account: string): string {
   const key = `vebocode.computer.${account}`;
-  let id = localStorage.getItem(key);
+  let id = readKept(key);
   if (!id) {
     id = crypto.randomUUID();
-    try {
-      localStorage.setItem(key, id);
-    } catch {
-      // a new id next time; the service then sees a new computer
-    }
+    // Refused, it is told once: a new id next time, and the service then sees a new computer.
+    keepValue(key, id);
   }
   return id;
 }

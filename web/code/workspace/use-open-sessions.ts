@@ -1,7 +1,8 @@
 // The account's coding sessions on this computer, stored with every change, and which of them
-// have a workspace open and which one stands in front (none: the blank workspace).
-import { useCallback, useRef, useState } from 'react';
-import { migrateFolderRecords, newSessionEntry, readSessionList, storeSessionList } from './session-list';
+// have a workspace open and which one stands in front (none: the blank workspace). A list that
+// was lost or could not be read gets back the sessions whose records are stored.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { migrateFolderRecords, newSessionEntry, readStoredSessionList, storeSessionList, unlistedSessions } from './session-list';
 import type { SessionEntry } from './views/ProjectSidebar';
 
 export interface OpenSessions {
@@ -16,10 +17,8 @@ export interface OpenSessions {
 }
 
 export function useOpenSessions(account: string, onNoSpace: () => void): OpenSessions {
-  const [sessions, setSessions] = useState<SessionEntry[]>(() => {
-    const list = readSessionList(account);
-    return list.length > 0 ? list : migrateFolderRecords(account);
-  });
+  const [stored] = useState(() => readStoredSessionList(account));
+  const [sessions, setSessions] = useState<SessionEntry[]>(() => (stored.list.length > 0 ? stored.list : migrateFolderRecords(account)));
   const sessionsRef = useRef(sessions);
   const [activeId, setActiveId] = useState<string | null>(null);
   const [opened, setOpened] = useState<string[]>([]);
@@ -35,6 +34,19 @@ export function useOpenSessions(account: string, onNoSpace: () => void): OpenSes
     },
     [account],
   );
+
+  useEffect(() => {
+    if (stored.whole) return;
+    let live = true;
+    void unlistedSessions(account, sessionsRef.current).then((found) => {
+      // Sessions made meanwhile stay first; the found ones join at the end, newest first.
+      const missing = found.filter((entry) => !sessionsRef.current.some((old) => old.id === entry.id));
+      if (live && missing.length > 0) changeList((list) => [...list, ...missing]);
+    });
+    return () => {
+      live = false;
+    };
+  }, [account, stored, changeList]);
 
   const open = useCallback(
     (entry: SessionEntry, activate: boolean) => {

@@ -1,6 +1,7 @@
 // The session's mirror on the service: started once there is a folder, a credential and, for a
 // session, this computer's id; told of every model or level change; ended with the workspace.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { keepJson, readKeptList } from '../../app/storage/kept-values';
 import { SessionMirror, type Mirror, type MirrorEvent, type MirrorUpdate, type SessionMirrorOptions } from '../mirror/session-mirror';
 import type { CodeBrand, CodeEffort } from '../preferences';
 import { brandLabels } from './labels';
@@ -26,14 +27,9 @@ export interface MirrorSettings {
 function receiptsStore(key: string) {
   return {
     load: (): string[] => {
-      try {
-        const ids = JSON.parse(localStorage.getItem(key) ?? '[]') as unknown;
-        return Array.isArray(ids) ? ids.filter((id): id is string => typeof id === 'string') : [];
-      } catch {
-        return [];
-      }
+      return readKeptList(key).filter((id): id is string => typeof id === 'string');
     },
-    save: (ids: string[]) => localStorage.setItem(key, JSON.stringify(ids)),
+    save: (ids: string[]) => keepJson(key, ids),
   };
 }
 

@@ -2,6 +2,7 @@
 // from the title and the item texts, so every block with the same list shares them.
 import { Check } from 'lucide-react';
 import { useEffect, useState } from 'react';
+import { keepJson, readKeptList } from '../../app/storage/kept-values';
 import { InlineText } from '../inline';
 import { BlockTitle } from './frame';
 import type { RecordOf } from './records';
@@ -18,12 +19,8 @@ export const checklistKey = (c: RecordOf<'checklist'>) =>
 
 // The stored flags, when they are a list as long as the items; anything else is ignored.
 function storedFlags(key: string, count: number): boolean[] | null {
-  try {
-    const stored: unknown = JSON.parse(localStorage.getItem(key) ?? 'null');
-    return Array.isArray(stored) && stored.length === count ? stored.map((flag) => flag === true) : null;
-  } catch {
-    return null;
-  }
+  const stored = readKeptList(key);
+  return stored.length === count ? stored.map((flag) => flag === true) : null;
 }
 
 export function ChecklistBlock({ c }: { c: RecordOf<'checklist'> }) {
@@ -40,11 +37,8 @@ export function ChecklistBlock({ c }: { c: RecordOf<'checklist'> }) {
   const toggle = (index: number) => {
     const next = done.map((flag, i) => (i === index ? !flag : flag));
     setState({ key, flags: next });
-    try {
-      localStorage.setItem(key, JSON.stringify(next));
-    } catch {
-      // Storage that cannot be written leaves the ticks for this view only.
-    }
+    // Storage that cannot be written is told once, and leaves the ticks for this view only.
+    keepJson(key, next);
   };
 
   const ticked = done.filter(Boolean).length;
