@@ -2,7 +2,8 @@
 // thread name, and their memory.
 import { readdirSync, readFileSync } from 'node:fs';
 
-const read = (path: string) => {
+/** A /proc file's text, or '' when the process is gone. */
+export const readProc = (path: string) => {
   try {
     return readFileSync(path, 'utf8');
   } catch {
@@ -10,8 +11,8 @@ const read = (path: string) => {
   }
 };
 // The fields of /proc/<pid>/stat after the command name.
-const statFields = (path: string) => {
-  const stat = read(path);
+export const statFields = (path: string) => {
+  const stat = readProc(path);
   return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
 };
 
@@ -20,14 +21,14 @@ export function webProcesses(parent: number): number[] {
   return readdirSync('/proc')
     .filter((name) => /^\d+$/.test(name))
     .map(Number)
-    .filter((pid) => read(`/proc/${pid}/comm`).startsWith('WebKitWebProces') && Number(statFields(`/proc/${pid}/stat`)[1]) === parent);
+    .filter((pid) => readProc(`/proc/${pid}/comm`).startsWith('WebKitWebProces') && Number(statFields(`/proc/${pid}/stat`)[1]) === parent);
 }
 
 /** CPU ticks of each thread of a process, by thread name. */
 export function threadTicks(pid: number): Map<string, number> {
   const ticks = new Map<string, number>();
   for (const tid of readdirSync(`/proc/${pid}/task`)) {
-    const name = read(`/proc/${pid}/task/${tid}/comm`).trim();
+    const name = readProc(`/proc/${pid}/task/${tid}/comm`).trim();
     const fields = statFields(`/proc/${pid}/task/${tid}/stat`);
     ticks.set(name, (ticks.get(name) ?? 0) + Number(fields[11]) + Number(fields[12]));
   }
@@ -35,7 +36,7 @@ export function threadTicks(pid: number): Map<string, number> {
 }
 
 /** The proportional set size of a process, in MiB. */
-export const pssMiB = (pid: number) => Number(/^Pss:\s+(\d+)/m.exec(read(`/proc/${pid}/smaps_rollup`))?.[1] ?? 0) / 1024;
+export const pssMiB = (pid: number) => Number(/^Pss:\s+(\d+)/m.exec(readProc(`/proc/${pid}/smaps_rollup`))?.[1] ?? 0) / 1024;
 
 /** Where a process's PSS sits, in MiB: the heap and the anonymous mappings (split into
  *  writable and executable, which is compiled code), shared memory (memfd, /dev/shm, the GPU),
@@ -43,7 +44,7 @@ export const pssMiB = (pid: number) => Number(/^Pss:\s+(\d+)/m.exec(read(`/proc/
 export function pssByKind(pid: number): Record<string, number> {
   const kinds: Record<string, number> = { anonymous: 0, 'anonymous executable': 0, heap: 0, shared: 0, files: 0, other: 0 };
   let kind = 'other';
-  for (const line of read(`/proc/${pid}/smaps`).split('\n')) {
+  for (const line of readProc(`/proc/${pid}/smaps`).split('\n')) {
     const mapping = /^[0-9a-f]+-[0-9a-f]+ (\S{4}) \S+ \S+ \S+\s*(.*)$/.exec(line);
     if (mapping) {
       const [, perms, name] = mapping;

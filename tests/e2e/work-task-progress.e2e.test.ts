@@ -4,23 +4,16 @@
 // dialog and one saved to the library. A preview whose "PDF" is a page with a script never runs:
 // it reaches the frame as a PDF. PDFs made to exhaust the previewer (a huge image, slow shadings,
 // 64 MiB of noise) end in bounded memory and time, with the page answering throughout.
-import { readFileSync, readdirSync } from 'node:fs';
+import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
 import { appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { readProc, statFields } from './web-process';
 
-const readProc = (path: string) => {
-  try {
-    return readFileSync(path, 'utf8');
-  } catch {
-    return '';
-  }
-};
 // The state and parent of a process, from /proc/<pid>/stat.
 const statOf = (pid: number) => {
-  const stat = readProc(`/proc/${pid}/stat`);
-  const [state, ppid] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  const [state, ppid] = statFields(`/proc/${pid}/stat`);
   return { state, ppid: Number(ppid) };
 };
 const rssMiB = (pid: number) => Number(/^VmRSS:\s+(\d+)/m.exec(readProc(`/proc/${pid}/status`))?.[1] ?? 0) / 1024;
