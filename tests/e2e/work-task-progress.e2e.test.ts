@@ -300,13 +300,14 @@ describe('a cloud task’s progress, files and sources', () => {
     expect(result.peakChildMiB).toBeLessThan(1024);
   });
 
-  it('stops the drawing when its preview closes: one at a time, none left after', { timeout: 120_000 }, async () => {
+  it('stops the drawing when its preview closes: one at a time, none left after', { timeout: 180_000 }, async () => {
     await control(`/__test/work/tasks/${taskId}/files`, { files: [{ nome: 'lento.pdf', mime: 'application/pdf', pdfCrafted: 'imagem-enorme' }] });
     const watch = watchProcesses(appPid(app.env));
     for (let round = 0; round < 3; round++) {
       await clickLabelled('Pré-visualizar lento.pdf');
       const drawing = performance.now();
-      while (watch.drawersNow() === 0 && performance.now() - drawing < 10_000) await new Promise((wait) => setTimeout(wait, 50));
+      // The file comes from the service before the drawing starts: on a busy machine that can take a while.
+      while (watch.drawersNow() === 0 && performance.now() - drawing < 30_000) await new Promise((wait) => setTimeout(wait, 50));
       expect(watch.drawersNow()).toBe(1);
       await app.browser.keys('Escape');
       await until('the preview closed', `!document.querySelector('[role="dialog"]')`);

@@ -2,7 +2,7 @@ import 'fake-indexeddb/auto';
 import { describe, expect, it } from 'vitest';
 import { databaseOpener, storeName } from './record-database';
 import { sessionKey } from './saved-session';
-import { readStoredSessionList, sessionListKey, sessionsOfHeads, storeSessionList, unlistedSessions } from './session-list';
+import { readStoredSessionList, recordCatchUp, sessionListKey, sessionsOfHeads, storeSessionList, unlistedSessions } from './session-list';
 import { saveSession } from './session-store';
 import type { SessionEntry } from './views/ProjectSidebar';
 
@@ -33,6 +33,10 @@ describe('the session list made again from the records', () => {
       entry('s3', '/p/loja', 'loja', 30),
       entry('s1', '/p/loja', 'corrige o carrinho', 10),
     ]);
+    // A list written before its retitle reached the disk takes the title saved with the record
+    // since; a list entry newer than the record keeps its own.
+    const { titles } = await recordCatchUp(account, [entry('s1', '/p/loja', 'loja', 5), entry('s3', '/p/loja', 'outro', 31)]);
+    expect([...titles]).toEqual([['s1', 'corrige o carrinho']]);
   });
 
   it.each([

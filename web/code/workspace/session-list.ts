@@ -60,9 +60,21 @@ export function sessionsOfHeads(account: string, heads: readonly SessionHead[]):
 
 // The sessions whose records are stored but which `list` lacks.
 export async function unlistedSessions(account: string, list: readonly SessionEntry[]): Promise<SessionEntry[]> {
-  const listed = new Set(list.map((entry) => entry.id));
+  return (await recordCatchUp(account, list)).missing;
+}
+
+// What the records know that `list` does not: the sessions it lacks, and the titles saved with a
+// record after the list's own entry was last stored (a retitle the engine had not yet written to
+// disk when the app was killed, while the record's transaction had completed).
+export async function recordCatchUp(account: string, list: readonly SessionEntry[]): Promise<{ missing: SessionEntry[]; titles: Map<string, string> }> {
+  const listed = new Map(list.map((entry) => [entry.id, entry]));
   const found = sessionsOfHeads(account, await savedSessionHeads(sessionKey(account, '')));
-  return found.filter((entry) => !listed.has(entry.id));
+  const titles = new Map<string, string>();
+  for (const entry of found) {
+    const known = listed.get(entry.id);
+    if (known && entry.at > known.at && entry.title !== known.title && entry.title !== folderName(entry.cwd)) titles.set(entry.id, entry.title);
+  }
+  return { missing: found.filter((entry) => !listed.has(entry.id)), titles };
 }
 
 // Stores the list; entries past the limit lose their records too, so that storage is not filled

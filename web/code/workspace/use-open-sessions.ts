@@ -1,8 +1,10 @@
 // The account's coding sessions on this computer, stored with every change, and which of them
-// have a workspace open and which one stands in front (none: the blank workspace). A list that
-// was lost or could not be read gets back the sessions whose records are stored.
+// have a workspace open and which one stands in front (none: the blank workspace). The list gets
+// back every session whose record is stored but which it lacks: a list that was lost or could not
+// be read, and one the engine had not yet written to disk when the app was killed (it writes local
+// storage lazily; a record's transaction is on disk once it completes).
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { migrateFolderRecords, newSessionEntry, readStoredSessionList, storeSessionList, unlistedSessions } from './session-list';
+import { migrateFolderRecords, newSessionEntry, readStoredSessionList, recordCatchUp, storeSessionList } from './session-list';
 import type { SessionEntry } from './views/ProjectSidebar';
 
 export interface OpenSessions {
@@ -36,12 +38,12 @@ export function useOpenSessions(account: string, onNoSpace: () => void): OpenSes
   );
 
   useEffect(() => {
-    if (stored.whole) return;
     let live = true;
-    void unlistedSessions(account, sessionsRef.current).then((found) => {
+    void recordCatchUp(account, sessionsRef.current).then(({ missing, titles }) => {
       // Sessions made meanwhile stay first; the found ones join at the end, newest first.
-      const missing = found.filter((entry) => !sessionsRef.current.some((old) => old.id === entry.id));
-      if (live && missing.length > 0) changeList((list) => [...list, ...missing]);
+      const added = missing.filter((entry) => !sessionsRef.current.some((old) => old.id === entry.id));
+      if (!live || (added.length === 0 && titles.size === 0)) return;
+      changeList((list) => [...list.map((entry) => (titles.has(entry.id) ? { ...entry, title: titles.get(entry.id)! } : entry)), ...added]);
     });
     return () => {
       live = false;
