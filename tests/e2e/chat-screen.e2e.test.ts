@@ -1,7 +1,8 @@
 // The chat screen in the real application against the stand-in service: a new conversation with a
 // chosen model and reasoning level and an attachment, then renaming, grouping, archiving and
 // deleting it from the sidebar; the unsent text kept across conversations and a restart; a new
-// conversation's title while its reply streams; and deleting the open conversation on a slow service.
+// conversation's title while its reply streams; deleting the open conversation on a slow service; and
+// an account or a conversation the service answers with an error, which does not blame the connection.
 import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -11,6 +12,7 @@ import {
   createTestUser,
   endInstance,
   fillField,
+  reloadPage,
   serviceUrl,
   signIn,
   startApp,
@@ -300,5 +302,51 @@ describe('the chat screen', () => {
       return { gone: w.vbGone ?? false, back: w.vbBack ?? false };
     });
     expect(seen).toEqual({ gone: true, back: false });
+  });
+
+  it('says the service answered with an error, not that it cannot be reached, when the account answers 500', async () => {
+    const { browser } = app;
+    expect(await browser.execute(() => [window.innerWidth, window.innerHeight])).toEqual([1100, 760]);
+    await control('/__test/fail', { path: '/api/me', method: 'GET', status: 500 });
+    await reloadPage(app, 40_000);
+    await browser.waitUntil(async () => browser.execute(() => !!document.querySelector('.vb-offline-card')), {
+      timeout: 40_000,
+      timeoutMsg: 'no card for the failed account',
+    });
+    const card = await browser.execute(() => ({
+      title: document.querySelector('.vb-offline-title')?.textContent,
+      lines: [...document.querySelectorAll('.vb-offline-sub')].map((e) => e.textContent),
+      retry: document.querySelector('.vb-offline-retry')?.textContent,
+    }));
+    expect(card).toEqual({
+      title: 'O servidor respondeu com um erro.',
+      lines: ['Código do erro: 500', `Servidor: ${serviceUrl}`],
+      retry: 'Tentar de novo',
+    });
+    await clickText(app, '.vb-offline-retry', 'Tentar de novo');
+    await waitForComposer(app);
+  });
+
+  it('says the service answered with an error when a conversation answers 500, and opens it on a retry', async () => {
+    const { browser } = app;
+    const [open] = await conversations(token);
+    await control('/__test/fail', { path: `/api/conversations/${open.id}`, method: 'GET', status: 500 });
+    await browser.keys(['Control', 'k']);
+    await browser.waitUntil(async () => browser.execute(() => !!document.querySelector('.vb-gsearch-input')));
+    await (await browser.$('.vb-gsearch-input')).setValue(open.title);
+    await clickText(app, '.vb-gsearch-item .vb-gsearch-nome', open.title);
+    await browser.waitUntil(async () => browser.execute(() => !!document.querySelector('.vb-page-body [role="alert"]')), {
+      timeoutMsg: 'no failure frame',
+    });
+    const shown = await browser.execute(() => ({
+      title: document.querySelector('.vb-page-hero h1')?.textContent,
+      alert: document.querySelector('.vb-page-body [role="alert"]')?.textContent,
+    }));
+    expect(shown).toEqual({
+      title: 'Não foi possível abrir a conversa',
+      alert: 'O servidor respondeu com um erro (código 500). Tenta novamente.',
+    });
+    await clickText(app, '.vb-settings-secondary', 'Tentar novamente');
+    await browser.waitUntil(async () => (await browser.getTitle()).startsWith(open.title), { timeoutMsg: 'the conversation did not open' });
   });
 });

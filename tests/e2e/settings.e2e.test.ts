@@ -2,9 +2,9 @@
 // a search for "tema" leads to the appearance rows, whose monospaced font reaches the message
 // bubbles and survives a restart; "Sobre ti" is saved to the account; a memory is added and
 // forgotten; the work preferences change their approval mode and revoke a saved site; a service
-// that asks for a key is connected; the activity page exports its record to disk; the library
-// lists, finds and deletes documents; and a password change signs the app out and forgets the
-// stored credential.
+// that asks for a key is connected, and an authorisation address that is none is blamed on the
+// service; the activity page exports its record to disk; the library lists, finds and deletes
+// documents; and a password change signs the app out and forgets the stored credential.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -177,6 +177,18 @@ describe('settings dialog', () => {
     expect(servers).toMatchObject([{ name: 'cambio', enabled: true }]);
     const connect = (await requests('/api/mcp/ligar', 'POST')).at(-1);
     expect(connect?.body).toEqual({ id: 'cambio', chave: 'chave-secreta' });
+  });
+
+  // The page acts on the reply's "estado" whatever its status but 403, so a failure the stand-in
+  // is told to answer can carry an authorisation address that is none.
+  it('says an authorisation address that is none is the service’s fault, not the connection’s', async () => {
+    await control('/__test/fail', { path: '/api/mcp/ligar', method: 'POST', status: 400, body: { estado: 'autorizar', authorizeUrl: 'nada' } });
+    await click('.vb-lig-ligar', 'Ligar Agenda');
+    await until(
+      `[...document.querySelectorAll('.vb-toast')].some((t) => t.textContent.includes('O serviço devolveu um endereço de autorização inválido.'))`,
+      'no notice of the unusable address',
+    );
+    expect(await page(`[...document.querySelectorAll('.vb-toast')].some((t) => t.textContent.includes('Sem ligação'))`)).toBe(false);
   });
 
   it('opens the activity page from the profile section and exports its record to disk', async () => {

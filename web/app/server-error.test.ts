@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ErroDoServidor, sendErrorText, serverErrorMessages, toServerError } from './server-error';
+import { ErroDoServidor, requestFailureText, sendErrorText, serverErrorMessages, toServerError } from './server-error';
 
 function response(status: number, body: string | null, headers: Record<string, string> = {}): Response {
   return new Response(body, { status, headers });
@@ -52,5 +52,19 @@ describe('sendErrorText', () => {
     ['a thrown text', 'oops', 'Não foi possível enviar. Tenta de novo.'],
   ])('%s', (_name, error, text) => {
     expect(sendErrorText(error)).toBe(text);
+  });
+});
+
+describe('requestFailureText', () => {
+  // Only a request that got no answer blames the connection.
+  it.each([
+    ['a network failure', new TypeError('Failed to fetch'), 'Sem ligação.'],
+    ['a time-out', new DOMException('O pedido demorou demasiado.', 'TimeoutError'), 'Sem ligação.'],
+    ['an error the service answered', new ErroDoServidor('Serviço em manutenção.', 503), 'Serviço em manutenção.'],
+    ['a service error without a message', new ErroDoServidor(' ', 500), 'Não foi possível.'],
+    ['a cancelled request', new DOMException('cancelado', 'AbortError'), 'Não foi possível.'],
+    ['any other error', new Error('boom'), 'Não foi possível.'],
+  ])('%s', (_name, error, text) => {
+    expect(requestFailureText(error, 'Sem ligação.', 'Não foi possível.')).toBe(text);
   });
 });

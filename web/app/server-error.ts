@@ -67,6 +67,21 @@ export async function toServerError(response: Response): Promise<ErroDoServidor>
   return new ErroDoServidor(errorMessageOf(body, response.status), response.status, errorCodeOf(body), retryAfterOf(response));
 }
 
+// A request that got no answer: the network failed (fetch rejects with a "TypeError") or it ran
+// out of time (a "TimeoutError"). Anything else means the service answered, or the program erred.
+export function failedOnTheWay(error: unknown): boolean {
+  const name = (error as { name?: unknown } | null)?.name;
+  return name === 'TypeError' || name === 'TimeoutError';
+}
+
+// The text for a request that threw: `connectionText` when it got no answer, the service's own
+// message when it answered with an error, else `otherwise`.
+export function requestFailureText(error: unknown, connectionText: string, otherwise: string): string {
+  if (failedOnTheWay(error)) return connectionText;
+  if (error instanceof ErroDoServidor && error.message.trim() !== '') return error.message;
+  return otherwise;
+}
+
 export function sendErrorText(error: unknown): string {
   if (error instanceof TypeError) return 'Sem ligação ao servidor. Verifica a internet e tenta de novo.';
   if (error instanceof Error && error.message.trim() !== '') return error.message;

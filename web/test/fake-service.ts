@@ -13,6 +13,7 @@
 // requests answer 404 with { error: "no fake route: <METHOD> <path>" }. Bodies are recorded
 // parsed: JSON as a value, form data as a FormData, nothing as undefined.
 import { ApiTransport } from '../app/api-transport';
+import { ErroDoServidor } from '../app/server-error';
 
 export interface RecordedRequest {
   method: string;
@@ -63,6 +64,17 @@ function recordedBody(body: BodyInit | null | undefined): unknown {
     }
   }
   return body;
+}
+
+// Ways a request to the service fails, each with the text its caller should show: the first two
+// got no answer and so blame the connection; the others carry the service's own message.
+export function failedRequests(connectionText: string, serviceMessage: string): [string, RouteHandler, string][] {
+  return [
+    ['a network failure', () => Promise.reject(new TypeError('Failed to fetch')), connectionText],
+    ['a time-out', () => Promise.reject(new DOMException('O pedido demorou demasiado.', 'TimeoutError')), connectionText],
+    ['a 500 with the service’s message', () => jsonResponse({ error: serviceMessage }, { status: 500 }), serviceMessage],
+    ['a service error thrown by the request', () => Promise.reject(new ErroDoServidor(serviceMessage, 503)), serviceMessage],
+  ];
 }
 
 export class FakeService {

@@ -104,6 +104,20 @@ describe('AppRoot', () => {
   });
 
   it.each([
+    ['the account gets no answer', '/api/me', () => Promise.reject(new TypeError('Failed to fetch')), ['Não foi possível ligar ao servidor.']],
+    ['the account times out', '/api/me', () => Promise.reject(new DOMException('O pedido demorou demasiado.', 'TimeoutError')), ['Não foi possível ligar ao servidor.']],
+    ['the account answers 500', '/api/me', () => jsonResponse({ error: 'x' }, { status: 500 }), ['O servidor respondeu com um erro.', 'Código do erro: 500']],
+    ['the models answer 503', '/api/models', () => jsonResponse({}, { status: 503 }), ['O servidor respondeu com um erro.', 'Código do erro: 503']],
+  ])('blames the connection on the offline card only when it failed: %s', async (_name, path, answer, lines) => {
+    service.on('GET', path, answer);
+    render(<AppRoot />);
+    await screen.findByText(/^Servidor: /);
+    const card = document.querySelector('.vb-offline-card')!;
+    expect([...card.querySelectorAll('p')].map((p) => p.textContent)).toEqual([...lines, 'Servidor: http://127.0.0.1:3100']);
+    expect(card.querySelector('.vb-offline-retry')?.textContent).toBe('Tentar de novo');
+  });
+
+  it.each([
     ['the account', '/api/me'],
     ['the models', '/api/models'],
   ])('signs out locally when %s answers 401', async (_name, path) => {
@@ -160,6 +174,18 @@ describe('AppRoot', () => {
     await screen.findByText('Não foi possível abrir a conversa');
     fireEvent.click(screen.getByRole('button', { name: 'Tentar novamente' }));
     expect((await screen.findByTestId('chat')).textContent).toMatch(/^chat:A/);
+  });
+
+  it.each([
+    ['gets no answer', () => Promise.reject(new TypeError('Failed to fetch')), 'Verifica a ligação e tenta novamente.'],
+    ['answers 500', () => jsonResponse({ error: 'x' }, { status: 500 }), 'O servidor respondeu com um erro (código 500). Tenta novamente.'],
+    ['answers with a body that is not JSON', () => new Response('<html>', { status: 200 }), 'O servidor respondeu com um erro. Tenta novamente.'],
+  ])('blames the connection for a conversation only when the request %s', async (_name, answer, text) => {
+    service.on('GET', '/api/conversations/a', answer);
+    await signedIn();
+    navigate('/chat/a');
+    expect((await screen.findByRole('alert')).textContent).toBe(text);
+    expect(screen.getByRole('button', { name: 'Tentar novamente' })).toBeTruthy();
   });
 
   it('says a conversation the service no longer has is gone, not that the connection failed', async () => {

@@ -77,7 +77,7 @@ export function AppRoot() {
   if (session.tokenLoading) return <LoadingScreen />;
   if (!token || !transport) return <DesktopSignIn onAuthed={session.onAuthed} notice={session.tokenReadError} />;
   if (!account.ready) return <LoadingScreen />;
-  if (account.offline) return <OfflineCard serverUrl={serverUrl} onRetry={account.retry} />;
+  if (account.offline) return <OfflineCard serverUrl={serverUrl} failure={account.failure} onRetry={account.retry} />;
 
   const onCode = activePath === '/code';
   const initialMode: ChatMode = activePath === '/work' ? 'work' : activePath === '/help' ? 'help' : 'chat';

@@ -4,6 +4,11 @@ import type { ConversationFailure } from './use-app-router';
 
 export const conversationGoneText = 'Esta conversa já não existe.';
 
+function answeredErrorText(status: number | null): string {
+  const named = status === null ? '' : ` (código ${status})`;
+  return `O servidor respondeu com um erro${named}. Tenta novamente.`;
+}
+
 export interface ConversationFrameProps {
   shell: AppShell;
   // Null while the conversation is read.
@@ -12,7 +17,8 @@ export interface ConversationFrameProps {
 }
 
 // The frame shown while a conversation is read, or after reading it failed. Asking again for a
-// conversation the service no longer has cannot help, so only a connection failure offers it.
+// conversation the service no longer has cannot help, so only the other failures offer it; an
+// error the service answered with is named as such, not as a connection to check.
 export function ConversationFrame({ shell, failure, onRetry }: ConversationFrameProps) {
   if (failure === null) {
     return (
@@ -23,7 +29,7 @@ export function ConversationFrame({ shell, failure, onRetry }: ConversationFrame
       </PageFrame>
     );
   }
-  if (failure === 'gone') {
+  if (failure.kind === 'gone') {
     return (
       <PageFrame shell={shell} title="Não foi possível abrir a conversa">
         <p role="alert">{conversationGoneText}</p>
@@ -32,7 +38,7 @@ export function ConversationFrame({ shell, failure, onRetry }: ConversationFrame
   }
   return (
     <PageFrame shell={shell} title="Não foi possível abrir a conversa">
-      <p role="alert">Verifica a ligação e tenta novamente.</p>
+      <p role="alert">{failure.kind === 'answered' ? answeredErrorText(failure.status) : 'Verifica a ligação e tenta novamente.'}</p>
       <button type="button" className="vb-settings-secondary" onClick={onRetry}>
         Tentar novamente
       </button>

@@ -1,6 +1,7 @@
 import { useCallback, useState } from 'react';
 import type { ConversationSummary, ModelRecord } from '../api-types';
 import { bearerRequest } from '../bearer-request';
+import { toServerError } from '../server-error';
 import type { AppUser } from '../frame/shell';
 import { useLoad } from '../ui/use-load';
 import type { Session } from './use-session';
@@ -15,7 +16,8 @@ export interface Account {
 const noAccount: Account = { user: null, visionEnabled: false, hasPassword: false, emailVerified: false };
 
 // What the signed-in frame starts from: the account, then the models, then the conversations.
-// Any failure but a 401 shows the offline card, whose retry loads everything again.
+// Any failure but a 401 shows the offline card, which tells a request that got no answer from
+// one the service answered with an error; its retry loads everything again.
 export function useAccount(serverUrl: string, { token, transport, signOutLocal }: Session) {
   const [ready, setReady] = useState(false);
   const [account, setAccount] = useState<Account>(noAccount);
@@ -31,7 +33,7 @@ export function useAccount(serverUrl: string, { token, transport, signOutLocal }
         if (!signal.aborted) signOutLocal();
         return;
       }
-      if (!response.ok) throw new Error(`HTTP ${response.status}`);
+      if (!response.ok) throw await toServerError(response);
       const me = (await response.json()) as Record<string, unknown>;
       if (signal.aborted) return;
       setAccount({
@@ -65,6 +67,7 @@ export function useAccount(serverUrl: string, { token, transport, signOutLocal }
     // A failed load is settled too: the offline card shows in place of the frame.
     ready: ready || load.failed,
     offline: load.failed,
+    failure: load.error,
     retry: load.retry,
     account,
     models,

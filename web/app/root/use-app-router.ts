@@ -4,12 +4,19 @@ import type { ConversationSummary } from '../api-types';
 import { openOnWeb } from '../desktop/open-url';
 import { DesktopPlatformAdapter } from '../desktop/platform-adapter';
 import type { ChatMessage } from '../message-types';
-import { ErroDoServidor } from '../server-error';
+import { ErroDoServidor, failedOnTheWay } from '../server-error';
 import { activePathOf, appRoutes, chatRoutes, conversationIdOf, splitFragment } from './routes';
 import type { Session } from './use-session';
 
-// Why a conversation could not be opened: the service no longer has it, or it did not answer.
-export type ConversationFailure = 'gone' | 'unreachable';
+// Why a conversation could not be opened: the service no longer has it, it answered with another
+// error (with its status when it gave one), or the request got no answer.
+export type ConversationFailure = { kind: 'gone' } | { kind: 'answered'; status: number | null } | { kind: 'unreachable' };
+
+function conversationFailureOf(error: unknown): ConversationFailure {
+  if (failedOnTheWay(error)) return { kind: 'unreachable' };
+  if (!(error instanceof ErroDoServidor)) return { kind: 'answered', status: null };
+  return error.status === 404 ? { kind: 'gone' } : { kind: 'answered', status: error.status };
+}
 
 export interface OpenConversation {
   conversation: ConversationSummary;
@@ -76,7 +83,7 @@ export function useAppRouter({ serverUrl, session, openSettings, reloadConversat
             },
             (error: unknown) => {
               if (generation.current !== own) return;
-              setConversationFailure(error instanceof ErroDoServidor && error.status === 404 ? 'gone' : 'unreachable');
+              setConversationFailure(conversationFailureOf(error));
             },
           )
           .finally(() => {

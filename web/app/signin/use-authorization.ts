@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { bearerRequest } from '../bearer-request';
 import { openUrl } from '../desktop/open-url';
+import { failedOnTheWay } from '../server-error';
 import { timeoutSignal } from '../timeout-signal';
 import { messageOf } from '../ui/text';
 import {
@@ -30,8 +31,7 @@ function reasonOf(error: unknown): string | null {
 }
 
 function failureText(error: unknown): string {
-  const name = (error as { name?: unknown } | null)?.name;
-  if (name === 'TimeoutError' || name === 'TypeError') return serverUnreachableText;
+  if (failedOnTheWay(error)) return serverUnreachableText;
   return error instanceof Error ? error.message : String(error);
 }
 

@@ -5,6 +5,8 @@ export interface LoadState {
   loading: boolean;
   // The last load threw; cleared when the next one starts.
   failed: boolean;
+  // What the last load threw, while `failed` holds.
+  error: unknown;
   // Loads again, as a change of `run` would.
   retry(): void;
 }
@@ -16,6 +18,7 @@ export interface LoadState {
 export function useLoad(run: (signal: AbortSignal) => Promise<void>, { enabled = true } = {}): LoadState {
   const [loading, setLoading] = useState(false);
   const [failed, setFailed] = useState(false);
+  const [error, setError] = useState<unknown>(null);
   const [attempt, setAttempt] = useState(0);
 
   useEffect(() => {
@@ -29,8 +32,9 @@ export function useLoad(run: (signal: AbortSignal) => Promise<void>, { enabled =
     setFailed(false);
     run(signal).then(
       () => !signal.aborted && setLoading(false),
-      () => {
+      (reason: unknown) => {
         if (signal.aborted) return;
+        setError(reason);
         setFailed(true);
         setLoading(false);
       },
@@ -39,5 +43,5 @@ export function useLoad(run: (signal: AbortSignal) => Promise<void>, { enabled =
   }, [run, enabled, attempt]);
 
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
-  return { loading, failed, retry };
+  return { loading, failed, error: failed ? error : null, retry };
 }

@@ -101,7 +101,7 @@ export function connectOutcome(entry: CatalogueEntry, status: number, reply: Con
       try {
         address = new URL(reply.authorizeUrl ?? '');
       } catch {
-        return { kind: 'error', text: 'Sem ligação ao servidor.' };
+        return { kind: 'error', text: 'O serviço devolveu um endereço de autorização inválido.' };
       }
       const safe = address.protocol === 'https:' || (address.protocol === 'http:' && isLoopback(address.hostname));
       return safe ? { kind: 'site' } : { kind: 'error', text: 'O serviço devolveu um endereço de autorização inseguro.' };

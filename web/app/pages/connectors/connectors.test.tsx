@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { FakeService, jsonResponse } from '../../../test/fake-service';
+import { failedRequests, FakeService, jsonResponse } from '../../../test/fake-service';
 import { currentNotices } from '../../ui/toast';
 import { ConnectorsPage } from '../ConnectorsPage';
 import { pageSize } from './ExploreServices';
@@ -48,7 +48,7 @@ describe('connector rules', () => {
     ['127.0.0.1 over http', 200, { estado: 'autorizar', authorizeUrl: 'http://127.0.0.1/a' }, { kind: 'site' }],
     ['a host named 127.evil', 200, { estado: 'autorizar', authorizeUrl: 'http://127.evil.example/a' }, { kind: 'error', text: 'O serviço devolveu um endereço de autorização inseguro.' }],
     ['another http host', 200, { estado: 'autorizar', authorizeUrl: 'http://example.com/a' }, { kind: 'error', text: 'O serviço devolveu um endereço de autorização inseguro.' }],
-    ['not an address', 200, { estado: 'autorizar', authorizeUrl: 'nada' }, { kind: 'error', text: 'Sem ligação ao servidor.' }],
+    ['not an address', 200, { estado: 'autorizar', authorizeUrl: 'nada' }, { kind: 'error', text: 'O serviço devolveu um endereço de autorização inválido.' }],
     ['authorise on the site', 200, { estado: 'autorizar-no-site' }, { kind: 'site' }],
     ['service error', 200, { estado: 'erro', mensagem: 'Chave recusada.' }, { kind: 'error', text: 'Chave recusada.' }],
   ])('turn a connection reply into what to do: %s', (_case, status, reply, outcome) => {
@@ -113,6 +113,16 @@ describe('the connectors page', () => {
     pending[1](jsonResponse({ estado: 'erro', mensagem: 'Não.' }));
     await waitFor(() => expect(screen.getByLabelText<HTMLButtonElement>('Ligar Notas').disabled).toBe(false));
     expect(screen.getByLabelText<HTMLButtonElement>('Ligar Câmbio').disabled).toBe(true);
+  });
+
+  it.each(failedRequests('Sem ligação ao servidor.', 'Catálogo em manutenção.'))('blames the connection for a connection only: %s', async (_case, answer, text) => {
+    const service = new FakeService()
+      .on('GET', '/api/mcp', () => jsonResponse({ servers: [] }))
+      .on('GET', '/api/mcp/catalogo', () => jsonResponse({ itens: [entry()] }))
+      .on('POST', '/api/mcp/ligar', answer);
+    renderPage(service);
+    fireEvent.click(await screen.findByLabelText('Ligar Câmbio'));
+    await waitFor(() => expect(currentNotices().some((n) => n.message === text)).toBe(true));
   });
 
   it('draws a long catalogue a screenful at a time, up to the page, and starts again for a search', async () => {

@@ -1,6 +1,7 @@
 // Connecting a catalogue entry, which may ask for an API key or hand over to the service's site,
 // and adding a server of the user's own.
 import { useState, type RefObject } from 'react';
+import { requestFailureText } from '../../server-error';
 import { toast } from '../../ui/toast';
 import type { KeyRequest } from './ConnectorDialogs';
 import { connectOutcome, siteConnectPath, type CatalogueEntry, type ConnectorsPlatform, type ConnectReply } from './connector-records';
@@ -33,8 +34,8 @@ export function useConnectFlow({ pedir, abrirNoSite }: Platform, refresh: () => 
           case 'error':
             toast.error(outcome.text);
         }
-      } catch {
-        toast.error('Sem ligação ao servidor.');
+      } catch (error) {
+        toast.error(requestFailureText(error, 'Sem ligação ao servidor.', 'Não foi possível ligar. Tenta outra vez.'));
       }
     });
 
@@ -52,8 +53,8 @@ export function useConnectFlow({ pedir, abrirNoSite }: Platform, refresh: () => 
       toast.info(`${name} ligado.`);
       void refresh();
       return null;
-    } catch {
-      return 'Sem ligação ao servidor.';
+    } catch (error) {
+      return requestFailureText(error, 'Sem ligação ao servidor.', 'Não foi possível ligar este servidor.');
     }
   };
 

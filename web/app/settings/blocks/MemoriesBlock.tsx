@@ -2,6 +2,7 @@
 // once and comes back with a notice when the service refuses.
 import { LoaderCircle, Trash2 } from 'lucide-react';
 import { useState } from 'react';
+import { requestFailureText } from '../../server-error';
 import { toast } from '../../ui/toast';
 import { jsonInit, jsonOrEmpty, type AuthedFetch } from '../authed-fetch';
 import { LoadFailedNote } from './LoadFailedNote';
@@ -35,8 +36,8 @@ export function MemoriesBlock({ pedir }: { pedir: AuthedFetch }) {
         setMemories(body.memories);
         setText('');
       }
-    } catch {
-      toast.error('Sem ligação. Tenta outra vez.');
+    } catch (error) {
+      toast.error(requestFailureText(error, 'Sem ligação. Tenta outra vez.', 'Não foi possível guardar.'));
     } finally {
       if (live.current) setSaving(false);
     }

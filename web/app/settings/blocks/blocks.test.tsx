@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { FakeService, jsonResponse } from '../../../test/fake-service';
+import { failedRequests, FakeService, jsonResponse } from '../../../test/fake-service';
 import { currentNotices } from '../../ui/toast';
 import { DeleteAllConversations } from './DeleteAllConversations';
 import { MemoriesBlock } from './MemoriesBlock';
@@ -19,6 +19,14 @@ describe('memories', () => {
     expect(button.disabled).toBe(true);
     fireEvent.change(input, { target: { value: ' seis!! ' } });
     expect(button.disabled).toBe(false);
+  });
+
+  it.each(failedRequests('Sem ligação. Tenta outra vez.', 'Memória cheia.'))('blame the connection for a failed save only on a connection failure: %s', async (_case, answer, text) => {
+    const service = new FakeService().on('GET', '/api/memories', () => jsonResponse({ memories: [] })).on('POST', '/api/memories', answer);
+    render(<MemoriesBlock pedir={service.fetch} />);
+    fireEvent.change(await screen.findByPlaceholderText('Ex.: Prefiro respostas curtas e diretas.'), { target: { value: 'Gosta de chá.' } });
+    fireEvent.click(screen.getByText('Lembrar'));
+    await noticed(text);
   });
 
   it('come back with a notice when forgetting one or all fails', async () => {
