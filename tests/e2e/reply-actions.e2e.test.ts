@@ -58,7 +58,9 @@ describe('reply and conversation actions', () => {
     await fillField(app.browser, '.vb-feedback-comentario', '  Falta a massa mãe.  ');
     await clickText('.vb-feedback-enviar', 'Enviar');
     await until(`!document.querySelector('.vb-feedback') && document.querySelector('.vb-toast')`, 'the sheet stayed open');
-    expect((await posted('/api/feedback')).map((r) => r.body)).toEqual([
+    // Other files' tests rate replies on the same stand-in service: only this reply's ratings count.
+    const rated = (await posted('/api/feedback')).map((r) => r.body).filter((body) => (body as { messageId?: string }).messageId === messageId);
+    expect(rated).toEqual([
       { messageId, rating: 'down' },
       { messageId, rating: 'down', motivo: 'incompleta', comentario: 'Falta a massa mãe.' },
     ]);
