@@ -308,7 +308,9 @@ describe('a cloud task’s progress, files and sources', () => {
       const drawing = performance.now();
       // The file comes from the service before the drawing starts: on a busy machine that can take a while.
       while (watch.drawersNow() === 0 && performance.now() - drawing < 30_000) await new Promise((wait) => setTimeout(wait, 50));
-      expect(watch.drawersNow()).toBe(1);
+      // Between the page count and the first page no poppler process runs for a moment, so this
+      // reads at most one; the sampler's peak below shows that one ran.
+      expect(watch.drawersNow()).toBeLessThanOrEqual(1);
       await app.browser.keys('Escape');
       await until('the preview closed', `!document.querySelector('[role="dialog"]')`);
     }
