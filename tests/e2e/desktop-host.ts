@@ -26,11 +26,23 @@ export function xdotool(...args: string[]): string {
   return run.stdout.trim();
 }
 
+/** The X window of process `pid` titled VeboChat, once it shows. */
+function findMainWindow(pid: number): string {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return xdotool('search', '--sync', '--all', '--onlyvisible', '--pid', String(pid), '--name', '^VeboChat$').split('\n')[0];
+    } catch (error) {
+      // A window that closes while xdotool walks the tree (a menu, a tooltip) fails the search.
+      if (attempt >= 5 || !String(error).includes('BadWindow')) throw error;
+    }
+  }
+}
+
 /** The X window of the running instance's main window. */
 export function mainWindowOf(env: NodeJS.ProcessEnv): string {
   const pid = instancePid(env);
   if (!pid) throw new Error('no running instance');
-  return xdotool('search', '--sync', '--all', '--onlyvisible', '--pid', String(pid), '--name', '^VeboChat$').split('\n')[0];
+  return findMainWindow(pid);
 }
 
 export interface Geometry {
@@ -64,7 +76,7 @@ export async function launchOnItsOwn(): Promise<OwnApp> {
   const child = spawn(appBinary, [], { env, stdio: 'ignore' });
   const exited = once(child, 'exit').then(([code]) => code as number | null);
   try {
-    const window = xdotool('search', '--sync', '--all', '--onlyvisible', '--pid', String(child.pid), '--name', '^VeboChat$').split('\n')[0];
+    const window = findMainWindow(child.pid!);
     return { child, window, exited, env };
   } catch (error) {
     child.kill('SIGKILL');
