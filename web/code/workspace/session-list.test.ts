@@ -2,7 +2,7 @@ import 'fake-indexeddb/auto';
 import { describe, expect, it } from 'vitest';
 import { databaseOpener, storeName } from './record-database';
 import { sessionKey } from './saved-session';
-import { readStoredSessionList, recordCatchUp, sessionListKey, sessionsOfHeads, storeSessionList, unlistedSessions } from './session-list';
+import { readSessionList, recordCatchUp, sessionListKey, sessionsOfHeads, storeSessionList } from './session-list';
 import { saveSession } from './session-store';
 import type { SessionEntry } from './views/ProjectSidebar';
 
@@ -24,12 +24,11 @@ describe('the session list made again from the records', () => {
     store.put(JSON.stringify({ at: 4, items: [], messages: [] }), sessionKey(account, 'antiga'));
 
     localStorage.setItem(sessionListKey(account), JSON.stringify(sessions).slice(0, -7));
-    const read = readStoredSessionList(account);
-    expect(read).toEqual({ list: [], whole: false });
+    expect(readSessionList(account)).toEqual([]);
     const aside = Object.keys(localStorage).find((key) => key.startsWith(`${sessionListKey(account)}.danificado-`));
     expect(localStorage.getItem(aside!)).toBe(JSON.stringify(sessions).slice(0, -7));
 
-    expect(await unlistedSessions(account, [sessions[1]])).toEqual([
+    expect((await recordCatchUp(account, [sessions[1]])).missing).toEqual([
       entry('s3', '/p/loja', 'loja', 30),
       entry('s1', '/p/loja', 'corrige o carrinho', 10),
     ]);
@@ -52,7 +51,7 @@ describe('the session list made again from the records', () => {
 
   it('keeps aside a stored list that is JSON but no list', () => {
     localStorage.setItem(sessionListKey(account), '{"id":"s1"}');
-    expect(readStoredSessionList(account)).toEqual({ list: [], whole: false });
+    expect(readSessionList(account)).toEqual([]);
     expect(Object.values(localStorage)).toEqual(['{"id":"s1"}']);
   });
 });

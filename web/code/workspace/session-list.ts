@@ -26,24 +26,20 @@ const describeRecords = (account: string, list: readonly SessionEntry[]) => {
   for (const entry of list) describeSession(sessionKey(account, entry.id), { cwd: entry.cwd, title: entry.title });
 };
 
-// The stored list, and whether it is whole: false when there was none or it could not be read
-// (then set aside), and the records may name sessions it lacks.
-export function readStoredSessionList(account: string): { list: SessionEntry[]; whole: boolean } {
+// The stored list; empty when there was none or it could not be read (then set aside). Either
+// way the records may name sessions it lacks: see `recordCatchUp`.
+export function readSessionList(account: string): SessionEntry[] {
   const key = sessionListKey(account);
   const read = readKeptJson(key);
-  if (read.state !== 'read') return { list: [], whole: false };
+  if (read.state !== 'read') return [];
   if (!Array.isArray(read.value)) {
     // JSON that is no list is kept aside like text that does not parse.
     setAside(key, readKept(key) ?? '');
-    return { list: [], whole: false };
+    return [];
   }
   const list = read.value.flatMap((entry) => entryOf(entry) ?? []).slice(0, sessionListLimit);
   describeRecords(account, list);
-  return { list, whole: true };
-}
-
-export function readSessionList(account: string): SessionEntry[] {
-  return readStoredSessionList(account).list;
+  return list;
 }
 
 // The sessions the records' heads name, newest first; heads that do not name a folder are left out.
@@ -56,11 +52,6 @@ export function sessionsOfHeads(account: string, heads: readonly SessionHead[]):
       return [{ id: key.slice(prefix.length), cwd: head.cwd, title, at: typeof head.at === 'number' ? head.at : 0 }];
     })
     .sort((a, b) => b.at - a.at);
-}
-
-// The sessions whose records are stored but which `list` lacks.
-export async function unlistedSessions(account: string, list: readonly SessionEntry[]): Promise<SessionEntry[]> {
-  return (await recordCatchUp(account, list)).missing;
 }
 
 // What the records know that `list` does not: the sessions it lacks, and the titles saved with a

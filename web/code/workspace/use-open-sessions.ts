@@ -4,7 +4,7 @@
 // be read, and one the engine had not yet written to disk when the app was killed (it writes local
 // storage lazily; a record's transaction is on disk once it completes).
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { migrateFolderRecords, newSessionEntry, readStoredSessionList, recordCatchUp, storeSessionList } from './session-list';
+import { migrateFolderRecords, newSessionEntry, readSessionList, recordCatchUp, storeSessionList } from './session-list';
 import type { SessionEntry } from './views/ProjectSidebar';
 
 export interface OpenSessions {
@@ -19,8 +19,10 @@ export interface OpenSessions {
 }
 
 export function useOpenSessions(account: string, onNoSpace: () => void): OpenSessions {
-  const [stored] = useState(() => readStoredSessionList(account));
-  const [sessions, setSessions] = useState<SessionEntry[]>(() => (stored.list.length > 0 ? stored.list : migrateFolderRecords(account)));
+  const [sessions, setSessions] = useState<SessionEntry[]>(() => {
+    const list = readSessionList(account);
+    return list.length > 0 ? list : migrateFolderRecords(account);
+  });
   const sessionsRef = useRef(sessions);
   const [activeId, setActiveId] = useState<string | null>(null);
   const [opened, setOpened] = useState<string[]>([]);
@@ -48,7 +50,7 @@ export function useOpenSessions(account: string, onNoSpace: () => void): OpenSes
     return () => {
       live = false;
     };
-  }, [account, stored, changeList]);
+  }, [account, changeList]);
 
   const open = useCallback(
     (entry: SessionEntry, activate: boolean) => {
