@@ -48,6 +48,17 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
+std::size_t end_of_whole_sequences(std::string_view bytes) {
+    std::size_t i = bytes.size();
+    for (int k = 0; k < 3 && i > 0 && (static_cast<unsigned char>(bytes[i - 1]) & 0xC0) == 0x80; ++k) --i;
+    if (i == 0) return bytes.size();
+    --i;
+    std::size_t bad = 0;
+    // Ill-formed only for want of the bytes that would follow: a sequence cut short.
+    if (sequence_at(bytes, i, bad) == 0 && i + bad >= bytes.size()) return i;
+    return bytes.size();
+}
+
 std::string utf8_lossy(std::string_view bytes) {
     if (is_valid_utf8(bytes)) return std::string(bytes);
     std::string out;

@@ -31,9 +31,15 @@ Result<json> code_list_dir(App& app, CodeState& state, const std::string& root, 
     return list_dir(*target);
 }
 
-Result<json> code_read_file(App& app, CodeState& state, const std::string& root, const std::string& path) {
+Result<json> code_read_file(App& app, CodeState& state, const std::string& root, const std::string& path,
+                            const FilePart& part) {
     auto target = project_path(app, state, root, path);
     if (!target) return Err{target.error()};
+    if (part.max_bytes) {
+        auto read = read_text_part(*target, part.from_line.value_or(1), *part.max_bytes);
+        if (!read) return Err{read.error()};
+        return json{{"text", std::move(read->text)}, {"size", read->size}, {"cut", read->cut}};
+    }
     auto text = read_text(*target);
     if (!text) return Err{text.error()};
     return json(std::move(*text));

@@ -11,9 +11,17 @@
 
 namespace vebo {
 
+// Which part of a file code_read_file answers: without `max_bytes`, the whole file as text;
+// with it, {"text", "size", "cut"}: at most that many bytes from the start of `from_line`.
+struct FilePart {
+    std::optional<std::uint64_t> max_bytes;
+    std::optional<std::uint64_t> from_line;
+};
+
 // Answered on the command lane.
 Result<json> code_list_dir(App& app, CodeState& state, const std::string& root, const std::string& path);
-Result<json> code_read_file(App& app, CodeState& state, const std::string& root, const std::string& path);
+Result<json> code_read_file(App& app, CodeState& state, const std::string& root, const std::string& path,
+                            const FilePart& part = {});
 Result<Bytes> code_read_bytes(App& app, CodeState& state, const std::string& root, const std::string& path);
 Result<json> code_write_file(App& app, CodeState& state, const std::string& root, const std::string& path,
                              const std::string& contents);

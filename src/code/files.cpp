@@ -3,48 +3,58 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "base/paths.hpp"
 #include "base/text.hpp"
 #include "host/atomic_write.hpp"
+#include "host/regular_file.hpp"
 
 namespace vebo {
 
 namespace {
 
-struct Fd {
-    int fd;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-};
+const char* const kNotUtf8 = "stream did not contain valid UTF-8";
 
-// Reads the open file to its end into `out`. More than `limit` bytes fails with EFBIG.
-template <class Buffer>
-int read_to_end(int fd, Buffer& out, std::uint64_t limit) {
-    struct stat st;
-    std::size_t size = 0;
-    if (fstat(fd, &st) == 0 && st.st_size > 0) size = static_cast<std::size_t>(st.st_size);
-    out.resize(size + 1);  // one spare byte tells whether the file grew
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == out.size()) out.resize(out.size() + out.size() / 2 + 4096);
-        ssize_t n = read(fd, out.data() + filled, out.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
-        if (filled > limit) return EFBIG;
+// The text of a refusal, as the system words it where it has words for it.
+Err refused(FileRefusal refusal, int error, const char* too_large) {
+    switch (refusal) {
+        case FileRefusal::folder:
+            return Err{os_error_text(EISDIR)};
+        case FileRefusal::not_regular:
+            return Err{kNotAFile};
+        case FileRefusal::too_large:
+            return Err{too_large};
+        default:
+            return Err{os_error_text(error ? error : EIO)};
     }
-    out.resize(filled);
-    return 0;
+}
+
+// Moves past `lines` line ends of the open file, reading a chunk at a time, and leaves in
+// `rest` what followed the last of them in its chunk. False at the file's end; an error
+// number in `err`.
+bool skip_lines(int fd, std::uint64_t lines, std::string& rest, int& err) {
+    std::uint64_t scanned = 0;
+    std::string chunk;
+    while (lines > 0) {
+        if (scanned >= kMaxLineScanBytes) return err = EFBIG, false;
+        if ((err = read_bounded(fd, chunk, 64 * 1024 - 1, 64 * 1024))) return false;
+        if (chunk.empty()) return false;
+        scanned += chunk.size();
+        const char* at = chunk.data();
+        const char* end = chunk.data() + chunk.size();
+        while (lines > 0 && (at = static_cast<const char*>(std::memchr(at, '\n', end - at)))) {
+            ++at;
+            --lines;
+        }
+        if (lines == 0) rest.assign(at, end);
+    }
+    return true;
 }
 
 }  // namespace
@@ -79,27 +89,50 @@ Result<json> list_dir(const std::string& dir) {
 }
 
 Result<std::string> read_text(const std::string& path) {
-    // Non-blocking, so a named pipe without a writer reads as empty instead of holding
-    // the command thread (and every command behind it) forever. Regular files ignore it.
-    Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (f.fd < 0) return Err{os_error_text(errno)};
-    std::string text;
-    if (int err = read_to_end(f.fd, text, UINT64_MAX)) return Err{os_error_text(err)};
-    if (!is_valid_utf8(text)) return Err{"stream did not contain valid UTF-8"};
-    return text;
+    FileRead read = read_regular_file(path, kMaxTextBytes);
+    if (!read) return refused(read.refusal, read.error, kTextTooLarge);
+    if (!is_valid_utf8(read.bytes)) return Err{kNotUtf8};
+    return std::move(read.bytes);
+}
+
+Result<TextPart> read_text_part(const std::string& path, std::uint64_t from_line, std::uint64_t max_bytes) {
+    max_bytes = std::min(max_bytes, kMaxTextBytes);
+    RegularFile file(path);
+    if (!file) return refused(file.refusal(), file.error(), kTextTooLarge);
+    TextPart part;
+    part.size = file.size();
+    std::string start;
+    int err = 0;
+    if (!skip_lines(file.fd(), from_line > 1 ? from_line - 1 : 0, start, err)) {
+        if (err == EFBIG) return Err{kLineTooFar};
+        if (err) return Err{os_error_text(err)};
+        return part;  // the file ends before that line
+    }
+    std::string more;
+    if (start.size() <= max_bytes) {
+        if (int failed = read_bounded(file.fd(), more, max_bytes - start.size(), file.size())) {
+            return Err{os_error_text(failed)};
+        }
+    }
+    part.text = std::move(start) + more;
+    if (part.text.size() > max_bytes) {
+        part.cut = true;
+        part.text.resize(max_bytes);
+        part.text.resize(end_of_whole_sequences(part.text));
+    }
+    if (!is_valid_utf8(part.text)) return Err{kNotUtf8};
+    return part;
 }
 
 Result<Bytes> read_bytes(const std::string& path) {
-    const Err too_big{"ficheiro grande de mais (mais de 50 MB)"};
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return Err{os_error_text(errno)};
-    if (!S_ISREG(st.st_mode)) return Err{"não é um ficheiro"};
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxReadBytes) return too_big;
-    Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (f.fd < 0) return Err{os_error_text(errno)};
+    RegularFile file(path);
+    if (file.refusal() == FileRefusal::folder) return Err{kNotAFile};
+    if (!file) return refused(file.refusal(), file.error(), kBytesTooLarge);
+    if (file.size() > kMaxReadBytes) return Err{kBytesTooLarge};
     Bytes bytes;
+    if (int err = read_bounded(file.fd(), bytes.data, kMaxReadBytes, file.size())) return Err{os_error_text(err)};
     // The limit holds even for a file that grows between the check and the read.
-    if (int err = read_to_end(f.fd, bytes.data, kMaxReadBytes)) return err == EFBIG ? too_big : Err{os_error_text(err)};
+    if (bytes.data.size() > kMaxReadBytes) return Err{kBytesTooLarge};
     return bytes;
 }
 

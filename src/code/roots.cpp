@@ -1,22 +1,17 @@
 #include "code/roots.hpp"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <exception>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "base/paths.hpp"
 #include "base/text.hpp"
 #include "host/atomic_write.hpp"
 #include "host/os_error.hpp"
+#include "host/regular_file.hpp"
+#include "host/set_aside.hpp"
 
 namespace vebo {
 
@@ -54,34 +49,10 @@ std::vector<std::string> readable_paths(std::string_view text) {
     }
 }
 
-// Beside the file, under a name no earlier copy has: "code-roots.json.damaged-<UTC time>".
-Result<std::filesystem::path> keep_aside(const std::filesystem::path& file) {
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    const std::string base = file.string() + ".damaged-" + stamp;
-    for (int n = 1; n < 100; ++n) {
-        std::string copy = n == 1 ? base : base + "-" + std::to_string(n);
-        // A second name for the same bytes: the damaged file stays where it is until the list
-        // read from it has replaced it. Neither call ever replaces an existing copy.
-        int err = link(file.c_str(), copy.c_str()) == 0 ? 0 : errno;
-        if (err && err != EEXIST) {
-            err = renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-        }
-        if (err == EEXIST) continue;
-        if (err) return Err{os_error_text(err)};
-        if (int synced = sync_folder(file.parent_path().string())) return Err{os_error_text(synced)};
-        return std::filesystem::path(copy);
-    }
-    return Err{os_error_text(EEXIST)};
-}
-
 // Puts a damaged file aside, then writes what could be read from it in its place and leaves
 // the user a notice. Until the copy is made, nothing may be written over the damaged file.
 Result<Done> set_damaged_aside(CodeState& state, const std::filesystem::path& file) {
-    auto copy = keep_aside(file);
+    auto copy = keep_aside(file, Aside::second_name);
     if (!copy) return Err{"o ficheiro danificado não pôde ser guardado à parte: " + copy.error()};
     state.roots_file_damaged = false;
     state.roots_notice = std::string(kRootsDamaged) + display_path(copy->string());
@@ -135,17 +106,19 @@ Result<std::filesystem::path> roots_file(App& app) {
 }
 
 StoredRoots load_roots(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    FileRead read = read_regular_file(file.string(), kMaxRootsFileBytes, PastBound::cut);
+    if (read.refusal == FileRefusal::missing) {
         std::error_code ec;
-        // A file that is there but cannot be read is as good as damaged: never written over.
+        // Something is there all the same (a dangling link): kept aside, as damaged.
         return {{}, std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found};
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return {{}, true};
-    std::string content = text.str();
-    json parsed = is_valid_utf8(content) ? json::parse(content, nullptr, false) : json(json::value_t::discarded);
+    // A device, a pipe, a folder or a file that cannot be read is as good as damaged: never
+    // opened for reading (a device) and never written over.
+    if (!read) return {{}, true};
+    const std::string& content = read.bytes;
+    // A file cut at the bound reads as one cut short by a write: its first whole paths count.
+    json parsed = !read.cut && is_valid_utf8(content) ? json::parse(content, nullptr, false)
+                                                       : json(json::value_t::discarded);
     if (parsed.is_discarded()) {
         StoredRoots damaged{readable_paths(content), true};
         keep_usable(damaged.roots);

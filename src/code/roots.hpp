@@ -2,6 +2,7 @@
 // approval check every file and shell command starts with, and the picker's approval.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ inline constexpr const char* kNoAccess =
     "O Vebo Code não tem acesso a esta pasta. Escolhe-a no seletor de pastas para a autorizar.";
 inline constexpr const char* kFoldersBroken = "Estado do Vebo Code corrompido.";
 inline constexpr std::size_t kMaxRoots = 200;
+// Far more than 200 paths take; past it, the file is damaged and only its start is read.
+inline constexpr std::uint64_t kMaxRootsFileBytes = 1024 * 1024;
 inline constexpr const char* kRootsNotSaved = "Não foi possível guardar as pastas do Vebo Code: ";
 inline constexpr const char* kRootsDamaged =
     "O ficheiro das pastas autorizadas do Vebo Code estava danificado. As pastas que se conseguiram ler "

@@ -1,10 +1,12 @@
 #include "host/theme_choice.hpp"
 
 #include <cerrno>
-#include <fstream>
+#include <cstdio>
 
 #include "host/atomic_write.hpp"
 #include "host/os_error.hpp"
+#include "host/regular_file.hpp"
+#include "host/set_aside.hpp"
 
 namespace vebo {
 
@@ -17,9 +19,15 @@ Err not_kept(int err) { return Err{std::string(kThemeNotKept) + os_error_text(er
 }  // namespace
 
 std::optional<std::string> read_theme_choice(const std::filesystem::path& data_dir) {
-    std::ifstream in(choice_file(data_dir));
-    std::string text;
-    std::getline(in, text);
+    const std::filesystem::path file = choice_file(data_dir);
+    FileRead read = read_regular_file(file.string(), kMaxThemeFileBytes);
+    if (read.refusal == FileRefusal::not_regular || read.refusal == FileRefusal::too_large) {
+        // Not something this program wrote: moved aside unread, so no later start meets it.
+        auto copy = keep_aside(file, Aside::move);
+        if (copy) std::fprintf(stderr, "%s%s\n", kThemeSetAside, copy->c_str());
+        return std::nullopt;
+    }
+    const std::string text = read.bytes.substr(0, read.bytes.find('\n'));
     if (text == "light" || text == "dark") return text;
     return std::nullopt;
 }

@@ -11,12 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "host/atomic_write.hpp"
 #include "host/http.hpp"
+#include "host/regular_file.hpp"
 #include "host/split.hpp"
 #include "host/updater.hpp"
 
@@ -186,14 +185,12 @@ Result<Done> check_installation(const fs::path& folder, const std::string& ident
                                 const std::optional<std::string>& version) {
     if (identifier.empty()) return Err{"no application identifier is configured"};
     const fs::path file = folder / kInstallationFile;
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return Err{folder.string() + " holds no " + kInstallationFile};
-    const auto bytes = fs::file_size(file, ec);
-    std::ifstream in(file, std::ios::binary);
-    const std::string text = ec || bytes > kMaxInstallationFileBytes || !in
-                                 ? std::string()
-                                 : std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    const json declared = json::parse(text, nullptr, false);
+    const FileRead read = read_regular_file(file.string(), kMaxInstallationFileBytes);
+    if (read.refusal == FileRefusal::missing || read.refusal == FileRefusal::folder ||
+        read.refusal == FileRefusal::not_regular) {
+        return Err{folder.string() + " holds no " + kInstallationFile};
+    }
+    const json declared = json::parse(read.bytes, nullptr, false);
     if (!declared.is_object()) return Err{file.string() + " is not an installation file"};
     auto field = [&](const char* key) {
         auto it = declared.find(key);

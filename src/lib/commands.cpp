@@ -79,8 +79,9 @@ const auto kRegistry = std::to_array<Command>({
      [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto root = a.str("root");
          auto path = a.str("path");
+         FilePart part{a.opt_uint("maxBytes"), a.opt_uint("fromLine")};
          ARGS_OR_FAIL;
-         return reply(code_read_file(app, app.state<CodeState>(), root, path));
+         return reply(code_read_file(app, app.state<CodeState>(), root, path, part));
      }},
     {"code_read_bytes", Mode::Sync,
      [](App& app, const Call&, Args& a) -> Result<Reply> {

@@ -7,14 +7,15 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
 #include "base/process.hpp"
 #include "host/bridge_protocol.hpp"
 #include "host/http.hpp"
+#include "host/regular_file.hpp"
 
 namespace vebo {
 
@@ -108,10 +109,13 @@ std::optional<unsigned> count_pages(const PdfPreview& preview, const PdfPageLimi
     outcome = run_tool(preview, limits, "/usr/bin/pdfinfo", {"in.pdf"}, fd);
     close(fd);
     if (outcome != Drawn::Done) return std::nullopt;
-    std::ifstream in(info);
-    for (std::string line; std::getline(in, line);) {
+    // The document's own title and the like come first; more than this of them is no PDF to show.
+    const FileRead text = read_regular_file(info.string(), 4u << 20, PastBound::cut);
+    for (std::size_t at = 0; at < text.bytes.size();) {
+        const std::size_t end = std::min(text.bytes.find('\n', at), text.bytes.size());
         unsigned pages = 0;
-        if (std::sscanf(line.c_str(), "Pages: %u", &pages) == 1) return pages;
+        if (std::sscanf(text.bytes.substr(at, end - at).c_str(), "Pages: %u", &pages) == 1) return pages;
+        at = end + 1;
     }
     outcome = Drawn::Failed;
     return std::nullopt;
@@ -124,9 +128,10 @@ Drawn draw_page(const PdfPreview& preview, const PdfPageLimits& limits, unsigned
                               std::to_string(limits.longest_side_px), "in.pdf", "page"});
     const fs::path image = preview.folder.path() / "page.png";
     if (outcome == Drawn::Done) {
-        std::ifstream in(image, std::ios::binary);
-        png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (png.empty()) outcome = Drawn::Failed;
+        const FileRead read = read_regular_file(image.string(), limits.max_answer_bytes);
+        png.assign(read.bytes.begin(), read.bytes.end());
+        if (read.refusal == FileRefusal::too_large) outcome = Drawn::OverLimit;
+        else if (png.empty()) outcome = Drawn::Failed;
     }
     std::error_code ignored;
     fs::remove(image, ignored);

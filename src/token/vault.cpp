@@ -2,8 +2,12 @@
 
 #include <glib.h>
 
+#include <cstdio>
 #include <mutex>
 #include <system_error>
+
+#include "host/regular_file.hpp"
+#include "host/set_aside.hpp"
 
 namespace vebo {
 
@@ -43,11 +47,14 @@ Result<std::filesystem::path> legacy_path(const App& app) {
 }
 
 std::optional<std::string> read_legacy(const std::filesystem::path& path) {
-    gchar* contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return std::nullopt;
-    std::string text(contents, length);
-    g_free(contents);
+    FileRead read = read_regular_file(path.string(), kMaxLegacyFileBytes);
+    if (read.refusal == FileRefusal::not_regular || read.refusal == FileRefusal::too_large) {
+        // No credential of ours: moved aside unread, so that no later start meets it.
+        if (auto copy = keep_aside(path, Aside::move)) std::fprintf(stderr, "%s%s\n", kLegacySetAside, copy->c_str());
+        return std::nullopt;
+    }
+    if (!read) return std::nullopt;
+    const std::string& text = read.bytes;
     if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::nullopt;
     auto value = trim(text);
     if (value.empty()) return std::nullopt;

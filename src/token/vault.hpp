@@ -3,6 +3,7 @@
 // the keychain and deleted; never written).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,8 +36,12 @@ inline constexpr const char* kKeychainReadFailed =
 bool valid_credential(std::string_view credential);
 
 Result<std::filesystem::path> legacy_path(const App& app);
+// A credential and a line end take far less; more is not a credential of ours.
+inline constexpr std::uint64_t kMaxLegacyFileBytes = 4096;
+inline constexpr const char* kLegacySetAside = "O ficheiro da sessão antiga não era uma sessão e foi guardado à parte em ";
 // The file's text without surrounding white space; none when it is missing, unreadable,
-// not UTF-8 or blank.
+// not UTF-8 or blank. A device, a named pipe or a file over kMaxLegacyFileBytes in its place
+// is moved aside, unread.
 std::optional<std::string> read_legacy(const std::filesystem::path& path);
 // Succeeds also when the file does not exist.
 Result<Done> remove_legacy(const std::filesystem::path& path);

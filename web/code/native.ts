@@ -22,6 +22,17 @@ export interface FetchedPage {
   text: string;
 }
 
+// A part of a text file: at most `maxBytes` from the start of line `fromLine` (1-based), cut
+// back to a whole character. `size` is the whole file's, `cut` says that more follows.
+export interface FilePart {
+  text: string;
+  size: number;
+  cut: boolean;
+}
+
+// How the whole read of a file too large to send at once fails (its part can still be read).
+export const fileTooLargeText = 'ficheiro grande de mais para o ler inteiro';
+
 export interface ComputerInfo {
   name: string;
   platform: string;
@@ -35,6 +46,8 @@ export const codeNative = {
   rootsNotice: () => invoke<string | null>('code_roots_notice'),
   listDir: (root: string, path: string) => invoke<DirEntry[]>('code_list_dir', { root, path }),
   readFile: (root: string, path: string) => invoke<string>('code_read_file', { root, path }),
+  readFilePart: (root: string, path: string, part: { maxBytes: number; fromLine?: number }) =>
+    invoke<FilePart>('code_read_file', { root, path, ...part }),
   readBytes: (root: string, path: string) => invoke<Uint8Array>('code_read_bytes', { root, path }),
   writeFile: (root: string, path: string, contents: string) => invoke<null>('code_write_file', { root, path, contents }),
   runCommand: (args: { root: string; command: string; runId: string; timeoutMs: number }) => invoke<CommandOutput>('code_run_command', args),

@@ -6,11 +6,12 @@
 //   project.onCommand((command) => ({ stdout: 'saída' }));
 //   project.commands → every shell command run, in order
 import { installFakeBridge, type FakeBridge } from './fake-bridge';
-import type { CommandOutput, FetchedPage } from '../code/native';
+import { fileTooLargeText, type CommandOutput, type FetchedPage, type FilePart } from '../code/native';
 
 export const projectRoot = '/home/ana/projeto';
 
-export type FakeFile = string | { error: string };
+// `large`: a file that the whole read refuses as too large, while its parts can be read.
+export type FakeFile = string | { error: string } | { large: string };
 
 export interface FakeProject {
   bridge: FakeBridge;
@@ -28,6 +29,22 @@ function relative(args: Record<string, unknown>): string {
   return path.startsWith(`${root}/`) ? path.slice(root.length + 1) : path;
 }
 
+// The native part read: bytes from the start of a line, cut back to a whole character.
+function readPart(text: string, maxBytes: number, fromLine: number): FilePart {
+  const bytes = new TextEncoder().encode(text);
+  let offset = 0;
+  for (let skip = Math.max(1, fromLine) - 1; skip > 0; skip--) {
+    const end = bytes.indexOf(10, offset);
+    if (end < 0) return { text: '', size: bytes.length, cut: false };
+    offset = end + 1;
+  }
+  const rest = bytes.subarray(offset);
+  const cut = rest.length > maxBytes;
+  let end = Math.min(rest.length, maxBytes);
+  while (cut && end > 0 && (rest[end] & 0xc0) === 0x80) end--;
+  return { text: new TextDecoder().decode(rest.subarray(0, end)), size: bytes.length, cut };
+}
+
 export function fakeProject(initial: Record<string, FakeFile> = {}): FakeProject {
   const bridge = installFakeBridge();
   const files = new Map(Object.entries(initial));
@@ -35,20 +52,26 @@ export function fakeProject(initial: Record<string, FakeFile> = {}): FakeProject
   const writes: [string, string][] = [];
   let commandAnswer: Parameters<FakeProject['onCommand']>[0] = () => ({});
   let fetchAnswer: Parameters<FakeProject['onFetch']>[0] = () => ({ status: 404 });
-  const read = (args: Record<string, unknown>): string => {
+  const text = (args: Record<string, unknown>): string => {
     const file = files.get(relative(args));
     if (file === undefined) throw new Error('No such file or directory (os error 2)');
-    if (typeof file !== 'string') throw new Error(file.error);
-    return file;
+    if (typeof file === 'string') return file;
+    if ('error' in file) throw new Error(file.error);
+    return file.large;
+  };
+  const read = (args: Record<string, unknown>): string => {
+    const file = files.get(relative(args));
+    if (typeof file === 'object' && 'large' in file) throw new Error(`${fileTooLargeText} (mais de 32 MB)`);
+    return text(args);
   };
   bridge
-    .handle('code_read_file', read)
+    .handle('code_read_file', (args) => (typeof args.maxBytes === 'number' ? readPart(text(args), args.maxBytes, Number(args.fromLine ?? 1)) : read(args)))
     .handle('code_read_bytes', (args) => new Uint8Array(Array.from(new TextEncoder().encode(read(args)))))
     .handle('code_write_file', (args) => {
       const path = relative(args);
       writes.push([path, String(args.contents)]);
       const file = files.get(path);
-      if (file !== undefined && typeof file !== 'string') throw new Error(file.error);
+      if (typeof file === 'object' && 'error' in file) throw new Error(file.error);
       files.set(path, String(args.contents));
       return null;
     })

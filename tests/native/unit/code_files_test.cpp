@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "code_support.hpp"
 
@@ -58,9 +59,9 @@ TEST(Files, ReadingTextAndBytes) {
     EXPECT_EQ(bytes.bytes.data, (std::vector<std::uint8_t>{'o', 'l', 0xe1}));
     EXPECT_EQ(p.run("code_read_bytes", {{"root", root}, {"path", "dir"}}).error, "não é um ficheiro");
 
-    // A named pipe nobody writes to must not hold up the command thread.
+    // A named pipe nobody writes to must not hold up the command thread: it is not even opened.
     ASSERT_EQ(mkfifo((p.root / "fifo").c_str(), 0600), 0);
-    EXPECT_EQ(p.run("code_read_file", {{"root", root}, {"path", "fifo"}}).value, "");
+    EXPECT_EQ(p.run("code_read_file", {{"root", root}, {"path", "fifo"}}).error, "não é um ficheiro");
     EXPECT_EQ(p.run("code_read_bytes", {{"root", root}, {"path", "fifo"}}).error, "não é um ficheiro");
 }
 
@@ -79,6 +80,62 @@ TEST(Files, ReadBytesTakesExactly50MiB) {
             EXPECT_EQ(a.error, "ficheiro grande de mais (mais de 50 MB)");
         }
     }
+}
+
+// Text too large to send whole is refused by its size before a byte is read (a sparse file by
+// the size it declares), and its parts can still be read.
+TEST(Files, ReadTextTakesExactly32MiBAndPartsOfAnyFile) {
+    CodeProject p;
+    const std::string root = p.root.string();
+    const std::uint64_t limit = 32ull * 1024 * 1024;
+    for (std::uint64_t size : {limit, limit + 1}) {
+        write_file(p.root / "big.txt", "");
+        fs::resize_file(p.root / "big.txt", size);
+        auto a = p.run("code_read_file", {{"root", root}, {"path", "big.txt"}});
+        if (size == limit) {
+            ASSERT_TRUE(a.ok) << a.error;
+            EXPECT_EQ(a.value.get<std::string>().size(), limit);
+        } else {
+            EXPECT_EQ(a.error, "ficheiro grande de mais para o ler inteiro (mais de 32 MB)");
+        }
+    }
+
+    // 40 MB of text: its first part, a part from a line far in, and one past the end.
+    {
+        std::ofstream out(p.root / "huge.log", std::ios::binary);
+        const std::string line = std::string(99, 'x') + "\n";
+        for (int i = 0; i < 400'000; ++i) out << line;
+    }
+    write_file(p.root / "euro.txt", "a\n€€€\nz");
+    struct Row {
+        const char* path;
+        json from_line;
+        std::uint64_t max_bytes;
+        std::string text;
+        bool cut;
+    };
+    const std::vector<Row> rows = {
+        {"huge.log", nullptr, 150, std::string(99, 'x') + "\n" + std::string(50, 'x'), true},
+        {"huge.log", 399'999, 1000, std::string(99, 'x') + "\n" + std::string(99, 'x') + "\n", false},
+        {"huge.log", 400'002, 1000, "", false},
+        {"euro.txt", 2, 5, "€", true},  // never half a character
+        {"euro.txt", 2, 100, "€€€\nz", false},
+        {"euro.txt", 0, 100, "a\n€€€\nz", false},
+    };
+    for (const auto& row : rows) {
+        json args = {{"root", root}, {"path", row.path}, {"maxBytes", row.max_bytes}};
+        if (!row.from_line.is_null()) args["fromLine"] = row.from_line;
+        auto a = p.run("code_read_file", args);
+        ASSERT_TRUE(a.ok) << row.path << " " << row.from_line << ": " << a.error;
+        EXPECT_EQ(a.value["text"], row.text) << row.path << " " << row.from_line;
+        EXPECT_EQ(a.value["cut"], row.cut) << row.path << " " << row.from_line;
+        EXPECT_EQ(a.value["size"], fs::file_size(p.root / row.path));
+    }
+    EXPECT_EQ(p.run("code_read_file", {{"root", root}, {"path", "huge.log"}}).error,
+              "ficheiro grande de mais para o ler inteiro (mais de 32 MB)");
+    write_file(p.root / "latin1.txt", "ol\xe1");
+    EXPECT_EQ(p.run("code_read_file", {{"root", root}, {"path", "latin1.txt"}, {"maxBytes", 100}}).error,
+              "stream did not contain valid UTF-8");
 }
 
 TEST(Files, WriteCreatesFoldersAndKeepsTheFileMode) {

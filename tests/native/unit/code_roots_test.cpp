@@ -2,6 +2,9 @@
 // permissions, damaged files) and forgetting.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <map>
 
 #include "code_support.hpp"
@@ -123,6 +126,44 @@ TEST(Roots, DamagedFilesAreKeptAsideAndTheirReadablePathsKept) {
     EXPECT_EQ(healthy.run("code_roots_notice", json::object()).value, json(nullptr));
     EXPECT_EQ(file_text(healthy.roots_json()), "[]") << "a sound file is not rewritten";
     EXPECT_TRUE(damaged_copies(*healthy.app->data_dir()).empty());
+}
+
+// Something that is no list of ours in the file's place is kept aside without being read (a
+// read of /dev/zero or of a pipe would never end), and the answer comes at once.
+TEST(Roots, ADeviceAPipeOrAHugeFileIsSetAsideUnread) {
+    CodeProject seed(false);
+    const std::string folder = seed.root.string();
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        fs::file_type copy_type;
+        bool approved;
+    };
+    const std::vector<Row> rows = {
+        {"link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, fs::file_type::symlink, false},
+        {"pipe without a writer", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, fs::file_type::fifo,
+         false},
+        {"100 MB file",
+         [&](const fs::path& f) {
+             write_file(f, "[\n  \"" + folder + "\",\n");
+             fs::resize_file(f, 100ull << 20);
+         },
+         fs::file_type::regular, true},
+    };
+    for (const auto& row : rows) {
+        CodeProject p(false);
+        row.make(p.roots_json());
+        EXPECT_EQ(p.run("code_project_approved", {{"root", folder}}).value, json(row.approved)) << row.name;
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator(*p.app->data_dir())) {
+            if (entry.path().filename().string().starts_with("code-roots.json.damaged-")) copies.push_back(entry.path());
+        }
+        ASSERT_EQ(copies.size(), 1u) << row.name;
+        EXPECT_EQ(fs::symlink_status(copies[0]).type(), row.copy_type) << row.name;
+        EXPECT_EQ(fs::symlink_status(p.roots_json()).type(), fs::file_type::regular) << row.name;
+        EXPECT_EQ(json::parse(file_text(p.roots_json())), row.approved ? json::array({folder}) : json::array()) << row.name;
+        EXPECT_TRUE(p.run("code_roots_notice", json::object()).value.is_string()) << row.name;
+    }
 }
 
 // A later approval, and a later start that finds the file damaged again, keep every copy.

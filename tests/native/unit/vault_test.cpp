@@ -1,5 +1,6 @@
 // The credential's load, store and clear over a fake vault and a temporary data folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -105,6 +106,26 @@ TEST(VaultLoad, EveryBranch) {
         }
         EXPECT_EQ(vault.item, row.item_after) << row.name;
         EXPECT_EQ(folder.has_file(), row.file_after) << row.name;
+    }
+}
+
+// Something that is no credential in the former file's place is moved aside unread, and the
+// load answers at once.
+TEST(VaultLoad, ADeviceAPipeOrAHugeFormerFileIsMovedAside) {
+    const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> rows = {
+        {"link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+        {"pipe without a writer", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
+        {"100 MB file", [](const fs::path& f) { std::ofstream(f) << kGood; fs::resize_file(f, 100ull << 20); }},
+    };
+    for (const auto& [name, make] : rows) {
+        Folder folder;
+        make(folder.file);
+        FakeVault vault;
+        auto loaded = load(vault, folder.file);
+        ASSERT_TRUE(loaded.ok()) << name;
+        EXPECT_EQ(*loaded, std::nullopt) << name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder.file))) << name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.dir), fs::directory_iterator()), 1) << name;
     }
 }
 

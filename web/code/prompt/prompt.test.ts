@@ -18,6 +18,13 @@ describe('project memory', () => {
     fakeProject();
     expect(await readProjectMemory(projectRoot)).toBeNull();
   });
+
+  it('reads only the start of a large memory file and says so', async () => {
+    const project = fakeProject({ 'VEBO.md': `Regras: ${'á'.repeat(100_000)}` });
+    const memory = await readProjectMemory(projectRoot);
+    expect(memory).toBe(`(de VEBO.md)\nRegras: ${'á'.repeat(12_000 - 8)}\n…\n(VEBO.md tem 195 KB: só se leu o início.)`);
+    expect(project.bridge.callsTo('code_read_file')[0]).toMatchObject({ path: 'VEBO.md', maxBytes: 48_004 });
+  });
 });
 
 describe('skills', () => {

@@ -12,6 +12,8 @@ export interface Skill {
 const builtIn: Record<string, string> = { 'apple-design': appleDesign };
 const virtualPrefix = 'vebo:skills/';
 const skillFolders = ['.vebo/skills', '.claude/skills'];
+// Only the front matter is needed here; read_file reads the document when the skill is used.
+const skillHeadBytes = 64 * 1024;
 
 export function builtInSkillPath(name: string): string {
   return `${virtualPrefix}${name}/SKILL.md`;
@@ -47,7 +49,7 @@ export async function listSkills(root: string): Promise<Skill[]> {
       if (!entry.is_dir || seen.has(entry.name)) continue;
       const caminho = `${folder}/${entry.name}/SKILL.md`;
       try {
-        const document = await codeNative.readFile(root, caminho);
+        const { text: document } = await codeNative.readFilePart(root, caminho, { maxBytes: skillHeadBytes });
         skills.push({ nome: entry.name, descricao: frontMatterDescription(document) ?? `skill ${entry.name}`, caminho });
         seen.add(entry.name);
       } catch {

@@ -19,7 +19,7 @@ import { buildCodingTools, type ChangeRecorder } from './index';
 import { listDirTool } from './list-dir';
 import { confinePath, projectRelative, shellQuote } from './paths';
 import { revertChange } from './projects';
-import { readFileTool } from './read-file';
+import { partBytes, readFileTool } from './read-file';
 import { writeFileTool } from './write-file';
 
 function context(answer = true, signal = new AbortController().signal) {
@@ -77,6 +77,32 @@ describe('reading tools', () => {
     expect(await read.run({ path: 'a.txt', offset: -4, limit: 'x' }, ctx)).toMatchObject({ output: expect.stringMatching(/^1\tum\n/) });
     expect(await read.run({ path: 'vazio.txt' }, ctx)).toEqual({ output: '1\t' });
     expect(await read.run({ path: '../../segredo' }, ctx)).toEqual({ output: 'Erro a ler: caminho fora do projeto: ../../segredo', isError: true });
+  });
+
+  it('reads a file too large to read whole a part at a time, and says how to read on', async () => {
+    const lines = Array.from({ length: 5_000 }, (_, k) => `linha ${k + 1} ${'é'.repeat(100)}`);
+    fakeProject({ 'grande.log': { large: lines.join('\n') }, 'uma-linha.bin': { large: 'ç'.repeat(partBytes) } });
+    const read = readFileTool({ pageCheck: true });
+    const { ctx } = context();
+    const note = (shown: string) => `(grande.log tem 1 MB, grande de mais para o ler inteiro.${shown} Lê outras partes com offset e limit, ou procura o que precisas com o grep.)`;
+    const rows = [
+      { args: { offset: 10, limit: 2 }, lines: [10, 11], shown: ' Mostram-se as linhas 10 a 11.' },
+      { args: { offset: 4_999 }, lines: [4_999, 5_000], shown: ' Mostram-se as linhas 4999 a 5000.' },
+      { args: { offset: 6_000 }, lines: [], shown: '' },
+    ];
+    for (const row of rows) {
+      const body = row.lines.length === 0 ? '(ficheiro vazio)' : row.lines.map((n) => `${n}\t${lines[n - 1]}`).join('\n');
+      expect(await read.run({ path: 'grande.log', ...row.args }, ctx)).toEqual({ output: `${body}\n\n${note(row.shown)}` });
+    }
+    // The default of 2000 lines is held to one part: only whole lines, as many as it holds.
+    const first = (await read.run({ path: 'grande.log' }, ctx)).output;
+    const shownLines = first.split('\n\n')[0].split('\n');
+    expect(shownLines.length).toBeLessThan(2000);
+    expect(shownLines.at(-1)).toBe(`${shownLines.length}\t${lines[shownLines.length - 1]}`);
+    // One line longer than a part: its start, cut at a whole character.
+    const long = (await read.run({ path: 'uma-linha.bin' }, ctx)).output;
+    expect(long.startsWith(`1\t${'ç'.repeat(partBytes / 2)}\n\n(uma-linha.bin tem 512 KB`)).toBe(true);
+    expect(long).toContain('Da linha 1 só se mostra o início, que é longa de mais.');
   });
 
   it('refuses images without reading them, and reads the built-in skill', async () => {
