@@ -2,8 +2,8 @@
 //  - code_run_command of `true` through the dispatcher (after the login-shell probe)
 //    beside its floor in the same run: /bin/bash spawned directly with two pipes, both
 //    as `-c true` and as the runner's own `-lc true`;
-//  - code_list_dir of a folder of 10,000 entries and code_read_file of a 10 MB file,
-//    with the peak of heap memory that one call takes.
+//  - code_list_dir of a folder of 10,000 entries, code_read_file of a 10 MB file and of a
+//    part from the last line of a 300 MB one, with the peak of heap memory that one call takes.
 // HOME is pointed at an empty folder so that the machine's own start-up files (read by
 // every login shell) do not drown the runner's cost.
 #include <benchmark/benchmark.h>
@@ -164,6 +164,22 @@ void BM_ReadFile10MB(benchmark::State& state) {
                  [](const json& v) { return v.get_ref<const std::string&>().size() == 10 * 1024 * 1024; });
 }
 BENCHMARK(BM_ReadFile10MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A part of a file too large to read whole, from its last line: the whole file is scanned.
+void BM_ReadPartFarIn300MB(benchmark::State& state) {
+    auto& f = fixture();
+    static const bool written = [&] {
+        std::ofstream out(f.root / "huge.log", std::ios::binary);
+        const std::string line = std::string(99, 'x') + "\n";
+        for (int i = 0; i < 3'000'000; ++i) out << line;
+        return true;
+    }();
+    (void)written;
+    measure_call(state, "code_read_file",
+                 {{"root", f.root.string()}, {"path", "huge.log"}, {"maxBytes", 256 * 1024}, {"fromLine", 3'000'000}},
+                 [](const json& v) { return v["text"].get_ref<const std::string&>().size() == 100; });
+}
+BENCHMARK(BM_ReadPartFarIn300MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

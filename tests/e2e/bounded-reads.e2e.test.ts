@@ -2,7 +2,7 @@
 // project memory of 100 MB (sparse) and of 300 MB (text), and the app's own window-theme and
 // code-roots.json as a link to /dev/zero, a named pipe and a 100 MB file. The app starts, answers,
 // says what it left unread, and its process stays within bounds.
-import { closeSync, mkdtempSync, openSync, readdirSync, readFileSync, realpathSync, rmSync, symlinkSync, truncateSync, writeFileSync, writeSync } from 'node:fs';
+import { closeSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, realpathSync, rmSync, symlinkSync, truncateSync, writeFileSync, writeSync } from 'node:fs';
 import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -57,7 +57,9 @@ describe('a project memory far too large', () => {
     await app.browser.keys('Enter');
     await until(`(${threadText}).includes(${JSON.stringify(done)}) && ${idle}`, 'the request did not end', 90_000);
     const turns = (await codeTurns()).filter((t) => t.body.messages.some((m) => m.role === 'user' && m.content === request));
-    return { turns, grown: residentBytes(pid, 'VmHWM') - before };
+    const grown = residentBytes(pid, 'VmHWM') - before;
+    console.log(request, `app process peak +${(grown / mb).toFixed(1)} MiB`);
+    return { turns, grown };
   };
 
   beforeAll(async () => {
@@ -138,7 +140,7 @@ describe("the app's own files replaced by a device, a pipe or a huge file", () =
   it.each(rows)('starts and answers with window-theme as $theme and code-roots.json as $roots', async ({ theme, roots }) => {
     const app = await startApp({
       prepare: (dataDir) => {
-        spawnSync('mkdir', ['-p', '-m', '700', dataDir]);
+        mkdirSync(dataDir, { recursive: true, mode: 0o700 });
         replace(join(dataDir, 'window-theme'), theme);
         replace(join(dataDir, 'code-roots.json'), roots);
       },
@@ -151,7 +153,9 @@ describe("the app's own files replaced by a device, a pipe or a huge file", () =
       expect(readdirSync(app.dataDir)).not.toContain('window-theme');
       expect(asideIn(app.dataDir, 'code-roots.json')).toHaveLength(1);
       expect(JSON.parse(readFileSync(join(app.dataDir, 'code-roots.json'), 'utf8'))).toEqual(roots === 'huge' ? [project] : []);
-      expect(residentBytes(appPid(app.env), 'VmHWM')).toBeLessThan(plainPeak + 50 * mb);
+      const peak = residentBytes(appPid(app.env), 'VmHWM');
+      console.log(`window-theme ${theme}, code-roots.json ${roots}: app process peak ${(peak / mb).toFixed(0)} MiB, plain start ${(plainPeak / mb).toFixed(0)} MiB`);
+      expect(peak).toBeLessThan(plainPeak + 50 * mb);
     } finally {
       await app.close();
     }
