@@ -18,7 +18,8 @@ inline constexpr std::uint64_t kMaxLineScanBytes = 1024ull * 1024 * 1024;
 inline constexpr const char* kNotAFile = "não é um ficheiro";
 inline constexpr const char* kBytesTooLarge = "ficheiro grande de mais (mais de 50 MB)";
 inline constexpr const char* kTextTooLarge = "ficheiro grande de mais para o ler inteiro (mais de 32 MB)";
-inline constexpr const char* kLineTooFar = "a linha pedida fica depois do primeiro GB do ficheiro";
+inline constexpr const char* kLineTooFar =
+    "a linha pedida fica depois do primeiro GB do ficheiro: procura o que precisas com o grep";
 
 // [{"name", "is_dir"}, ...] in the order the system lists them; links are not followed.
 Result<json> list_dir(const std::string& dir);
