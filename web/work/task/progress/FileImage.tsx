@@ -1,5 +1,6 @@
 // A task file's image (the file itself or a page image of it): read with the byte bound and
 // checked before it is drawn; past the bounds, a notice in its place.
+import { ImageOff } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { bytesSource } from '../../../app/ui/checked-image';
 import { CheckedImg, ImageNotice } from '../../../app/ui/CheckedImg';
@@ -15,9 +16,11 @@ export interface FileImageProps {
   fallback: ReactNode;
   // The notice's way to save the file; none where the image sits inside a button.
   onSave?: () => void;
+  // A thumbnail too small for the notice's text: an icon that says it.
+  compact?: boolean;
 }
 
-export function FileImage({ api, path, className, alt, pending, fallback, onSave }: FileImageProps) {
+export function FileImage({ api, path, className, alt, pending, fallback, onSave, compact = false }: FileImageProps) {
   const { fileBlob } = api;
   if (!fileBlob) return <>{fallback}</>;
   return (
@@ -28,7 +31,7 @@ export function FileImage({ api, path, className, alt, pending, fallback, onSave
       draggable={false}
       pending={pending}
       fallback={fallback}
-      refused={(notice) => <ImageNotice notice={notice} onSave={onSave} />}
+      refused={(notice) => (compact ? <ImageOff size={18} className="vb-ficheiro-falhou" role="img" aria-label={notice} /> : <ImageNotice notice={notice} onSave={onSave} />)}
     />
   );
 }

@@ -30,8 +30,18 @@ export interface TaskFilesProps {
 
 // Inside the button that opens the file: a refused image's notice offers no button of its own
 // (the preview it opens does).
-function Loaded({ api, path, alt, className }: { api: FilesApi; path: string; alt: string; className: string }) {
-  return <FileImage api={api} path={path} alt={alt} className={className} pending={null} fallback={<ImageIcon size={18} className="vb-ficheiro-falhou" aria-hidden />} />;
+function Loaded({ api, path, alt, className, compact = false }: { api: FilesApi; path: string; alt: string; className: string; compact?: boolean }) {
+  return (
+    <FileImage
+      api={api}
+      path={path}
+      alt={alt}
+      className={className}
+      pending={null}
+      fallback={<ImageIcon size={18} className="vb-ficheiro-falhou" aria-hidden />}
+      compact={compact}
+    />
+  );
 }
 
 function ImageTile({ api, file, size, onOpen }: { api: FilesApi; file: WorkFile; size?: ImageSize; onOpen(): void }) {
@@ -67,7 +77,7 @@ function FileRow({
     <li className="vb-ficheiro">
       {previewable ? (
         <button type="button" className="vb-ficheiro-miniatura" aria-label={`Abrir ${file.nome}`} onClick={onOpen}>
-          {thumbnail ? <Loaded api={api} path={thumbnail} alt="" className="vb-ficheiro-imagem" /> : <FileTypeIcon mime={file.mime} size={18} />}
+          {thumbnail ? <Loaded api={api} path={thumbnail} alt="" className="vb-ficheiro-imagem" compact /> : <FileTypeIcon mime={file.mime} size={18} />}
         </button>
       ) : (
         <span className="vb-ficheiro-miniatura">
