@@ -4,8 +4,9 @@
 // each shows a notice in its place, the web process stays within 300 MB of where it was, and
 // the page answers afterwards. Ordinary images still show.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { hostileImages } from '../service/crafted-images';
-import { appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { appOnNewTask } from './cloud-task';
+import { appPid, control, type AppSession } from './harness';
+import { pageChecks } from './page-checks';
 import { readProc, webProcesses } from './web-process';
 
 const rssMiB = (pid: number) => Number(/^VmRSS:\s+(\d+)/m.exec(readProc(`/proc/${pid}/status`))?.[1] ?? 0) / 1024;
@@ -39,17 +40,8 @@ const screenshot =
 describe('images whose header asks for gigabytes', () => {
   let app: AppSession;
   let taskId = '';
-  const email = `imagens-${Date.now()}@vebochat.test`;
 
-  const page = <T,>(expression: string): Promise<T> => app.browser.execute(`return ${expression}`) as Promise<T>;
-  const pageText = () => page<string>(`document.body.innerText.replace(/\\s+/g, ' ').slice(0, 1500)`);
-  const until = async (what: string, check: string, timeout = 30_000) => {
-    await app.browser
-      .waitUntil(async () => (await page<boolean>(`!!(${check})`)) === true, { timeout, interval: 100 })
-      .catch(async () => {
-        throw new Error(`${what} did not happen; the page shows: ${await pageText()}`);
-      });
-  };
+  const { page, until } = pageChecks(() => app);
   const clickLabelled = (label: string) =>
     until(`a click on "${label}"`, `(() => { const b = document.querySelector(${JSON.stringify(`[aria-label="${label}"]`)}); if (!b || b.disabled) return false; b.click(); return true; })()`);
   const play = (move: Record<string, unknown>) => control(`/__test/work/tasks/${taskId}/script`, move);
@@ -65,19 +57,7 @@ describe('images whose header asks for gigabytes', () => {
   };
 
   beforeAll(async () => {
-    const token = await createTestUser(email, 'Teste Imagens');
-    const response = await fetch(`${serviceUrl}/api/work/tasks`, {
-      method: 'POST',
-      headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
-      body: JSON.stringify({ goal: 'Faz imagens de teste', url: 'https://loja.example', sites: [], brand: 'lirvo', requestId: 'imagens-1', chat: true }),
-    });
-    taskId = ((await response.json()) as { task: { id: string } }).task.id;
-    // The service makes each hostile image once; made before the app starts, no case waits for it.
-    await Promise.all(Object.values(hostileImages).map((image) => image.bytes()));
-    app = await startApp();
-    await signIn(app, token);
-    await until('the conversation in the sidebar', `(() => { const t = [...document.querySelectorAll('.vb-conversation-title')].find((e) => e.textContent.includes('Faz imagens de teste')); t?.click(); return !!t; })()`);
-    await until('the task view', `document.querySelector('.vb-msg-assistant .vb-work-task')`);
+    ({ app, taskId } = await appOnNewTask('Faz imagens de teste'));
     await play({ task: { status: 'running' }, events: [{ tipo: 'estado', estado: 'running' }] });
   });
   afterAll(async () => {
