@@ -40,6 +40,10 @@ const startsWith = (b: Uint8Array, signature: number[], at = 0) => signature.eve
 
 const pngSignature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 
+const chunkType = (name: string) => u32be(new TextEncoder().encode(name), 0);
+const iend = chunkType('IEND');
+const fctl = chunkType('fcTL');
+
 // The first chunk is IHDR; every APNG frame control (fcTL) sizes a frame too.
 function png(b: Uint8Array): Sizes | null {
   if (!startsWith(b, pngSignature)) return null;
@@ -47,9 +51,10 @@ function png(b: Uint8Array): Sizes | null {
   const sizes: [number, number][] = [[u32be(b, 16), u32be(b, 20)]];
   for (let at = 33; at + 12 <= b.length; ) {
     const length = u32be(b, at);
-    const type = ascii(b, at + 4, 4);
-    if (type === 'IEND') break;
-    if (type === 'fcTL') {
+    // Compared as numbers: a file may hold millions of chunks.
+    const type = u32be(b, at + 4);
+    if (type === iend) break;
+    if (type === fctl) {
       const [width, height, x, y] = [u32be(b, at + 12), u32be(b, at + 16), u32be(b, at + 20), u32be(b, at + 24)];
       sizes.push([width, height], [x + width, y + height]);
     }
@@ -144,24 +149,30 @@ function gif(b: Uint8Array): Sizes | null {
   return { type: 'image/gif', sizes: [[width, height], ...frames] };
 }
 
-// The chunks of a RIFF list from `at` to `end`, each padded to an even length.
-function webpChunks(b: Uint8Array, at: number, end: number, sizes: [number, number][]): void {
+const vp8x = chunkType('VP8X');
+const vp8 = chunkType('VP8 ');
+const vp8l = chunkType('VP8L');
+const anmf = chunkType('ANMF');
+
+// The chunks of a RIFF list from `at` to `end`, each padded to an even length; an animation
+// frame's own chunks, but no frame within a frame.
+function webpChunks(b: Uint8Array, at: number, end: number, sizes: [number, number][], inFrame = false): void {
   while (at + 8 <= end) {
-    const type = ascii(b, at, 4);
+    const type = u32be(b, at);
     const length = u32le(b, at + 4);
     const data = at + 8;
-    if (type === 'VP8X') sizes.push([u24le(b, data + 4) + 1, u24le(b, data + 7) + 1]);
-    else if (type === 'VP8 ') {
+    if (type === vp8x && !inFrame) sizes.push([u24le(b, data + 4) + 1, u24le(b, data + 7) + 1]);
+    else if (type === vp8) {
       if (!startsWith(b, [0x9d, 0x01, 0x2a], data + 3)) throw new Truncated();
       sizes.push([u16le(b, data + 6) & 0x3fff, u16le(b, data + 8) & 0x3fff]);
-    } else if (type === 'VP8L') {
+    } else if (type === vp8l) {
       if (u8(b, data) !== 0x2f) throw new Truncated();
       const bits = u32le(b, data + 1);
       sizes.push([(bits & 0x3fff) + 1, ((bits >>> 14) & 0x3fff) + 1]);
-    } else if (type === 'ANMF') {
+    } else if (type === anmf && !inFrame) {
       const [x, y, w, h] = [u24le(b, data) * 2, u24le(b, data + 3) * 2, u24le(b, data + 6) + 1, u24le(b, data + 9) + 1];
       sizes.push([w, h], [x + w, y + h]);
-      webpChunks(b, data + 16, Math.min(end, data + length), sizes);
+      webpChunks(b, data + 16, Math.min(end, data + length), sizes, true);
     }
     at = data + length + (length & 1);
   }
@@ -191,20 +202,24 @@ function bmp(b: Uint8Array): Sizes | null {
   return { type: 'image/bmp', sizes: [dibSize(b, 14, false)] };
 }
 
+const maxIconEntries = 256;
+
 // Each entry of an icon or cursor, and the PNG or bitmap it holds: the decoder draws the entry
 // it picks by the header of what the entry holds.
 function icon(b: Uint8Array): Sizes | null {
   if (b.length < 6 || u16le(b, 0) !== 0 || (u16le(b, 2) !== 1 && u16le(b, 2) !== 2)) return null;
   const count = u16le(b, 4);
-  if (count === 0) throw new Truncated();
+  if (count === 0 || count > maxIconEntries) throw new Truncated();
   const sizes: [number, number][] = [];
+  // Entries may overlap: what they hold is read at most twice the file's length in all.
+  let held = 0;
   for (let i = 0; i < count; i++) {
     const entry = 6 + 16 * i;
     sizes.push([u8(b, entry) || 256, u8(b, entry + 1) || 256]);
     const [length, offset] = [u32le(b, entry + 8), u32le(b, entry + 12)];
-    if (offset + length > b.length) throw new Truncated();
-    const held = b.subarray(offset, offset + length);
-    sizes.push(...(startsWith(held, pngSignature) ? png(held)!.sizes : [dibSize(held, 0, true)]));
+    if (offset + length > b.length || (held += length) > 2 * b.length) throw new Truncated();
+    const image = b.subarray(offset, offset + length);
+    sizes.push(...(startsWith(image, pngSignature) ? png(image)!.sizes : [dibSize(image, 0, true)]));
   }
   return { type: 'image/x-icon', sizes };
 }

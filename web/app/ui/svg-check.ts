@@ -34,14 +34,19 @@ const refuse = (): never => {
   throw new Refused();
 };
 
-// Every url(…) must point inside the document.
+// Every url(…) must point inside the document. Read by hand, in one pass: a pattern over text
+// of a megabyte can take quadratic time.
 function checkReferences(value: string): string[] {
   const targets: string[] = [];
-  for (const match of value.matchAll(/url\(\s*(['"]?)([^)'"]*)\1\s*\)/gi)) {
-    if (!match[2].startsWith('#')) refuse();
-    targets.push(match[2].slice(1));
+  const lower = value.toLowerCase();
+  for (let at = lower.indexOf('url('); at >= 0; at = lower.indexOf('url(', at)) {
+    const close = value.indexOf(')', at);
+    if (close < 0) refuse();
+    const target = value.slice(at + 4, close).trim().replace(/^(['"])(.*)\1$/s, '$2');
+    if (!target.startsWith('#')) refuse();
+    targets.push(target.slice(1));
+    at = close + 1;
   }
-  if ((value.match(/url\(/gi)?.length ?? 0) !== targets.length) refuse();
   return targets;
 }
 
@@ -57,17 +62,32 @@ function checkDeclarations(text: string): string[] {
   return checkReferences(text);
 }
 
+// A style sheet: rules of known declarations only, comments closed, braces in pairs.
 function checkStyleSheet(text: string): string[] {
-  const css = text.replace(/\/\*[\s\S]*?\*\//g, '');
+  let css = '';
+  for (let at = 0; at < text.length; ) {
+    const open = text.indexOf('/*', at);
+    if (open < 0) {
+      css += text.slice(at);
+      break;
+    }
+    const close = text.indexOf('*/', open + 2);
+    if (close < 0) refuse();
+    css += text.slice(at, open);
+    at = close + 2;
+  }
   if (/[@\\]/.test(css)) refuse();
   const targets: string[] = [];
-  let rest = css;
-  for (const rule of css.matchAll(/([^{}]*)\{([^{}]*)\}/g)) {
-    targets.push(...checkDeclarations(rule[2]));
-    rest = rest.replace(rule[0], '');
+  for (let at = 0; ; ) {
+    const open = css.indexOf('{', at);
+    const close = css.indexOf('}', at);
+    if (open < 0 && close < 0) break;
+    if (open < 0 || close < open) refuse();
+    const block = css.slice(open + 1, close);
+    if (block.includes('{')) refuse();
+    targets.push(...checkDeclarations(block));
+    at = close + 1;
   }
-  // Anything left over is a brace out of place.
-  if (/[{}]/.test(rest)) refuse();
   return targets;
 }
 
