@@ -65,7 +65,8 @@ export function CheckedImg({ source, refused, pending, fallback, onFail, ...show
 
   if (image.state === 'shown') return <img {...shown} src={image.url} onError={onFail} />;
   if (image.state === 'refused' && refused !== null) return <>{refused ? refused(image.notice, image.blob) : <ImageNotice notice={image.notice} />}</>;
-  if (image.state === 'loading' && pending !== undefined) return <>{pending}</>;
+  // A lazy image waits as the element itself, which tells when it comes near the view.
+  if (image.state === 'loading' && pending !== undefined && near) return <>{pending}</>;
   if (failed && fallback !== undefined) return <>{fallback}</>;
   // No alternative text yet: the engine would draw it while the check runs.
   return <img ref={element} {...shown} alt="" />;
