@@ -3,7 +3,7 @@
 // keeps its size and classes); an image refused by the check shows a notice in its place, an
 // image that cannot be read at all takes the element's own failure path.
 import { Download, ImageOff } from 'lucide-react';
-import { useEffect, useRef, useState, type ImgHTMLAttributes, type ReactNode } from 'react';
+import { useEffect, useRef, type ImgHTMLAttributes, type ReactNode } from 'react';
 import { useCheckedImage, type ImageSource } from './checked-image';
 
 // What the user reads where a refused image would be, with a way to save the file.
@@ -40,22 +40,9 @@ export interface CheckedImgProps extends Omit<ImgHTMLAttributes<HTMLImageElement
   onFail?(): void;
 }
 
-// Starts the check when the element comes near the view, for images loaded lazily.
-function useNearView(lazy: boolean) {
-  const [near, setNear] = useState(!lazy || typeof IntersectionObserver !== 'function');
-  const element = useRef<HTMLImageElement>(null);
-  useEffect(() => {
-    if (near || !element.current) return;
-    const observer = new IntersectionObserver((entries) => entries.some((entry) => entry.isIntersecting) && setNear(true), { rootMargin: '400px' });
-    observer.observe(element.current);
-    return () => observer.disconnect();
-  }, [near]);
-  return { near, element };
-}
-
 export function CheckedImg({ source, refused, pending, fallback, onFail, ...shown }: CheckedImgProps) {
-  const { near, element } = useNearView(shown.loading === 'lazy');
-  const image = useCheckedImage(source, near);
+  // Read at once, lazy or not: the engine's own lazy loading still holds back the drawing.
+  const image = useCheckedImage(source);
   const failed = image.state === 'failed' || (image.state === 'refused' && refused === null);
   const fail = useRef(onFail);
   fail.current = onFail;
@@ -65,9 +52,8 @@ export function CheckedImg({ source, refused, pending, fallback, onFail, ...show
 
   if (image.state === 'shown') return <img {...shown} src={image.url} onError={onFail} />;
   if (image.state === 'refused' && refused !== null) return <>{refused ? refused(image.notice, image.blob) : <ImageNotice notice={image.notice} />}</>;
-  // A lazy image waits as the element itself, which tells when it comes near the view.
-  if (image.state === 'loading' && pending !== undefined && near) return <>{pending}</>;
+  if (image.state === 'loading' && pending !== undefined) return <>{pending}</>;
   if (failed && fallback !== undefined) return <>{fallback}</>;
   // No alternative text yet: the engine would draw it while the check runs.
-  return <img ref={element} {...shown} alt="" />;
+  return <img {...shown} alt="" />;
 }

@@ -78,15 +78,15 @@ export type CheckedImage =
 const loading: CheckedImage = { state: 'loading' };
 
 // The source as an object address once checked; released when the source changes or the
-// component goes away. Nothing is read while `enabled` is false.
-export function useCheckedImage(source: ImageSource | null, enabled = true): CheckedImage {
+// component goes away.
+export function useCheckedImage(source: ImageSource | null): CheckedImage {
   const [state, setState] = useState<{ key: string; image: CheckedImage } | null>(null);
   const load = useRef(source);
   load.current = source;
   const key = source?.key ?? null;
   useEffect(() => {
     const current = load.current;
-    if (key === null || !current || !enabled) return;
+    if (key === null || !current) return;
     const controller = new AbortController();
     let url: string | null = null;
     checkImage(current, controller.signal).then(
@@ -102,7 +102,7 @@ export function useCheckedImage(source: ImageSource | null, enabled = true): Che
       controller.abort();
       if (url) URL.revokeObjectURL(url);
     };
-  }, [key, enabled]);
+  }, [key]);
   // What belongs to another source is never shown while this one loads.
   return state && state.key === key ? state.image : loading;
 }
