@@ -83,7 +83,8 @@ describe('the decision cards of a cloud task', () => {
     await until(`document.querySelector('${card} .vb-work-captura-alvo')`, 'the approval card did not show its screenshot');
     expect(await cardText(`${card} .vb-work-confirm-title`)).toBe('Posso preencher «Nome no cartão»?');
     expect(await cardText(`${card} .vb-work-confirm-prazo`)).toMatch(/^loja\.example · Expira em [12]:\d\d; sem resposta, a tarefa pára sem agir\.$/);
-    expect(await page(`document.querySelector('${card} .vb-work-captura img').src.startsWith('data:image/jpeg;base64,')`)).toBe(true);
+    // Drawn from the checked copy of its bytes.
+    await until(`document.querySelector('${card} .vb-work-captura img')?.src.startsWith('blob:')`, 'the screenshot was not drawn from its checked copy');
     expect(await page(`(({ left, top, width, height }) => [left, top, width, height])(document.querySelector('${card} .vb-work-captura-alvo').style)`)).toEqual([
       '10%',
       '20%',

@@ -140,11 +140,14 @@ describe('a cloud task’s progress, files and sources', () => {
     ]);
     expect(await page<string>(`[...document.querySelectorAll('.vb-passo-resultados li')][2].textContent`)).toContain('Armadilha');
     await until('the first site icon from the service', loaded('.vb-passo-resultados img.vb-site-icon'));
-    expect(await page<string[]>(`[...document.querySelectorAll('.vb-passo-resultados .vb-site-icon')].map((e) => e.tagName.toLowerCase() + ' ' + (e.getAttribute('src') ?? ''))`)).toEqual([
-      `img ${serviceUrl}/api/favicon?domain=loja.example`,
+    // Drawn from the checked copy of the service's bytes.
+    expect(await page<string[]>(`[...document.querySelectorAll('.vb-passo-resultados .vb-site-icon')].map((e) => e.tagName.toLowerCase() + ' ' + (e.getAttribute('src') ?? '').slice(0, 5))`)).toEqual([
+      'img blob:',
       'svg ',
       'svg ',
     ]);
+    const asked = await fetch(`${serviceUrl}/__test/requests?path=/api/favicon`);
+    expect(((await asked.json()) as { requests: { query: Record<string, string> }[] }).requests.map((r) => r.query.domain)).toContain('loja.example');
     expect(await page<string>(`document.querySelector('.vb-passo-comando summary').textContent`)).toBe('$ ls -lacódigo 21,3 s');
     expect(await page<string>(`document.querySelector('.vb-passo-comando pre').textContent`)).toBe('ls -la\npwd\n\nsem permissão');
   });

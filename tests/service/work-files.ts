@@ -1,11 +1,12 @@
 // The files of cloud tasks: the session's list with each file's previews (page images and a PDF
 // rendering), the previews themselves, saving a file to the library, and the site icons the task
 // views ask for. Tests add files through /__test/work/tasks/<id>/files: images are real PNGs of
-// the size asked, page images one colour per page, PDF renderings a one-page PDF of the text.
+// the size asked (or a hostile image by name), page images one colour per page (or a hostile
+// image), PDF renderings a one-page PDF of the text.
 import { createHash } from 'node:crypto';
-import { crc32, deflateSync } from 'node:zlib';
 import { HttpError, sendJson, type Json, type JsonObject } from './http.ts';
 import { jsonBody, type Ctx, type Route } from './context.ts';
+import { hostileImages, solidPng } from './crafted-images.ts';
 import { craftedPdf, hugeImagePdf, noiseImagesPdf, noiseShadingPdf, threePagePdf } from './crafted-pdf.ts';
 import { nextId, type Store } from './store.ts';
 import { workState } from './work.ts';
@@ -25,6 +26,8 @@ interface FileExtras {
   // does with it), sent as `pdfType` (an HTML page when absent).
   pdfBytes?: Buffer;
   pdfType?: string;
+  // What the page images hold instead of one colour each.
+  pageBytes?: { mime: string; bytes: Buffer };
 }
 
 const extrasByStore = new WeakMap<Store, Map<string, FileExtras>>();
@@ -45,27 +48,6 @@ const pageColours: [number, number, number][] = [
   [52, 168, 83],
   [251, 188, 5],
 ];
-
-function chunk(type: string, data: Buffer): Buffer {
-  const length = Buffer.alloc(4);
-  length.writeUInt32BE(data.length);
-  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(body));
-  return Buffer.concat([length, body, crc]);
-}
-
-// A PNG of one colour.
-export function solidPng(width: number, height: number, [r, g, b]: [number, number, number]): Buffer {
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const row = Buffer.alloc(1 + width * 3);
-  for (let x = 0; x < width; x++) row.set([r, g, b], 1 + x * 3);
-  const pixels = Buffer.concat(Array.from({ length: height }, () => row));
-  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header), chunk('IDAT', deflateSync(pixels)), chunk('IEND', Buffer.alloc(0))]);
-}
 
 const side = (value: Json | undefined, fallback: number) => Math.min(largestSide, Math.max(1, Math.floor(Number(value) || fallback)));
 
@@ -125,7 +107,8 @@ function pageImage(ctx: Ctx): void {
   const file = ownFile(ctx);
   const page = Number(ctx.params[1]);
   if (!Number.isInteger(page) || page < 1 || page > Math.min(file.extras.paginas, previewPages)) throw new HttpError(404, 'Página sem pré-visualização.');
-  if (file.mime === 'image/png') return sendBytes(ctx, 'image/png', file.bytes);
+  if (file.mime.startsWith('image/')) return sendBytes(ctx, file.mime, file.bytes);
+  if (file.extras.pageBytes) return sendBytes(ctx, file.extras.pageBytes.mime, file.extras.pageBytes.bytes);
   sendBytes(ctx, 'image/png', solidPng(120, 160, pageColours[(page - 1) % pageColours.length]));
 }
 
@@ -169,12 +152,13 @@ function craftedRendering(ctx: Ctx, kind: Json | undefined): Buffer | undefined 
   return typeof kind === 'string' ? namedPdfs[kind]?.() : undefined;
 }
 
-// {files: [{nome, mime?, texto?, paginas?, pdf?, largura?, altura?, origem?, pdfHtml?, pdfCrafted?}]}:
-// the task made these files; each is announced by a "ficheiro" event. An image/png file is a PNG of
-// largura × altura; `pdfHtml` makes the PDF rendering an HTML page instead; `pdfCrafted` makes it a
+// {files: [{nome, mime?, texto?, paginas?, pdf?, largura?, altura?, origem?, pdfHtml?, pdfCrafted?,
+// imagem?, paginaImagem?}]}: the task made these files; each is announced by a "ficheiro" event.
+// An image/png file is a PNG of largura × altura; `imagem` makes the file one of `hostileImages`
+// (its name; `mime` defaults to its type) and `paginaImagem` the page images; `pdfHtml` makes the PDF rendering an HTML page instead; `pdfCrafted` makes it a
 // PDF whose font carries script that reports to /pdf-report here if a viewer runs it (true), or
 // one of `namedPdfs` (its name).
-function addFiles(ctx: Ctx): void {
+async function addFiles(ctx: Ctx): Promise<void> {
   const body = jsonBody(ctx);
   const { store } = ctx.svc;
   const task = taskById(store, ctx.params[0]);
@@ -183,13 +167,15 @@ function addFiles(ctx: Ctx): void {
   for (const fields of Array.isArray(body.files) ? (body.files as JsonObject[]) : []) {
     const id = nextId(store, 'wf');
     const nome = String(fields.nome ?? 'ficheiro.txt');
-    const mime = String(fields.mime ?? 'text/plain');
-    const image = mime === 'image/png';
+    const hostile = hostileImages[String(fields.imagem)];
+    const onPages = hostileImages[String(fields.paginaImagem)];
+    const mime = String(fields.mime ?? hostile?.mime ?? 'text/plain');
+    const image = mime === 'image/png' && !hostile;
     const largura = image || fields.largura !== undefined ? side(fields.largura, 64) : undefined;
     const altura = image || fields.altura !== undefined ? side(fields.altura, 48) : undefined;
-    const bytes = image ? solidPng(largura!, altura!, [200, 80, 60]) : Buffer.from(String(fields.texto ?? ''), 'utf8');
+    const bytes = hostile ? await hostile.bytes() : image ? solidPng(largura!, altura!, [200, 80, 60]) : Buffer.from(String(fields.texto ?? ''), 'utf8');
     workState(store).files.set(id, { id, userId: task.userId, nome, mime, bytes });
-    const paginas = typeof fields.paginas === 'number' ? fields.paginas : image ? 1 : 0;
+    const paginas = typeof fields.paginas === 'number' ? fields.paginas : mime.startsWith('image/') ? 1 : 0;
     const crafted = craftedRendering(ctx, fields.pdfCrafted);
     const pdf = fields.pdf === true || typeof fields.pdfHtml === 'string' || crafted !== undefined;
     const origem = fields.origem === 'sandbox' ? 'sandbox' : 'servidor';
@@ -202,6 +188,7 @@ function addFiles(ctx: Ctx): void {
       naBiblioteca: false,
       ...(typeof fields.pdfHtml === 'string' ? { pdfBytes: Buffer.from(fields.pdfHtml, 'utf8') } : {}),
       ...(crafted ? { pdfBytes: crafted, pdfType: 'application/pdf' } : {}),
+      ...(onPages ? { pageBytes: { mime: onPages.mime, bytes: await onPages.bytes() } } : {}),
     });
     made.push(
       emit(store, task.sessionId, {

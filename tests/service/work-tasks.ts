@@ -9,6 +9,7 @@ import { jsonBody, type Ctx, type Route } from './context.ts';
 import { addMessage, createConversation, nextId, nowIso, ownConversation, thread, type Conversation, type Store } from './store.ts';
 import { addWorkSession, controlUser, workState, type WorkSessionRow } from './work.ts';
 import { recordAudit } from './work-audit.ts';
+import { hostileImages } from './crafted-images.ts';
 
 export interface TaskRow {
   id: string;
@@ -330,14 +331,17 @@ function listTasks(ctx: Ctx): void {
 }
 
 // {task?: fields merged into the task, events?: [event without seq/em/tarefa],
-//  files?: [{nome, mime, texto}] stored and announced by "ficheiro" events}: one scripted move of
-// the agent. A "plano" event also becomes the session's plan; a `status` in `task` also reaches the session.
-function script(ctx: Ctx): void {
+//  files?: [{nome, mime, texto}] stored and announced by "ficheiro" events, capturaImagem?: the
+//  name of one of `hostileImages`, as the screenshot}: one scripted move of the agent. A "plano" event also becomes the session's plan; a `status` in `task` also reaches the session.
+async function script(ctx: Ctx): Promise<void> {
   const body = jsonBody(ctx);
   const { store } = ctx.svc;
   const task = tasksState(store).tasks.find((t) => t.id === ctx.params[0]);
   if (!task) throw new HttpError(404, 'Tarefa não encontrada.');
   if (body.task && typeof body.task === 'object' && !Array.isArray(body.task)) Object.assign(task.fields, body.task);
+  // One of the hostile images by name as the screenshot: some are past the limit of a request.
+  const hostile = hostileImages[String(body.capturaImagem)];
+  if (hostile) task.fields.screenshot = (await hostile.bytes()).toString('base64');
   syncSession(store, task);
   for (const file of Array.isArray(body.files) ? (body.files as JsonObject[]) : []) {
     const id = nextId(store, 'wf');

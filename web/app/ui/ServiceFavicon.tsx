@@ -1,7 +1,10 @@
-// A site's icon, asked of the service's origin (the page never reaches the site itself); the
-// fallback stands in for a domain the service has no icon for.
+// A site's icon, asked of the service's origin (the page never reaches the site itself) and
+// checked before it is drawn; the fallback stands in for a domain the service has no icon for,
+// or whose icon is refused.
 import { useState, type ReactNode } from 'react';
 import { useOptionalTransport } from '../providers';
+import { addressSource } from './checked-image';
+import { CheckedImg } from './CheckedImg';
 
 export function ServiceFavicon({ domain, className, fallback }: { domain: string; className: string; fallback: ReactNode }) {
   const transport = useOptionalTransport();
@@ -9,14 +12,15 @@ export function ServiceFavicon({ domain, className, fallback }: { domain: string
   if (domain === '' || failed === domain) return fallback;
   const path = `/api/favicon?domain=${encodeURIComponent(domain)}`;
   return (
-    <img
+    <CheckedImg
       className={className}
-      src={transport ? transport.enderecoNoServidor(path) : path}
+      source={addressSource(transport ? transport.enderecoNoServidor(path) : path)}
       alt=""
       loading="lazy"
       width={14}
       height={14}
-      onError={() => setFailed(domain)}
+      refused={null}
+      onFail={() => setFailed(domain)}
     />
   );
 }

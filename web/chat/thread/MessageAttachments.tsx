@@ -4,6 +4,9 @@ import { Download, FileText, Image, LoaderCircle, Maximize2, X } from 'lucide-re
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import type { ContentPart } from '../../app/message-types';
 import { useOptionalPlatform, useOptionalTransport } from '../../app/providers';
+import { addressSource, bytesSource, checkImage, refusalNotice } from '../../app/ui/checked-image';
+import { ImageNotice } from '../../app/ui/CheckedImg';
+import { downloadWithLink } from '../../app/ui/download-link';
 import { FileTypeIcon } from '../../app/ui/FileTypeIcon';
 import { ModalSheet } from '../../app/ui/ModalSheet';
 import { toast } from '../../app/ui/toast';
@@ -36,38 +39,53 @@ interface Content {
   loading: boolean;
   failed: boolean;
   pdf: boolean;
+  // Why an image is not drawn: its size or format failed the check.
+  refused: string | null;
 }
 
-// The card's content: an inline image at once, an image on mount, another file once opened.
-function useAttachmentContent(item: AttachmentItem, requested: boolean, reload: number) {
+const waiting: Content = { url: null, loading: true, failed: false, pdf: false, refused: null };
+
+// The card's content: an image on mount (an inline one without a request), another file once
+// opened. An image is drawn from a checked copy of its bytes, or refused with a notice.
+function useAttachmentContent(item: AttachmentItem, isImage: boolean, requested: boolean, reload: number) {
   const transport = useOptionalTransport();
-  const [content, setContent] = useState<Content>({ url: item.inline ?? null, loading: false, failed: false, pdf: false });
+  const [content, setContent] = useState<Content>(item.inline && !isImage ? { ...waiting, url: item.inline, loading: false } : waiting);
   const blob = useRef<Blob | null>(null);
 
   useEffect(() => {
-    if (item.inline) {
-      setContent({ url: item.inline, loading: false, failed: false, pdf: false });
+    if (item.inline && !isImage) {
+      setContent({ ...waiting, url: item.inline, loading: false });
       return;
     }
-    if (!requested) return;
-    setContent({ url: null, loading: true, failed: false, pdf: false });
-    if (!transport?.file) {
-      setContent({ url: null, loading: false, failed: true, pdf: false });
+    if (!requested && !item.inline) return;
+    setContent(waiting);
+    const { inline } = item;
+    const fetchFile = transport?.file;
+    if (!inline && !fetchFile) {
+      setContent({ ...waiting, loading: false, failed: true });
       return;
     }
     const controller = new AbortController();
     let url: string | null = null;
     (async () => {
       try {
-        const received = await transport.file(item.id, controller.signal);
+        const received = inline ? null : await fetchFile!.call(transport, item.id, controller.signal);
+        if (isImage) {
+          const checked = await checkImage(received ? bytesSource(item.id, async () => received) : addressSource(inline!), controller.signal);
+          if (controller.signal.aborted) return;
+          blob.current = checked.ok ? checked.blob : (received ?? checked.blob);
+          if (!checked.ok) return setContent({ ...waiting, loading: false, refused: refusalNotice(checked.refusal) });
+          url = URL.createObjectURL(checked.blob);
+          return setContent({ ...waiting, url, loading: false });
+        }
         const pdf =
-          item.mediaType === 'application/pdf' && (await received.slice(0, 5).text()) === '%PDF-';
+          item.mediaType === 'application/pdf' && (await received!.slice(0, 5).text()) === '%PDF-';
         if (controller.signal.aborted) return;
-        url = URL.createObjectURL(pdf ? new Blob([received], { type: 'application/pdf' }) : received);
+        url = URL.createObjectURL(pdf ? new Blob([received!], { type: 'application/pdf' }) : received!);
         blob.current = received;
-        setContent({ url, loading: false, failed: false, pdf });
+        setContent({ ...waiting, url, loading: false, pdf });
       } catch {
-        if (!controller.signal.aborted) setContent({ url: null, loading: false, failed: true, pdf: false });
+        if (!controller.signal.aborted) setContent({ ...waiting, loading: false, failed: true });
       }
     })();
     return () => {
@@ -75,7 +93,7 @@ function useAttachmentContent(item: AttachmentItem, requested: boolean, reload: 
       blob.current = null;
       if (url) URL.revokeObjectURL(url);
     };
-  }, [item.id, item.mediaType, item.inline, requested, reload, transport]);
+  }, [item.id, item.mediaType, item.inline, isImage, requested, reload, transport]);
 
   const markFailed = () => setContent((current) => ({ ...current, failed: true, loading: false }));
   return { ...content, blob, markFailed };
@@ -87,7 +105,7 @@ export function AttachmentCard({ item, compacto = false }: { item: AttachmentIte
   const [opened, setOpened] = useState(false);
   const [reload, setReload] = useState(0);
   const [dimensions, setDimensions] = useState<string | null>(null);
-  const content = useAttachmentContent(item, isImage || opened, reload);
+  const content = useAttachmentContent(item, isImage, isImage || opened, reload);
   const shown = content.url !== null && !content.failed;
   const extension = extensionLabel(item.name);
   const kind = item.transparent ? 'PNG · Sem fundo' : extension;
@@ -111,6 +129,8 @@ export function AttachmentCard({ item, compacto = false }: { item: AttachmentIte
           <span className={`vb-image-preview${item.transparent ? ' vb-transparent-preview' : ''}`}>
             {shown ? (
               <img src={content.url ?? undefined} alt="" onLoad={onImageLoad} onError={content.markFailed} />
+            ) : content.refused ? (
+              <ImageNotice notice={content.refused} />
             ) : (
               <span className="vb-attachment-placeholder">
                 {content.loading ? <LoaderCircle className="vb-spin" size={18} aria-hidden /> : <Image size={18} aria-hidden />}
@@ -199,6 +219,15 @@ function AttachmentViewer({ open, onClose, item, ...shown }: ViewerProps) {
 // What the viewer shows while it is open; it starts fitted to the window each time.
 function ViewerStage({ onClose, item, isImage, kind, content, dimensions, onImageLoad, onReload }: Omit<ViewerProps, 'open'>) {
   const [actualSize, setActualSize] = useState(false);
+  const platform = useOptionalPlatform();
+  const saveFile = async (data: Blob, name: string) => {
+    try {
+      if (platform?.saveBlob) await platform.saveBlob(data, name);
+      else downloadWithLink(data, name);
+    } catch {
+      toast.error('Não foi possível guardar o ficheiro. Tenta novamente.');
+    }
+  };
 
   const copy = async () => {
     try {
@@ -212,7 +241,10 @@ function ViewerStage({ onClose, item, isImage, kind, content, dimensions, onImag
 
   const shown = content.url !== null && !content.failed;
   let stage;
-  if (content.failed) {
+  if (content.refused) {
+    const refusedBytes = content.blob.current;
+    stage = <ImageNotice notice={content.refused} onSave={refusedBytes ? () => void saveFile(refusedBytes, item.name) : undefined} />;
+  } else if (content.failed) {
     stage = (
       <div className="vb-attachment-failed">
         <FileTypeIcon mime={item.mediaType} size={40} />

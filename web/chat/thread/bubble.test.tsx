@@ -1,7 +1,8 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { TransportProvider } from '../../app/providers';
 import { FakeService, FakeTransport } from '../../test/fake-service';
+import { stubImageFetch, stubObjectUrls } from '../../test/images';
 import { message } from '../../test/messages-fixture';
 import { chatStore } from '../chat-store';
 import { canOpenCanvas, durationText, exportTitle, timeText } from './bubble-text';
@@ -120,7 +121,9 @@ describe('MessageBubble', () => {
     expect(screen.getByText('parado')).toBeTruthy();
   });
 
-  it('asks the service for favicons at its own origin, and lists every source', () => {
+  it('asks the service for favicons at its own origin, and lists every source', async () => {
+    const fetch = stubImageFetch();
+    stubObjectUrls();
     class Desktop extends FakeTransport {
       override enderecoNoServidor(path: string) {
         return `http://service.example${path}`;
@@ -135,7 +138,8 @@ describe('MessageBubble', () => {
         <SourcesPill citations={citations} />
       </TransportProvider>,
     );
-    expect(container.querySelector('img')?.getAttribute('src')).toBe('http://service.example/api/favicon?domain=clima.example');
+    await waitFor(() => expect(container.querySelector('img')?.getAttribute('src')).toBe('blob:image-1'));
+    expect(fetch.mock.calls.map(([url]) => url)).toEqual(['http://service.example/api/favicon?domain=clima.example']);
     fireEvent.click(screen.getByRole('button', { name: /Fontes · 2/ }));
     const dialog = screen.getByRole('dialog', { name: 'Fontes' });
     expect(within(dialog).getByRole('link').getAttribute('rel')).toBe('noopener noreferrer');

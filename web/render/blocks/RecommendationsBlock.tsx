@@ -3,6 +3,8 @@
 import { ArrowUpRight } from 'lucide-react';
 import { useContext, useEffect, useState, type ReactNode } from 'react';
 import type { Recommendation } from '../../app/api-types';
+import { addressSource } from '../../app/ui/checked-image';
+import { CheckedImg } from '../../app/ui/CheckedImg';
 import { InlineText } from '../inline';
 import { BlockTitle } from './frame';
 import { RecommendationFetcher } from './interaction';
@@ -107,7 +109,7 @@ function Entry({ item, number, result, searching, canSearch, imageBroken, onImag
     <>
       <span className={searching ? 'vb-ui-rec-imagem is-a-procurar' : 'vb-ui-rec-imagem'} aria-hidden="true">
         {result.imagem && !imageBroken ? (
-          <img src={result.imagem} alt="" loading="lazy" decoding="async" onError={onImageError} />
+          <CheckedImg source={addressSource(result.imagem)} alt="" loading="lazy" decoding="async" refused={null} onFail={onImageError} />
         ) : (
           !searching && <span className="vb-ui-rec-inicial">{initial}</span>
         )}

@@ -1,4 +1,4 @@
-import { act, fireEvent, render } from '@testing-library/react';
+import { act, fireEvent, render, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { Recommendation } from '../../app/api-types';
 import { checklistKey, hashText } from './ChecklistBlock';
@@ -6,6 +6,7 @@ import { normaliseBlock } from './protocol';
 import { fetchRecommendations, forgetLookup } from './recommendations';
 import { emptyRetryMs, failureRetriesMs } from './RecommendationsBlock';
 import type { RecordOf } from './records';
+import { stubImageFetch, stubObjectUrls } from '../../test/images';
 import { allNamed, blockElement, named, renderBlock } from '../../test/render-block';
 
 const click = (name: string | RegExp) => fireEvent.click(named(name));
@@ -104,6 +105,8 @@ const fresh = (title: string) => `${title} ${++unique}`;
 
 describe('recommendations', () => {
   it('links each item to its page, and never to an address that is no web page', async () => {
+    const images = stubImageFetch();
+    stubObjectUrls();
     const items = [fresh('Livro'), fresh('Filme'), fresh('Disco')].map((title) => ({ title }));
     const fetch = vi.fn(async (): Promise<Recommendation[]> => [
       { url: 'https://livros.example/a', dominio: 'livros.example', imagem: 'https://img.example/a.png' },
@@ -123,6 +126,8 @@ describe('recommendations', () => {
     expect(links[1].textContent).toContain('Pesquisar na web');
     expect(container.innerHTML).not.toContain('javascript');
     expect(container.querySelector('.vb-ui-rec-numero')?.textContent).toBe('1.');
+    await waitFor(() => expect(container.querySelector('img')?.getAttribute('src')).toBe('blob:image-1'));
+    expect(images).toHaveBeenCalledWith('https://img.example/a.png', expect.anything());
     fireEvent.error(container.querySelector('img')!);
     expect(container.querySelector('.vb-ui-rec-inicial')?.textContent).toBe('L');
   });

@@ -3,6 +3,8 @@
 import { Check, Plug, TriangleAlert } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useTransport } from '../../app/providers';
+import { addressSource } from '../../app/ui/checked-image';
+import { CheckedImg } from '../../app/ui/CheckedImg';
 import { workGroupsOf, type WorkConnector } from '../client/work-group';
 
 // Null: every connected connector; otherwise the ids chosen.
@@ -65,7 +67,15 @@ function ConnectorFace({ connector, size, plus = false }: { connector: WorkConne
   return (
     <>
       {connector.logo ? (
-        <img src={connector.logo} alt="" width={size} height={size} className={plus ? 'vb-plus-logo' : undefined} />
+        <CheckedImg
+          source={addressSource(connector.logo)}
+          alt=""
+          width={size}
+          height={size}
+          className={plus ? 'vb-plus-logo' : undefined}
+          refused={null}
+          fallback={<Plug size={size} aria-hidden />}
+        />
       ) : (
         <Plug size={size} aria-hidden />
       )}

@@ -2,6 +2,7 @@
 // `workSessions` (saved browser sessions). They are built over any ApiTransport, so the desktop
 // transport, the tests' fake transport and any other subclass carry the same members.
 import type { ApiTransport } from '../../app/api-transport';
+import { readBounded } from '../../app/ui/bounded-read';
 import { approvalModeOf, type ApprovalMode } from './records';
 import type { Schedule, ScheduleBody, ScheduleLimits, ScheduleRun } from './schedule-records';
 import type { WorkEvent } from './task-records';
@@ -102,7 +103,8 @@ export interface WorkGroup {
   processor?(brand: string): Promise<PageProcessor | null>;
   status?(): Promise<WorkStatus>;
   sessions?(query: { filtro?: string; cursor?: string }): Promise<{ sessoes: unknown[]; nextCursor?: string | null }>;
-  fileBlob?(url: string): Promise<Blob>;
+  // With `maxBytes`, a file past it rejects (TooManyBytes) without being read whole.
+  fileBlob?(url: string, maxBytes?: number): Promise<Blob>;
   preferences?(): Promise<WorkPreferencesRecord>;
   setPreferences?(body: WorkPreferencesChange): Promise<WorkPreferencesRecord>;
   agendamentos?: SchedulesMembers;
@@ -130,7 +132,7 @@ export interface WorkLiveGroup {
   body?(taskId: string, signal?: AbortSignal): Promise<ReadableStream<Uint8Array>>;
   command(taskId: string, body: Record<string, unknown>): Promise<unknown>;
   keyframes(taskId: string): Promise<unknown[]>;
-  keyframe(taskId: string, seq: number): Promise<Blob>;
+  keyframe(taskId: string, seq: number, maxBytes?: number): Promise<Blob>;
 }
 
 export interface WorkGroups {
@@ -237,6 +239,9 @@ function taskMembers(transport: ApiTransport) {
   };
 }
 
+const blobOf = async (response: Response, maxBytes?: number) =>
+  maxBytes === undefined ? response.blob() : new Blob([await readBounded(response, maxBytes)]);
+
 export function workLiveOf(transport: ApiTransport): WorkLiveGroup {
   const task = (id: string) => `/api/work/tasks/${seg(id)}`;
   return {
@@ -245,8 +250,8 @@ export function workLiveOf(transport: ApiTransport): WorkLiveGroup {
     command: (taskId, body) => sendForJson(transport, `${task(taskId)}/ao-vivo`, 'POST', body),
     keyframes: async (taskId) =>
       (await getJsonOrNull<{ keyframes: unknown[] }>(transport, `${task(taskId)}/replay`))?.keyframes ?? [],
-    keyframe: async (taskId, seq) =>
-      (await transport.ensureOk(await transport.request(`${task(taskId)}/replay/${seq}`, noStore))).blob(),
+    keyframe: async (taskId, seq, maxBytes) =>
+      blobOf(await transport.ensureOk(await transport.request(`${task(taskId)}/replay/${seq}`, noStore)), maxBytes),
   };
 }
 
@@ -271,9 +276,9 @@ export function workGroupOf(transport: ApiTransport): Required<WorkGroup> {
       if (cursor) query.set('cursor', cursor);
       return getJson(transport, `/api/work/sessions?${query}`);
     },
-    fileBlob: async (url) => {
+    fileBlob: async (url, maxBytes) => {
       if (!isWorkFilePath(url)) throw new Error('Ficheiro inválido.');
-      return (await transport.ensureOk(await transport.request(url, noStore))).blob();
+      return blobOf(await transport.ensureOk(await transport.request(url, noStore)), maxBytes);
     },
     preferences: () => getJson(transport, '/api/work/preferences'),
     setPreferences: async (body) => transport.json(await send(transport, '/api/work/preferences', 'PATCH', body)),

@@ -1,4 +1,6 @@
 import { useState } from 'react';
+import { addressSource } from '../../ui/checked-image';
+import { CheckedImg } from '../../ui/CheckedImg';
 
 const palette = ['#5b7cfa', '#2bb673', '#f59e0b', '#ef4444', '#8b5cf6', '#06b6d4', '#ec4899', '#64748b'];
 
@@ -8,7 +10,8 @@ export function initialColour(titulo: string): string {
   return palette[sum % palette.length];
 }
 
-// A service's logo, or its initial on a colour of its own when there is none or it fails to load.
+// A service's logo (checked before it is drawn), or its initial on a colour of its own when there
+// is none, it fails to load or it is refused.
 export function ConnectorLogo({ src, titulo, tamanho = 40 }: { src?: string; titulo: string; tamanho?: number }) {
   // The address that failed, rather than a flag reset by an effect: a new address tries again
   // without a second render of every logo on the page.
@@ -18,7 +21,7 @@ export function ConnectorLogo({ src, titulo, tamanho = 40 }: { src?: string; tit
   if (src && !failed) {
     return (
       <span className="vb-lig-logo" style={box} aria-hidden="true">
-        <img src={src} alt="" loading="lazy" decoding="async" width={tamanho} height={tamanho} onError={() => setFailedSrc(src)} />
+        <CheckedImg source={addressSource(src)} alt="" loading="lazy" decoding="async" width={tamanho} height={tamanho} refused={null} onFail={() => setFailedSrc(src)} />
       </span>
     );
   }

@@ -2,15 +2,16 @@
 // same picture enlarged in a dialog on request.
 import { useState } from 'react';
 import { ModalSheet } from '../../../app/ui/ModalSheet';
+import { ScreenshotImage } from '../ScreenshotImage';
 
 type Box = [number, number, number, number] | null;
 
 const percent = (fraction: number) => `${Math.min(1, Math.max(0, fraction)) * 100}%`;
 
-function Highlighted({ src, alt, highlight }: { src: string; alt: string; highlight: Box }) {
+function Highlighted({ screenshot, alt, highlight }: { screenshot: string; alt: string; highlight: Box }) {
   return (
     <span className="vb-work-captura">
-      <img src={src} alt={alt} />
+      <ScreenshotImage screenshot={screenshot} alt={alt} />
       {highlight && (
         <span
           className="vb-work-captura-alvo"
@@ -24,11 +25,10 @@ function Highlighted({ src, alt, highlight }: { src: string; alt: string; highli
 
 export function ScreenshotView({ screenshot, highlight }: { screenshot: string; highlight: Box }) {
   const [enlarged, setEnlarged] = useState(false);
-  const src = `data:image/jpeg;base64,${screenshot}`;
   const close = () => setEnlarged(false);
   return (
     <figure className="vb-work-confirm-shot">
-      <Highlighted src={src} alt="Zona da página onde a ação vai acontecer" highlight={highlight} />
+      <Highlighted screenshot={screenshot} alt="Zona da página onde a ação vai acontecer" highlight={highlight} />
       <button type="button" className="vb-work-ampliar" onClick={() => setEnlarged(true)}>
         Ampliar a captura
       </button>
@@ -39,7 +39,7 @@ export function ScreenshotView({ screenshot, highlight }: { screenshot: string; 
           <button type="button" className="vb-work-captura-fechar" autoFocus onClick={close}>
             Fechar
           </button>
-          <Highlighted src={src} alt="Captura do browser ampliada" highlight={highlight} />
+          <Highlighted screenshot={screenshot} alt="Captura do browser ampliada" highlight={highlight} />
         </div>
       </ModalSheet>
     </figure>

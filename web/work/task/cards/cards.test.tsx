@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { FakeService, jsonResponse } from '../../../test/fake-service';
+import { jpegBase64, stubObjectUrls } from '../../../test/images';
 import { renderWithWork } from '../../../test/work-render';
 import { normalisePendingAction } from '../../client/task-records';
 import { ArgumentsView } from './ArgumentsView';
@@ -63,15 +64,16 @@ describe('PendingActionCard', { timeout: 20_000 }, () => {
     expect(onDecide).toHaveBeenCalledWith('approve', true);
   });
 
-  it('shows the screenshot with the target box, and enlarges it until Escape', () => {
-    renderCard({ action: 'click', label: 'Comprar', highlight: [0.1, 0.2, 0.3, 0.05] }, { screenshot: 'AAAA' });
-    const image = screen.getByAltText('Zona da página onde a ação vai acontecer') as HTMLImageElement;
-    expect(image.src).toBe('data:image/jpeg;base64,AAAA');
+  it('shows the screenshot with the target box, and enlarges it until Escape', async () => {
+    stubObjectUrls();
+    renderCard({ action: 'click', label: 'Comprar', highlight: [0.1, 0.2, 0.3, 0.05] }, { screenshot: jpegBase64 });
+    const image = (await screen.findByAltText('Zona da página onde a ação vai acontecer')) as HTMLImageElement;
+    expect(image.src).toBe('blob:image-1');
     const box = image.parentElement!.querySelector<HTMLElement>('.vb-work-captura-alvo')!;
     expect([box.style.left, box.style.top, box.style.width, box.style.height]).toEqual(['10%', '20%', '30%', '5%']);
     fireEvent.click(screen.getByRole('button', { name: 'Ampliar a captura' }));
     const dialog = screen.getByRole('dialog', { name: 'Captura ampliada' });
-    expect(within(dialog).getByAltText('Captura do browser ampliada')).toBeTruthy();
+    expect(await within(dialog).findByAltText('Captura do browser ampliada')).toBeTruthy();
     expect(document.activeElement).toBe(within(dialog).getByRole('button', { name: 'Fechar' }));
     fireEvent.keyDown(document, { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();

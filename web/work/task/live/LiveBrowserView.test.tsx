@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { ErroDoServidor } from '../../../app/server-error';
+import { jpegBase64, stubObjectUrls } from '../../../test/images';
 import type { LiveMessage } from '../../client/work-stream';
 import { LiveBrowserView } from './LiveBrowserView';
 
@@ -26,7 +27,7 @@ function liveApi(command: (body: Record<string, unknown>) => unknown = () => ({}
   };
 }
 
-const frame = { t: 'frame', jpeg: '/9j/AA==', w: 1280, h: 800, vw: 1280, vh: 800, tapado: true };
+const frame = { t: 'frame', jpeg: jpegBase64, w: 1280, h: 800, vw: 1280, vh: 800, tapado: true };
 const settle = () => act(() => new Promise((done) => setTimeout(done, 10)));
 const inputs = (commands: Record<string, unknown>[]) => commands.filter((c) => c.tipo === 'entrada').flatMap((c) => c.eventos as unknown[]);
 
@@ -93,12 +94,13 @@ describe('LiveBrowserView', { timeout: 20_000 }, () => {
 
   it('ends without an error when the session was handed elsewhere (409)', async () => {
     const api = { ...liveApi().api, connect: async function* (): AsyncGenerator<LiveMessage> { throw new ErroDoServidor('Outro espectador.', 409); } };
-    render(<LiveBrowserView taskId="t1" api={api} fallbackImage="/9j/AA==" />);
+    stubObjectUrls();
+    render(<LiveBrowserView taskId="t1" api={api} fallbackImage={jpegBase64} />);
     await settle();
     expect(screen.getByRole('status').textContent).toBe('Sessão do browser terminada');
     expect(screen.queryByRole('alert')).toBeNull();
     expect(screen.queryByRole('button', { name: 'Assumir o controlo' })).toBeNull();
-    expect(screen.getByAltText('Última captura do browser da tarefa (campos sensíveis tapados)')).toBeTruthy();
+    expect(await screen.findByAltText('Última captura do browser da tarefa (campos sensíveis tapados)')).toBeTruthy();
   });
 
   it('shows a frame handed over as JPEG bytes by its object address, and revokes each address once replaced or gone', async () => {

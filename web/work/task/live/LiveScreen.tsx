@@ -1,6 +1,7 @@
 // The cloud browser's screen: the last frame, and while the user controls it the mouse, wheel,
 // touch and keyboard input over it, mapped to the frame and handed to the input queue.
 import { useCallback, useLayoutEffect, useRef, type RefObject } from 'react';
+import { ScreenshotImage } from '../ScreenshotImage';
 import { LiveKeyboard } from './LiveKeyboard';
 import type { LiveFrame, LiveInput } from './live-records';
 import { useScreenPointer, useWheelInput, type ScreenHandlers } from './use-screen-pointer';
@@ -66,7 +67,7 @@ interface FrameViewProps extends Pick<LiveScreenProps, 'frame' | 'fallbackImage'
 function FrameView({ frame, fallbackImage, ended, controlling, imageRef, handlers }: FrameViewProps) {
   if (!frame) {
     return fallbackImage ? (
-      <img className="vb-live-frame" src={`data:image/jpeg;base64,${fallbackImage}`} alt="Última captura do browser da tarefa (campos sensíveis tapados)" draggable={false} />
+      <ScreenshotImage className="vb-live-frame" screenshot={fallbackImage} alt="Última captura do browser da tarefa (campos sensíveis tapados)" draggable={false} />
     ) : (
       <p className="vb-live-waiting">{ended ? 'A sessão do browser terminou.' : 'À espera da primeira imagem…'}</p>
     );

@@ -1,8 +1,11 @@
 // The replay of what the agent did in the cloud browser: the keyframes the service kept, from the
 // last one back, one image at a time.
 import { useEffect, useRef, useState } from 'react';
+import { bytesSource } from '../../../app/ui/checked-image';
+import { CheckedImg, ImageNotice } from '../../../app/ui/CheckedImg';
 import { isRecord } from '../../client/records';
 import type { WorkLiveGroup } from '../../client/work-group';
+import { useSavePicture } from '../ScreenshotImage';
 
 export interface Keyframe {
   seq: number;
@@ -31,19 +34,9 @@ const timeOf = (at: string): string => {
   return Number.isNaN(date.getTime()) ? '' : date.toLocaleTimeString('pt-PT', { hour: '2-digit', minute: '2-digit', second: '2-digit' });
 };
 
-function dataUrlOf(blob: Blob): Promise<string> {
-  return new Promise((done, fail) => {
-    const reader = new FileReader();
-    reader.onload = () => (typeof reader.result === 'string' ? done(reader.result) : fail(new Error(missingImageText)));
-    reader.onerror = () => fail(reader.error ?? new Error(missingImageText));
-    reader.readAsDataURL(blob);
-  });
-}
-
 export function ReplayView({ taskId, api, onCarregado }: ReplayViewProps) {
   const [keyframes, setKeyframes] = useState<Keyframe[] | null>(null);
   const [index, setIndex] = useState(0);
-  const [image, setImage] = useState<{ seq: number; url: string } | null>(null);
   const [error, setError] = useState('');
   const reportCount = useRef(onCarregado);
   reportCount.current = onCarregado;
@@ -67,31 +60,26 @@ export function ReplayView({ taskId, api, onCarregado }: ReplayViewProps) {
   }, [taskId, api]);
 
   const keyframe = keyframes?.[index];
-  useEffect(() => {
-    if (!keyframe) return;
-    let current = true;
-    setError('');
-    api
-      .keyframe(taskId, keyframe.seq)
-      .then(dataUrlOf)
-      .then(
-        (url) => current && setImage({ seq: keyframe.seq, url }),
-        () => current && setError(missingImageText),
-      );
-    return () => {
-      current = false;
-    };
-  }, [api, taskId, keyframe]);
+  useEffect(() => setError(''), [keyframe]);
+  const save = useSavePicture();
 
   if (!keyframes || keyframes.length === 0 || !keyframe) return null;
   const total = keyframes.length;
   const stepText = `Passo ${index + 1} de ${total}: ${keyframe.label}`;
-  const shown = image?.seq === keyframe.seq && !error ? image.url : null;
   return (
     <section className="vb-replay" aria-label="Replay da tarefa">
       <p className="vb-replay-title"> O que o agente fez</p>
       <div className="vb-replay-screen">
-        {shown && <img src={shown} alt={stepText} draggable={false} onError={() => setError(missingImageText)} />}
+        {!error && (
+          <CheckedImg
+            source={bytesSource(`${taskId}/${keyframe.seq}`, (maxBytes) => api.keyframe(taskId, keyframe.seq, maxBytes))}
+            alt={stepText}
+            draggable={false}
+            pending={null}
+            onFail={() => setError(missingImageText)}
+            refused={(notice, blob) => <ImageNotice notice={notice} onSave={blob ? () => save(blob, `passo-${index + 1}.jpg`) : undefined} />}
+          />
+        )}
       </div>
       <div className="vb-replay-controls">
         <button type="button" disabled={index === 0} onClick={() => setIndex(index - 1)}>

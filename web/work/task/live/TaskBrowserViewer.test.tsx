@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { FakeService, jsonResponse, sseResponse } from '../../../test/fake-service';
+import { jpegBase64, stubObjectUrls } from '../../../test/images';
 import { renderWithWork } from '../../../test/work-render';
 import { TaskView } from '../TaskView';
 import { TaskBrowserViewer } from './TaskBrowserViewer';
@@ -27,9 +28,10 @@ describe('the task browser viewer', { timeout: 20_000 }, () => {
 
   it('shows the last screenshot when a finished task has nothing to replay', async () => {
     const api = { connect: async function* () {}, command: async () => ({}), keyframes: async () => [], keyframe: async () => new Blob() };
-    render(<TaskBrowserViewer taskId="t1" api={api} live={false} screenshot="/9j/AA==" />);
+    stubObjectUrls();
+    render(<TaskBrowserViewer taskId="t1" api={api} live={false} screenshot={jpegBase64} />);
     await settle();
-    expect(screen.getByAltText('Última captura do browser VeboWork')).toBeTruthy();
+    expect(await screen.findByAltText('Última captura do browser VeboWork')).toBeTruthy();
     expect(screen.getByText('Captura do último passo · campos sensíveis tapados')).toBeTruthy();
   });
 });

@@ -2,6 +2,7 @@
 // replay, and the task's last screenshot when there is nothing to replay.
 import { useState } from 'react';
 import type { WorkLiveGroup } from '../../client/work-group';
+import { ScreenshotImage } from '../ScreenshotImage';
 import type { LiveBrowserState } from './live-records';
 import { LiveBrowserView } from './LiveBrowserView';
 import { ReplayView } from './ReplayView';
@@ -23,7 +24,7 @@ export function TaskBrowserViewer({ taskId, api, live, screenshot, onStop, onSta
       <ReplayView taskId={taskId} api={api} onCarregado={setKeyframes} />
       {screenshot && keyframes === 0 && (
         <figure className="vb-replay-last">
-          <img src={`data:image/jpeg;base64,${screenshot}`} alt="Última captura do browser VeboWork" />
+          <ScreenshotImage screenshot={screenshot} alt="Última captura do browser VeboWork" />
           <figcaption>Captura do último passo · campos sensíveis tapados</figcaption>
         </figure>
       )}

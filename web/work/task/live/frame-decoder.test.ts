@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { LiveStreamDecoder, type DecodedPicture, type DecoderOutput } from './frame-decoder';
+import { LiveStreamDecoder, RefusedFrame, type DecodedPicture, type DecoderOutput } from './frame-decoder';
 import { openLiveStream } from './off-thread-reader';
 
 const bytes = (text: string) => new TextEncoder().encode(text);
@@ -93,5 +93,13 @@ describe('openLiveStream', () => {
     await expect(all({ connect, body })).rejects.toThrow('no module workers');
     expect(await all({ connect, body })).toEqual([{ t: 'aviso', mensagem: 'a' }]);
     expect(started).toHaveBeenCalledTimes(1);
+  });
+
+  it('hands the page a notice in place of a frame the bounds refuse', async () => {
+    const out: DecoderOutput[] = [];
+    const decoder = new LiveStreamDecoder((output) => out.push(output), async () => Promise.reject(new RefusedFrame('Grande demais.')));
+    decoder.push(bytes(frameEvent('AB')));
+    await decoder.end();
+    expect(out).toEqual([{ message: { t: 'aviso', mensagem: 'Grande demais.' } }, { end: true }]);
   });
 });

@@ -9,6 +9,9 @@ import { frameFactsOf, type FrameFacts } from './live-records';
 
 export type DecodedPicture = ImageBitmap | Blob;
 
+// A frame the bounds refuse: the page gets its notice instead.
+export class RefusedFrame extends Error {}
+
 // What the decoder hands to the page, in the order it happens: a live message other than a
 // frame, a decoded frame, or the end of the stream once every frame begun has been handed over.
 export type DecoderOutput = { message: LiveMessage } | { frame: FrameFacts; picture: DecodedPicture } | { end: true };
@@ -56,8 +59,9 @@ export class LiveStreamDecoder {
       this.waiting = null;
       try {
         this.post({ frame: facts, picture: await this.decode(base64ToBytes(jpeg)) });
-      } catch {
+      } catch (error) {
         // A frame that is not base64 or not an image is skipped; the next one replaces it.
+        if (error instanceof RefusedFrame) this.post({ message: { t: 'aviso', mensagem: error.message } });
       }
     }
     this.decoding = null;

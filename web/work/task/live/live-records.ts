@@ -1,6 +1,8 @@
 // What the live view of a task's cloud browser reads and sends: the live state, the frames, the
 // input events and the connection states with their labels. Messages arrive raw from the stream;
 // these readers keep what the view relies on and never throw.
+import { base64ToBytes } from '../../../app/base64';
+import { checkImageBytes, refusalNotice } from '../../../app/ui/image-header';
 import { isRecord } from '../../client/records';
 import type { LiveState } from '../task-view-model';
 
@@ -96,6 +98,21 @@ function pictureOf(message: Record<string, unknown>): FramePicture | null {
   if (picture instanceof Blob) return { url: URL.createObjectURL(picture) };
   if (typeof jpeg === 'string' && jpeg !== '') return { url: `data:image/jpeg;base64,${jpeg}` };
   return null;
+}
+
+// Why a frame sent as base64 text (read on the page's thread where no worker runs) may not be
+// drawn: its header is past the bounds or unreadable; null when it may be.
+export function refusedFrameNotice(message: Record<string, unknown>): string | null {
+  const { jpeg } = message;
+  if (typeof jpeg !== 'string' || jpeg === '') return null;
+  let bytes: Uint8Array;
+  try {
+    bytes = base64ToBytes(jpeg);
+  } catch {
+    return refusalNotice({ why: 'unreadable' });
+  }
+  const verdict = checkImageBytes(bytes);
+  return verdict.ok ? null : refusalNotice(verdict);
 }
 
 // Frees what a frame holds once it has left the screen (or never reached it). An image that has

@@ -5,7 +5,7 @@ import type { WorkLiveGroup } from '../../client/work-group';
 import type { LiveMessage } from '../../client/work-stream';
 import { runLiveConnection } from './connection';
 import { messageOf } from './input-sender';
-import { frameOf, liveStateOf, releaseFrame, type ConnectionState, type LiveBrowserState, type LiveFrame } from './live-records';
+import { frameOf, liveStateOf, refusedFrameNotice, releaseFrame, type ConnectionState, type LiveBrowserState, type LiveFrame } from './live-records';
 import { openLiveStream } from './off-thread-reader';
 
 const rateWindowMs = 2_000;
@@ -74,6 +74,8 @@ export function useLiveBrowser(
       if (message.t === 'estado') {
         takeState(liveStateOf(message.estado));
       } else if (message.t === 'frame') {
+        const refused = refusedFrameNotice(message);
+        if (refused) return setNotice(refused);
         const next = frameOf(message);
         if (!next) return;
         frameTimes.current.push(performance.now());

@@ -9,7 +9,7 @@ import { ModalSheet } from '../../../app/ui/ModalSheet';
 import type { WorkGroup } from '../../client/work-group';
 import { isImageFile, type WorkFile } from './task-files';
 import { usePdfPageUrls } from './pdf-pages';
-import { useFileBlobUrl } from './use-file-blob-url';
+import { FileImage } from './FileImage';
 
 export interface FilePreviewProps {
   api: Pick<WorkGroup, 'fileBlob'>;
@@ -27,9 +27,8 @@ function Status({ error }: { error: boolean }) {
   );
 }
 
-function Shown({ api, path, render }: { api: FilePreviewProps['api']; path: string; render(url: string): ReactNode }) {
-  const { url, error } = useFileBlobUrl(api, path);
-  return url ? <>{render(url)}</> : <Status error={error} />;
+function Shown({ api, path, alt, onDownload }: { api: FilePreviewProps['api']; path: string; alt: string; onDownload(): void }) {
+  return <FileImage api={api} path={path} className="vb-previa-imagem" alt={alt} pending={<Status error={false} />} fallback={<Status error />} onSave={onDownload} />;
 }
 
 function PdfPages({ path, nome }: { path: string; nome: string }) {
@@ -69,17 +68,11 @@ function PreviewBody({ api, ficheiro, onClose, onDownload }: FilePreviewProps) {
 
   let content: ReactNode;
   if (isImageFile(ficheiro)) {
-    content = <Shown api={api} path={pages[0] ?? ficheiro.url} render={(url) => <img className="vb-previa-imagem" src={url} alt={nome} />} />;
+    content = <Shown api={api} path={pages[0] ?? ficheiro.url} alt={nome} onDownload={onDownload} />;
   } else if (asPdf && previa.pdf) {
     content = <PdfPages path={previa.pdf} nome={nome} />;
   } else if (pages.length > 0) {
-    content = (
-      <Shown
-        api={api}
-        path={pages[page]}
-        render={(url) => <img className="vb-previa-imagem" src={url} alt={`Pré-visualização de ${nome}, página ${page + 1}`} />}
-      />
-    );
+    content = <Shown api={api} path={pages[page]} alt={`Pré-visualização de ${nome}, página ${page + 1}`} onDownload={onDownload} />;
   } else {
     content = <p className="vb-previa-aviso">Este ficheiro não tem pré-visualização. Descarrega-o para o abrir.</p>;
   }

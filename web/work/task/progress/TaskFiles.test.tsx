@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { bytesToBase64 } from '../../../app/base64';
 import { installFakeBridge } from '../../../test/fake-bridge';
+import { jpegBlob } from '../../../test/images';
 import { normaliseWorkEvent, type WorkEvent } from '../../client/task-records';
 import { TaskFiles } from './TaskFiles';
 import type { FilesApi } from './use-task-files';
@@ -37,7 +38,8 @@ afterEach(() => {
 function setUp(list: unknown[], overrides: Partial<FilesApi> = {}, events: WorkEvent[] = []) {
   const api: FilesApi = {
     files: vi.fn(async () => list),
-    fileBlob: vi.fn(async (url: string) => new Blob([url], { type: url.endsWith('/pdf') ? 'text/html' : 'text/plain' })),
+    // Images (photos and page images) are real; other files are their address as text.
+    fileBlob: vi.fn(async (url: string) => (/\/preview\/\d+$|\/files\/p\d+$/.test(url) ? jpegBlob() : new Blob([url], { type: url.endsWith('/pdf') ? 'text/html' : 'text/plain' }))),
     saveToLibrary: vi.fn(async () => ({})),
     ...overrides,
   };

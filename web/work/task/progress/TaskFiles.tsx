@@ -7,7 +7,7 @@ import { formatFileSize, librarySavableTypes, mediaTypeLabel } from '../../../ap
 import type { WorkEvent } from '../../client/task-records';
 import { FilePreview } from './FilePreview';
 import { canPreview, isImageFile, type WorkFile } from './task-files';
-import { useFileBlobUrl } from './use-file-blob-url';
+import { FileImage } from './FileImage';
 import { useTaskFiles, type FilesApi } from './use-task-files';
 
 export interface ImageSize {
@@ -28,10 +28,20 @@ export interface TaskFilesProps {
   onFicheiros?(files: WorkFile[]): void;
 }
 
-function Loaded({ api, path, alt, className }: { api: FilesApi; path: string; alt: string; className: string }) {
-  const { url, error } = useFileBlobUrl(api, path);
-  if (error) return <ImageIcon size={18} className="vb-ficheiro-falhou" aria-hidden />;
-  return url ? <img className={className} src={url} alt={alt} draggable={false} /> : null;
+// Inside the button that opens the file: a refused image's notice offers no button of its own
+// (the preview it opens does).
+function Loaded({ api, path, alt, className, compact = false }: { api: FilesApi; path: string; alt: string; className: string; compact?: boolean }) {
+  return (
+    <FileImage
+      api={api}
+      path={path}
+      alt={alt}
+      className={className}
+      pending={null}
+      fallback={<ImageIcon size={18} className="vb-ficheiro-falhou" aria-hidden />}
+      compact={compact}
+    />
+  );
 }
 
 function ImageTile({ api, file, size, onOpen }: { api: FilesApi; file: WorkFile; size?: ImageSize; onOpen(): void }) {
@@ -67,7 +77,7 @@ function FileRow({
     <li className="vb-ficheiro">
       {previewable ? (
         <button type="button" className="vb-ficheiro-miniatura" aria-label={`Abrir ${file.nome}`} onClick={onOpen}>
-          {thumbnail ? <Loaded api={api} path={thumbnail} alt="" className="vb-ficheiro-imagem" /> : <FileTypeIcon mime={file.mime} size={18} />}
+          {thumbnail ? <Loaded api={api} path={thumbnail} alt="" className="vb-ficheiro-imagem" compact /> : <FileTypeIcon mime={file.mime} size={18} />}
         </button>
       ) : (
         <span className="vb-ficheiro-miniatura">

@@ -1,6 +1,7 @@
 // The task's browser in small: its last screenshot (or a compact button without one) with a badge
 // saying whether it is live, waits for the user, is controlled by the user or has finished.
 import { Earth, Hand, History } from 'lucide-react';
+import { ScreenshotImage } from '../ScreenshotImage';
 import { shortUrl } from './urls';
 
 export type ThumbnailState = 'ao-vivo' | 'precisa' | 'tu' | 'terminada';
@@ -33,7 +34,7 @@ export function TaskThumbnail({ screenshot, url = '', estado, onOpen }: TaskThum
   if (screenshot) {
     return (
       <button type="button" className="vb-miniatura" data-estado={estado} aria-label={thumbnailName(estado)} onClick={onOpen}>
-        <img src={`data:image/jpeg;base64,${screenshot}`} alt="" draggable={false} />
+        <ScreenshotImage screenshot={screenshot} alt="" draggable={false} saveable={false} />
         <span className="vb-miniatura-selo">
           {estado === 'terminada' ? <History size={13} aria-hidden /> : estado === 'ao-vivo' ? <LiveDot /> : <Hand size={13} aria-hidden />}
           {label}
