@@ -176,13 +176,12 @@ describe('the main window when its page stops answering', () => {
     expect(windowNamed(pid, offerTitle)).toBeUndefined();
   });
 
-  it('leaves no web process behind when the app quits with its page frozen', async () => {
+  it('offers again after the reload, and quitting leaves no web process behind', async () => {
     const processes = webProcesses(pid);
     expect(processes.length).toBeGreaterThan(0);
-    process.kill(pid, 'SIGUSR1');
-    await pause(500);
-    // Ctrl+Q is the window's own key, which the page never sees.
-    typeInto(mainWindowOf(app.env), 'ctrl+q');
+    const offer = await freeze('SIGUSR1');
+    // Ctrl+Q is the app's own key, which the frozen page never sees.
+    typeInto(offer, 'ctrl+q');
     await waitFor(() => !running(pid) || undefined, 10_000, 'the app did not quit');
     await waitFor(() => processes.every((web) => !running(web)) || undefined, 3_000, 'a web process outlived the app');
   });

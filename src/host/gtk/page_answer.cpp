@@ -12,6 +12,9 @@ namespace {
 
 constexpr gint kWait = 1;
 constexpr gint kReload = 2;
+// The engine calls a page unresponsive after some 3 s without an answer; a page that stalls
+// only a little longer (a huge conversation on a slow machine) is not worth a dialog.
+constexpr guint kGraceSeconds = 2;
 // After "Esperar", how long the page may go on not answering before the offer comes back.
 constexpr guint kOfferAgainSeconds = 20;
 
@@ -19,7 +22,7 @@ struct Offer {
     WebKitWebView* view;
     GtkWindow* window;
     GtkWidget* dialog = nullptr;
-    guint again = 0;  // the timer that offers again after "Esperar"
+    guint pending = 0;  // the timer that shows the offer, after the grace or after "Esperar"
 };
 
 void log_line(WebKitWebView* view, const char* what) {
@@ -29,8 +32,8 @@ void log_line(WebKitWebView* view, const char* what) {
 
 void stop_offering(Offer* offer) {
     close_page_dialog(&offer->dialog);
-    if (offer->again) g_source_remove(offer->again);
-    offer->again = 0;
+    if (offer->pending) g_source_remove(offer->pending);
+    offer->pending = 0;
 }
 
 void free_offer(gpointer data, GClosure*) {
@@ -41,11 +44,15 @@ void free_offer(gpointer data, GClosure*) {
 
 void show_offer(Offer* offer);
 
-gboolean on_offer_again(gpointer data) {
+gboolean on_offer_due(gpointer data) {
     auto* offer = static_cast<Offer*>(data);
-    offer->again = 0;
+    offer->pending = 0;
     if (!webkit_web_view_get_is_web_process_responsive(offer->view)) show_offer(offer);
     return G_SOURCE_REMOVE;
+}
+
+void offer_in(Offer* offer, guint seconds) {
+    if (!offer->pending) offer->pending = g_timeout_add_seconds(seconds, on_offer_due, offer);
 }
 
 void on_response(GtkDialog*, gint response, gpointer data) {
@@ -57,7 +64,7 @@ void on_response(GtkDialog*, gint response, gpointer data) {
         return;
     }
     // "Esperar", Escape or the window's close button.
-    offer->again = g_timeout_add_seconds(kOfferAgainSeconds, on_offer_again, offer);
+    offer_in(offer, kOfferAgainSeconds);
 }
 
 void show_offer(Offer* offer) {
@@ -78,8 +85,8 @@ void show_offer(Offer* offer) {
 void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
     auto* offer = static_cast<Offer*>(data);
     if (!webkit_web_view_get_is_web_process_responsive(view)) {
-        show_offer(offer);
-    } else if (offer->dialog || offer->again) {
+        if (!offer->dialog) offer_in(offer, kGraceSeconds);
+    } else if (offer->dialog || offer->pending) {
         log_line(view, "answers again");
         stop_offering(offer);
     }

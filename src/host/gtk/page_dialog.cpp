@@ -22,6 +22,8 @@ GtkWidget* new_page_dialog(GtkWindow* window, const char* title, const char* mes
                                                GTK_BUTTONS_NONE, "%s", message);
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail);
     gtk_window_set_title(GTK_WINDOW(dialog), title);
+    // The application's keys (Ctrl+Q) work over the dialog as over the window.
+    if (GtkApplication* app = gtk_window_get_application(window)) gtk_window_set_application(GTK_WINDOW(dialog), app);
     return dialog;
 }
 

@@ -6,21 +6,23 @@ namespace vebo {
 
 namespace {
 
-// The engine measures a process's own anonymous memory. The app's page holds about 200 MiB in an
-// ordinary session and 250 MiB after a day of conversations; the page's own bounds let one image
-// add 300 MB and one reply 500 MB. So the page may reach about 1.1 GB doing what it is meant to,
-// and no process of the app comes near 2 GB unless something went wrong.
+// The engine weighs a process by its dirty private pages. The app's page holds about 100 MiB of
+// them once signed in with a few long conversations open, and gains about 1 MiB with each switch
+// of conversation that it keeps until a collection and a release of free memory; the page's own
+// bounds let one image add 300 MB and one reply 500 MB. So the page may reach about 1 GB doing
+// what it is meant to, and no process of the app comes near 2 GB unless something went wrong.
 constexpr guint kLimitMb = 2048;
-// Fractions of the limit. Past the first the engine drops what it can make again cheaply (memory
-// cache, fonts, style and layout caches); past the second also compiled code and the live
-// resources, with a full collection, which costs a pause and recompiling. Both lie above the
-// ordinary page, so a normal session never pays for them; the kill line is the limit itself.
-constexpr double kConservative = 0.35;  // 717 MB
-constexpr double kStrict = 0.6;         // 1.2 GB
-constexpr double kKill = 1.0;           // 2 GB
-// Seconds between measurements: a runaway page grows by gigabytes in seconds, and a measurement
-// of the process's maps costs well under a millisecond.
-constexpr double kPollSeconds = 5.0;
+// Fractions of the limit. Past the first (about twice an ordinary page) the engine drops what it
+// can make again cheaply (caches of fonts, styles and dead resources), collects its garbage and
+// hands free memory back; past the second also compiled code and live resources, which costs
+// recompiling, so it lies above the page's bounded worst. The kill line is the limit itself.
+constexpr double kConservative = 0.1;  // 205 MB
+constexpr double kStrict = 0.5;        // 1 GB
+constexpr double kKill = 1.0;          // 2 GB
+// Seconds between measurements (the engine's own is 30). A measurement reads the process's memory
+// map on the page's thread, 10-20 ms for the app's page, so it runs seldom enough to cost well under
+// a frame a second, and often enough that a runaway page is ended within seconds of the line.
+constexpr double kPollSeconds = 10.0;
 
 guint limit_mb() {
 #if VEBO_TEST_HOOKS
