@@ -16,6 +16,9 @@ echo "==> the page's stall and memory while a task's gallery takes in images who
 tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" npx tsx tests/e2e/image-stalls.ts 2
 echo "==> the page's CPU while a long reply streams, and its memory over many conversations"
 tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" npx tsx tests/e2e/render-load.ts 2
+echo "==> the page's memory over 100 conversation switches, with the app's memory limit and with the engine's own"
+# Needs the build with the test hooks (make test builds build-test/); skipped without it.
+tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/build-test/vebochat" npx tsx bench/web/switch-memory.bench.ts 3 100 300
 for script in $(node -e 'for (const k of Object.keys(require("./package.json").scripts)) if (k.startsWith("bench:")) console.log(k)'); do
   echo "==> npm run $script"
   npm run --silent "$script"

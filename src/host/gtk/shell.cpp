@@ -12,12 +12,18 @@
 #include "host/gtk/bridge.hpp"
 #include "host/gtk/compositing.hpp"
 #include "host/gtk/media.hpp"
+#include "host/gtk/page_answer.hpp"
 #include "host/gtk/page_downloads.hpp"
+#include "host/gtk/page_memory.hpp"
 #include "host/gtk/page_process.hpp"
 #include "host/gtk/scheme.hpp"
 #include "host/gtk/window_frame.hpp"
 #include "host/gtk/window_theme.hpp"
 #include "host/gtk/windows.hpp"
+
+#if VEBO_TEST_HOOKS
+#include "host/gtk/test_freeze.hpp"
+#endif
 
 namespace vebo {
 
@@ -150,7 +156,7 @@ WebKitWebContext* make_context(Shell* shell) {
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", base.empty() ? nullptr : base.c_str(),
                                                                      "base-cache-directory", cache.empty() ? nullptr : cache.c_str(),
                                                                      nullptr);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    WebKitWebContext* context = new_bounded_web_context(data);
     g_object_unref(data);
     // One page from our own bundle: no back-forward cache, small memory caches.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -224,7 +230,11 @@ void create_main_window(Shell* shell) {
     g_signal_connect(view, "create", G_CALLBACK(on_create), shell);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), shell);
     // The page keeps its state in storage, so loading it again restores it as a restart would.
-    reload_when_page_process_ends(view, start_url());
+    reload_when_page_process_ends(view, GTK_WINDOW(window), start_url());
+    offer_reload_when_page_stops_answering(view, GTK_WINDOW(window));
+#if VEBO_TEST_HOOKS
+    freeze_page_on_signals(view);
+#endif
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), shell);
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), shell);
     g_signal_connect(window, "size-allocate", G_CALLBACK(on_size_allocate), shell);
@@ -257,6 +267,8 @@ void on_startup(GApplication* gapp, gpointer data) {
     }
     run_event(shell, RunEvent::Ready);
 }
+
+void on_shutdown(GApplication*, gpointer) { end_page_processes(); }
 
 // The first activation (or open) is the start itself; later ones come from a second launch.
 bool is_relaunch(Shell* shell) {
@@ -329,6 +341,7 @@ int run_shell(App& app, Builder& builder, const Manifest& manifest, ShellOptions
     g_signal_connect(shell.gtk_app, "startup", G_CALLBACK(on_startup), &shell);
     g_signal_connect(shell.gtk_app, "activate", G_CALLBACK(on_activate), &shell);
     g_signal_connect(shell.gtk_app, "open", G_CALLBACK(on_open), &shell);
+    g_signal_connect(shell.gtk_app, "shutdown", G_CALLBACK(on_shutdown), &shell);
 
     // GApplication sees only the deep links; our own flags were taken out already.
     std::vector<char*> args;

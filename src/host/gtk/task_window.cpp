@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/gtk/page_memory.hpp"
 #include "host/gtk/page_process.hpp"
 #include "host/gtk/windows.hpp"
 
@@ -200,7 +201,7 @@ WebKitWebContext* task_context(App& app) {
     } else {
         data = webkit_website_data_manager_new_ephemeral();
     }
-    context = webkit_web_context_new_with_website_data_manager(data);
+    context = new_bounded_web_context(data);
     g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
 #if VEBO_TEST_HOOKS
     route_test_site(context, data);

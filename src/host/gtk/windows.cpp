@@ -33,6 +33,12 @@ std::optional<WindowEntry> window_by_label(const std::string& label) {
     return it->second;
 }
 
+std::vector<WindowEntry> all_windows() {
+    std::vector<WindowEntry> entries;
+    for (const auto& [label, entry] : registry()) entries.push_back(entry);
+    return entries;
+}
+
 std::string label_of_view(WebKitWebView* view) {
     for (const auto& [label, entry] : registry()) {
         if (entry.view == view) return label;

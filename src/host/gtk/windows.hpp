@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vebo {
 
@@ -18,6 +19,7 @@ struct WindowEntry {
 // Records a window under its label; the entry goes away when the window is destroyed.
 void register_window(const std::string& label, GtkWindow* window, WebKitWebView* view);
 std::optional<WindowEntry> window_by_label(const std::string& label);
+std::vector<WindowEntry> all_windows();
 // The label of the window that holds `view`, or an empty text.
 std::string label_of_view(WebKitWebView* view);
 
