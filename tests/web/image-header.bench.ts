@@ -11,12 +11,12 @@ const gif = wideScreenGif(2, 2, 1);
 const stuffed = Buffer.alloc(room);
 for (let i = 0; i < room; i += 2) stuffed.set([0xff, 0x00], i);
 
-const files: [string, Buffer][] = [
+const files = ([
   ['PNG of 2.8 million empty chunks', Buffer.concat([pngHeaderOnly(10, 10), repeated(pngChunk('tEXt', Buffer.alloc(0)), Math.floor(room / 12))])],
   ['JPEG of 8 million empty segments', Buffer.concat([Buffer.from([0xff, 0xd8]), repeated([0xff, 0xfe, 0, 2], Math.floor(room / 4)), jpeg.subarray(2)])],
   ['JPEG whose scan is 32 MB of stuffed bytes', Buffer.concat([jpeg.subarray(0, jpeg.length - 2), stuffed, Buffer.from([0xff, 0xd9])])],
   ['GIF of 11 million empty extensions', Buffer.concat([gif.subarray(0, 19), repeated([0x21, 0xfe, 0], Math.floor(room / 3)), gif.subarray(19)])],
-].map(([name, file]) => [name, new Uint8Array(file)] as [string, Buffer]);
+] as [string, Buffer][]).map(([name, file]) => [name, new Uint8Array(file)] as const);
 
 describe('reading an image header within the bound', () => {
   for (const [name, file] of files) bench(name, () => void checkImageBytes(file), { iterations: 5 });
