@@ -3,7 +3,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { MessageBubble } from '../../web/chat/thread/MessageBubble';
-import { maxListDepth, maxTableColumns, pieceCost, pieceFormulas } from '../../web/render/bounds';
+import { maxListDepth, maxTableColumns, pieceCost, pieceFormulas, reasoningPieceParagraphs } from '../../web/render/bounds';
 import { loadHighlighter } from '../../web/render/highlight';
 import { MarkdownView } from '../../web/render/MarkdownView';
 import { loadKatex } from '../../web/render/maths';
@@ -89,6 +89,20 @@ describe('a hostile reply', () => {
     await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Copiar código' })));
     expect(writeText).toHaveBeenLastCalledWith('valor = calcula(1, 2)  # linha\n'.repeat(40_000).slice(0, -1));
   });
+});
+
+describe('a hostile reasoning section', () => {
+  it('shows a bounded piece of its paragraphs, and one more at a time', () => {
+    const text = `<think>${'Um passo do raciocínio.\n\n'.repeat(50_000)}</think>Resposta.`;
+    const { container } = render(<MarkdownView text={text} />);
+    const paragraphs = () => container.querySelectorAll('.vb-think-par').length;
+    expect(paragraphs()).toBeLessThanOrEqual(reasoningPieceParagraphs + 1);
+    const first = paragraphs();
+    fireEvent.click(screen.getByRole('button', { name: 'Mostrar tudo' }));
+    expect(paragraphs()).toBeGreaterThan(first);
+    expect(paragraphs()).toBeLessThanOrEqual(2 * reasoningPieceParagraphs + 1);
+    expect(container.querySelector('.vb-paragraph')?.textContent).toBe('Resposta.');
+  }, 30_000);
 });
 
 describe('an ordinary long reply', () => {

@@ -62,7 +62,8 @@ export function MarkdownView({ text, streaming = false, chave }: MarkdownViewPro
   const laidOut = rest.length > budget ? rest.slice(0, budget) : rest;
   const groups = splitter.current.split(laidOut, streaming || laidOut !== rest);
   const fit = useMemo(() => fitBlocks(groups, pieces), [groups, pieces]);
-  const shown = useMemo(() => withWholeFence(fit.groups, laidOut !== rest ? laidOut.length : -1), [fit.groups, laidOut, rest]);
+  const cutShort = laidOut.length < rest.length;
+  const shown = useMemo(() => withWholeFence(fit.groups, cutShort ? laidOut.length : -1), [fit.groups, cutShort, laidOut.length]);
   // A reply that has only sent the first characters of "<think>" so far shows nothing yet.
   if (streaming && text.length > 0 && text.length < OPEN.length && OPEN.startsWith(text)) return null;
   return (
@@ -78,7 +79,7 @@ export function MarkdownView({ text, streaming = false, chave }: MarkdownViewPro
           <BlockGroup key={g} blocks={blocks} first={g === 0} streaming={streaming} />
         ))}
       </WholeTextContext.Provider>
-      {(fit.cut || laidOut !== rest) && (
+      {(fit.cut || cutShort) && (
         <Fold shown={shownLength(fit.groups, fit.cut, laidOut)} total={rest.length} onMore={() => setPieces((n) => n + 1)} />
       )}
     </StreamingContext.Provider>

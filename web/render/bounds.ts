@@ -16,6 +16,20 @@ export const maxTableColumns = 64; // further cells of a row show as one cell of
 export const maxListDepth = 16; // deeper items join the deepest list
 export const maxFormulaChars = 4_000; // a longer formula shows as its TeX source
 
+// A reasoning section is plain text in paragraphs: a piece of it holds at most this much.
+export const reasoningPieceChars = 100_000;
+export const reasoningPieceParagraphs = 1_000;
+
+// How many characters of a reasoning text `pieces` pieces show.
+export function reasoningShown(text: string, pieces: number): number {
+  let end = Math.min(text.length, pieces * reasoningPieceChars);
+  let breaks = 0;
+  for (let at = text.indexOf('\n\n'); at !== -1 && at < end; at = text.indexOf('\n\n', at + 2)) {
+    if (++breaks > pieces * reasoningPieceParagraphs) end = at;
+  }
+  return end;
+}
+
 const itemCost = 40;
 const cellCost = 8;
 const markCost = 8;

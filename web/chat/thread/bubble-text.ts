@@ -17,17 +17,27 @@ export interface CleanText {
   clean: string;
 }
 
-function cleanText(text: string): CleanText {
+export function cleanText(text: string): CleanText {
   const { clean: withoutOffer, doc } = extractDocumentOffer(text);
   return { offer: doc, clean: extractSuggestions(withoutOffer).clean };
 }
 
-// A line start where the text may be cut and each side cleaned alone: the line begins with a
-// character that is neither white space (no run of line feeds and no marker's trailing blanks
-// reach across) nor "[" (no marker begins there, so the side after keeps its first character).
+const isWhite = (ch: string) => /\s/.test(ch);
+
+// A line start where the text may be cut and each side cleaned alone: the line's first character
+// that is not a blank or a tab is neither other white space nor "[" (no marker begins there, so
+// the side after keeps that character, and its trailing white space is the whole text's), and,
+// when the line is indented, the line before ends in a character that is neither white space nor
+// "]" (no run of line feeds and no marker's trailing white space reaches across the cut).
 function isCut(text: string, at: number): boolean {
-  const ch = text[at];
-  return at > 0 && text[at - 1] === '\n' && ch !== undefined && ch !== '[' && !/\s/.test(ch);
+  if (at === 0 || text[at - 1] !== '\n') return false;
+  let first = at;
+  while (text[first] === ' ' || text[first] === '\t') first++;
+  const ch = text[first];
+  if (ch === undefined || ch === '[' || isWhite(ch)) return false;
+  if (first === at) return true;
+  const before = text[at - 2];
+  return before !== undefined && before !== ']' && !isWhite(before);
 }
 
 // The clean text of a reply that grows at its end (the one being written), kept between pieces:
