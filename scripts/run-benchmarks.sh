@@ -14,6 +14,10 @@ tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" VEBO_BARE_WINDO
   npx tsx tests/e2e/signin-startup.ts 5
 echo "==> the page's CPU while a long reply streams, and its memory over many conversations"
 tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" npx tsx tests/e2e/render-load.ts 2
+echo "==> the page's stalls while replies built to swell it arrive, on a quiet and on a busy machine"
+for load in '' busy; do
+  tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" npx tsx tests/e2e/hostile-replies-stall.ts $load
+done
 for script in $(node -e 'for (const k of Object.keys(require("./package.json").scripts)) if (k.startsWith("bench:")) console.log(k)'); do
   echo "==> npm run $script"
   npm run --silent "$script"

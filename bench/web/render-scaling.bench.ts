@@ -28,6 +28,8 @@ const shapes: [string, number, (n: number) => string][] = [
   ["'\\\\$'.repeat(N)", 16000, (n) => '\\$'.repeat(n)],
   ["'```vebo-ui\\n'.repeat(N)", 2000, (n) => '```vebo-ui\n'.repeat(n)],
   ["'[a](' + ' '.repeat(N) + 'b)'", 16000, (n) => '[a](' + ' '.repeat(n) + 'b)'],
+  ["'$a'.repeat(N)", 16000, (n) => '$a'.repeat(n)],
+  ["'$$\\n'.repeat(N)", 8000, (n) => '$$\n'.repeat(n)],
 ];
 
 // The service's pieces: a word with the blanks after it (as in stream-list.tsx, which is page code).
