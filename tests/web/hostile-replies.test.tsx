@@ -54,6 +54,15 @@ describe('a hostile reply', () => {
     unmount();
   }, 60_000);
 
+  it('keeps the pieces asked for when the reply renders again (the stored one in place of the streamed one)', () => {
+    const text = hostile[2][1];
+    const streamed = render(<MarkdownView text={text} streaming chave="r1" />);
+    fireEvent.click(screen.getByRole('button', { name: 'Mostrar tudo' }));
+    const shown = streamed.container.textContent!.length;
+    streamed.unmount();
+    expect(render(<MarkdownView text={text} chave="r1" />).container.textContent!.length).toBe(shown);
+  }, 30_000);
+
   it('lays out no table column past the bound, the rest of each row as one cell of text', () => {
     const { container } = render(<MarkdownView text={hostile[5][1]} />);
     expect(container.querySelectorAll('thead th')).toHaveLength(maxTableColumns + 1);

@@ -4,6 +4,7 @@
 // (React skips each group whole), and each block is memoised on its source, so only the blocks
 // still being written render again.
 import { createContext, createElement, Fragment, memo, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
+import { fifoCache } from '../app/ui/fifo-cache';
 import { BlockSplitter } from './block-split';
 import { blockKind, displayTex, fenceParts, fenceSourceFrom, type BlockRecord } from './blocks';
 import { fitBlocks, maxTableColumns, pieceCost } from './bounds';
@@ -45,6 +46,10 @@ function reasoningOf(text: string): { reasoning: ReasoningSection | null; rest: 
   };
 }
 
+// How many pieces of a reply the reader asked to see, by message: the reply keeps them when it
+// renders again elsewhere (the stored message in place of the one being written).
+const piecesShown = fifoCache<string, number>(200);
+
 // The whole text of the reply, for a fence shown in part whose copy button copies all its code.
 const WholeTextContext = createContext<() => string>(() => '');
 
@@ -57,7 +62,12 @@ export function MarkdownView({ text, streaming = false, chave }: MarkdownViewPro
   const [wholeText] = useState(() => () => whole.current);
   // Only the text the pieces shown so far can hold is split and laid out (a character costs at
   // least one): what arrives past it costs nothing while it streams.
-  const [pieces, setPieces] = useState(1);
+  const [pieces, setPieces] = useState(() => (chave !== undefined ? piecesShown.get(chave) : undefined) ?? 1);
+  const showMore = () =>
+    setPieces((n) => {
+      if (chave !== undefined) piecesShown.set(chave, n + 1);
+      return n + 1;
+    });
   const budget = pieces * pieceCost;
   const laidOut = rest.length > budget ? rest.slice(0, budget) : rest;
   const groups = splitter.current.split(laidOut, streaming || laidOut !== rest);
@@ -80,7 +90,7 @@ export function MarkdownView({ text, streaming = false, chave }: MarkdownViewPro
         ))}
       </WholeTextContext.Provider>
       {(fit.cut || cutShort) && (
-        <Fold shown={shownLength(fit.groups, fit.cut, laidOut)} total={rest.length} onMore={() => setPieces((n) => n + 1)} />
+        <Fold shown={shownLength(fit.groups, fit.cut, laidOut)} total={rest.length} onMore={showMore} />
       )}
     </StreamingContext.Provider>
   );
