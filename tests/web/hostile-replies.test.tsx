@@ -25,8 +25,9 @@ const hostile: [string, string][] = [
   ['emphasis marks', '*a* '.repeat(200_000)],
 ];
 
-// Everything a reply lays out in one piece stays well under this many elements.
-const maxElements = 25_000;
+// Everything a reply lays out in one piece stays under this many elements (its formulas, some
+// thirty elements each, weigh most).
+const maxElements = 40_000;
 
 const elementCount = (root: Element) => root.querySelectorAll('*').length;
 const fold = () => document.querySelector('.vb-dobra');
@@ -64,7 +65,7 @@ describe('a hostile reply', () => {
   }, 30_000);
 
   it('lays out no table column past the bound, the rest of each row as one cell of text', () => {
-    const { container } = render(<MarkdownView text={hostile[5][1]} />);
+    const { container } = render(<MarkdownView text={[row(1_000), `|${'---|'.repeat(1_000)}`, row(1_000)].join('\n')} />);
     expect(container.querySelectorAll('thead th')).toHaveLength(maxTableColumns + 1);
     expect(container.querySelector('tbody tr:first-child > .vb-table-resto')?.textContent).toMatch(/^c \| c/);
   });

@@ -5,10 +5,10 @@
 // still renders in a fraction of a second, and an ordinary reply, however long, fits in the first.
 import { blockKind, type BlockRecord } from './blocks';
 
-export const pieceCost = 250_000;
+export const pieceCost = 320_000;
 // Formulas typeset in a piece, at most: each takes KaTeX a fraction of a millisecond and lays out
 // some thirty elements.
-export const pieceFormulas = 500;
+export const pieceFormulas = 800;
 
 // Per-structure bounds that no piece lifts.
 export const highlightChars = 20_000; // of a code block, highlighted; the rest is plain text
@@ -30,8 +30,9 @@ export function reasoningShown(text: string, pieces: number): number {
   return end;
 }
 
-const itemCost = 40;
-const cellCost = 8;
+const blockCost = 100;
+const itemCost = 60;
+const cellCost = 16;
 const markCost = 8;
 const lineCost = 4;
 
@@ -88,6 +89,9 @@ function lineCosts(record: BlockRecord) {
       total.halfFormulas += halfFormulas;
       return { cost: cost + extra, halfFormulas };
     });
+    // A block is an element of its own, with its own component: it costs as much as some text.
+    costs[0].cost += blockCost;
+    total.cost += blockCost;
     known = { lines, costs, total };
     costsOf.set(record, known);
   }
