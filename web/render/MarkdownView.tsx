@@ -2,7 +2,8 @@
 // reduced markdown, each built element by element. While a reply streams only its last blocks
 // change: the split of the settled text is kept, settled blocks sit in groups that never change
 // (React skips each group whole), and each block is memoised on its source, so only the blocks
-// still being written render again.
+// still being written render again. A long reply is laid out a bounded piece at a time (see
+// bounds.ts): the text past the pieces shown is neither split nor laid out.
 import { createContext, createElement, Fragment, memo, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
 import { fifoCache } from '../app/ui/fifo-cache';
 import { BlockSplitter } from './block-split';
