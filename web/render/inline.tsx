@@ -163,11 +163,12 @@ function tryBareAddress(walk: Walk, i: number): number {
   if (match[1] === '<') {
     if (text[end] === '>') end++;
   } else {
-    for (let before = ''; before !== address; ) {
-      before = address;
-      address = address.replace(/[.,;:!?'"]+$/, '');
-      if (address.endsWith(')') && !address.includes('(')) address = address.slice(0, -1);
-    }
+    // Trailing punctuation goes, and so does a trailing ")" when the address holds no "(" (none
+    // is ever dropped, so that holds throughout): one pass from the end.
+    const opens = address.includes('(');
+    let length = address.length;
+    while (length > 0 && (`.,;:!?'"`.includes(address[length - 1]) || (address[length - 1] === ')' && !opens))) length--;
+    address = address.slice(0, length);
     end = i + address.length;
   }
   if (!/^https?:\/\/\S/.test(address)) return -1;
