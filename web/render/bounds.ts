@@ -8,7 +8,7 @@ import { blockKind, type BlockRecord } from './blocks';
 export const pieceCost = 320_000;
 // Formulas typeset in a piece, at most: each takes KaTeX a fraction of a millisecond and lays out
 // some thirty elements.
-export const pieceFormulas = 800;
+export const pieceFormulas = 500;
 
 // Per-structure bounds that no piece lifts.
 export const highlightChars = 20_000; // of a code block, highlighted; the rest is plain text
@@ -92,6 +92,11 @@ function lineCosts(record: BlockRecord) {
     // A block is an element of its own, with its own component: it costs as much as some text.
     costs[0].cost += blockCost;
     total.cost += blockCost;
+    // Display maths is one formula, whatever its delimiters hold.
+    if (kind === 'maths') {
+      for (const line of costs) line.halfFormulas = 0;
+      costs[0].halfFormulas = total.halfFormulas = 2;
+    }
     known = { lines, costs, total };
     costsOf.set(record, known);
   }
