@@ -35,6 +35,7 @@ const itemCost = 60;
 const cellCost = 16;
 const markCost = 8;
 const lineCost = 4;
+const codeCharCost = 2;
 
 const charCosts = new Uint8Array(128);
 for (const mark of '*_`[~<$') charCosts[mark.charCodeAt(0)] = markCost;
@@ -57,7 +58,8 @@ function lineCostOf(line: string, code: boolean, budget?: Cost): Cost & { fits: 
   let halfFormulas = 0;
   for (let i = 0; i < line.length; i++) {
     const ch = line.charCodeAt(i);
-    cost += 1;
+    // Code is set in lines that never wrap, highlighted: laying it out costs more than prose.
+    cost += code ? codeCharCost : 1;
     if (!code && ch < 128) {
       cost += charCosts[ch];
       if (ch === dollar) halfFormulas += 1;
