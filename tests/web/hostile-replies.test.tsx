@@ -23,6 +23,7 @@ const hostile: [string, string][] = [
   ['a deep list', nested(1_500)],
   ['many paragraphs', 'Parágrafo *curto*.\n\n'.repeat(60_000)],
   ['emphasis marks', '*a* '.repeat(200_000)],
+  ['generative blocks full of formulas', `\`\`\`vebo-ui\n{"type":"list","items":[${'"$x^2$",'.repeat(11)}"$y$"]}\n\`\`\`\n`.repeat(300)],
 ];
 
 // Everything a reply lays out in one piece stays under this many elements (its formulas, some

@@ -7,7 +7,7 @@
 import { createContext, createElement, Fragment, memo, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
 import { fifoCache } from '../app/ui/fifo-cache';
 import { BlockSplitter } from './block-split';
-import { blockKind, displayTex, fenceParts, fenceSourceFrom, type BlockRecord } from './blocks';
+import { blockKind, displayTex, fenceParts, fenceSourceFrom, isGenerativeInfo, type BlockRecord } from './blocks';
 import { fitBlocks, maxTableColumns, pieceCost } from './bounds';
 import { CodeBlock } from './CodeBlock';
 import { Fold } from './Fold';
@@ -169,7 +169,7 @@ function linesInline(lines: string[]): ReactNode[] {
 function Fenced({ record }: { record: BlockRecord }) {
   const { info, closed, body } = fenceParts(record.source);
   const wholeText = useContext(WholeTextContext);
-  if (info.toLowerCase() === 'vebo-ui') return <GenerativeBlock fonte={body} fechado={closed} />;
+  if (isGenerativeInfo(info)) return <GenerativeBlock fonte={body} fechado={closed} />;
   const { whole, from } = record;
   // A fence shown in part copies all its code, read only when asked for.
   const wholeCode =

@@ -23,9 +23,14 @@ const isTableLine = (line: string) => /^\s*\|/.test(line);
 const isBlank = (line: string) => /^\s*$/.test(line);
 
 // A fenced block's parts: its info string, whether its closing line has arrived, and its body.
+export const fenceInfo = (firstLine: string) => firstLine.trimStart().replace(/^`+/, '').trim();
+
+// Whether a fence's info string hands its body to the generative blocks.
+export const isGenerativeInfo = (info: string) => info.toLowerCase() === 'vebo-ui';
+
 export function fenceParts(source: string): { info: string; closed: boolean; body: string } {
   const lines = source.split('\n');
-  const info = lines[0].trimStart().replace(/^`+/, '').trim();
+  const info = fenceInfo(lines[0]);
   const closed = lines.length > 1 && isFenceLine(lines[lines.length - 1]);
   return { info, closed, body: lines.slice(1, closed ? -1 : undefined).join('\n') };
 }

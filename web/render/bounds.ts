@@ -1,9 +1,10 @@
 // How much of one reply the renderer lays out at a time. A reply is shown in pieces: each piece
 // may cost at most `pieceCost`, where a character costs one and what makes elements or work costs
 // more (a list item, a table cell, a formula, an emphasis mark); the rest waits behind "Mostrar
-// tudo", which adds one more piece. A piece also typesets a bounded number of formulas. A whole piece of the most element-dense text a reply can hold
-// still renders in a fraction of a second, and an ordinary reply, however long, fits in the first.
-import { blockKind, type BlockRecord } from './blocks';
+// tudo", which adds one more piece. A piece also typesets a bounded number of formulas. A whole
+// piece of the most element-dense text a reply can hold renders in a fraction of a second, and an
+// ordinary reply, however long, fits in the first.
+import { blockKind, fenceInfo, isGenerativeInfo, type BlockRecord } from './blocks';
 
 export const pieceCost = 320_000;
 // Formulas typeset in a piece, at most: each takes KaTeX a fraction of a millisecond and lays out
@@ -51,17 +52,30 @@ export interface Cost {
   halfFormulas: number;
 }
 
-// The cost of a line as text of a block (code or not), and how many of its characters fit in
-// `budget` (all of them when it never runs out).
-function lineCostOf(line: string, code: boolean, budget?: Cost): Cost & { fits: number } {
+// How a block's lines are costed: as code, and whether their formulas count (a generative block's
+// body is code, but its text fields may hold formulas).
+interface Reading {
+  code: boolean;
+  formulas: boolean;
+}
+
+function readingOf(record: BlockRecord): Reading {
+  if (blockKind(record) !== 'fence') return { code: false, formulas: true };
+  const feed = record.source.indexOf('\n');
+  return { code: true, formulas: isGenerativeInfo(fenceInfo(feed === -1 ? record.source : record.source.slice(0, feed))) };
+}
+
+// The cost of a line of a block read as `reading`, and how many of its characters fit in `budget`
+// (all of them when it never runs out).
+function lineCostOf(line: string, { code, formulas }: Reading, budget?: Cost): Cost & { fits: number } {
   let cost = 0;
   let halfFormulas = 0;
   for (let i = 0; i < line.length; i++) {
     const ch = line.charCodeAt(i);
     // Code is set in lines that never wrap, highlighted: laying it out costs more than prose.
     cost += code ? codeCharCost : 1;
-    if (!code && ch < 128) {
-      cost += charCosts[ch];
+    if (formulas && ch < 128) {
+      if (!code) cost += charCosts[ch];
       if (ch === dollar) halfFormulas += 1;
       else if (ch === backslash) {
         const next = line[i + 1];
@@ -82,10 +96,11 @@ function lineCosts(record: BlockRecord) {
   let known = costsOf.get(record);
   if (!known) {
     const kind = blockKind(record);
+    const reading = readingOf(record);
     const lines = record.source.split('\n');
     const total = { cost: 0, halfFormulas: 0 };
     const costs = lines.map((line) => {
-      const { cost, halfFormulas } = lineCostOf(line, kind === 'fence');
+      const { cost, halfFormulas } = lineCostOf(line, reading);
       const extra = lineCost + (kind === 'list' && isItemLine(line) ? itemCost : 0);
       total.cost += cost + extra;
       total.halfFormulas += halfFormulas;
@@ -117,7 +132,7 @@ const spend = (budget: Cost, cost: Cost) => {
 export function cutBlock(record: BlockRecord, budget: Cost): BlockRecord | null {
   if (record.mat) return null;
   const { lines, costs } = lineCosts(record);
-  const code = blockKind(record) === 'fence';
+  const reading = readingOf(record);
   const left = { ...budget };
   const kept: string[] = [];
   for (let i = 0; i < lines.length; i++) {
@@ -126,13 +141,13 @@ export function cutBlock(record: BlockRecord, budget: Cost): BlockRecord | null 
       spend(left, costs[i]);
       continue;
     }
-    const part = lineCostOf(lines[i], code, left).fits;
+    const part = lineCostOf(lines[i], reading, left).fits;
     if (part > 0) kept.push(lines[i].slice(0, part));
     break;
   }
   if (kept.length === 0) return null;
   const source = kept.join('\n');
-  return code ? { source, whole: record.source } : { source };
+  return reading.code ? { source, whole: record.source } : { source };
 }
 
 // The blocks of a reply that fit in `pieces` pieces, in their groups; the block that does not fit
