@@ -19,6 +19,10 @@ tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" npx tsx tests/e
 echo "==> the page's memory over 100 conversation switches, with the app's memory limit and with the engine's own"
 # Needs the build with the test hooks (make test builds build-test/); skipped without it.
 tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/build-test/vebochat" npx tsx bench/web/switch-memory.bench.ts 3 100 300
+echo "==> the page's stalls while replies built to swell it arrive, on a quiet and on a busy machine"
+for load in '' busy; do
+  tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" npx tsx tests/e2e/hostile-replies-stall.ts $load
+done
 for script in $(node -e 'for (const k of Object.keys(require("./package.json").scripts)) if (k.startsWith("bench:")) console.log(k)'); do
   echo "==> npm run $script"
   npm run --silent "$script"

@@ -15,6 +15,7 @@ declare global {
   interface Window {
     benchReady: boolean;
     timeReply(text: string): number;
+    timeReplyLaidOut(text: string): { took: number; fold: string };
     timePieces(text: string, pieces: string[]): number[];
   }
 }
@@ -31,6 +32,20 @@ window.timeReply = (text) => {
   root.unmount();
   host.remove();
   return took;
+};
+
+// Mounts a stored reply's bubble and lays it out: the milliseconds, and what its fold says.
+window.timeReplyLaidOut = (text) => {
+  const host = stage.appendChild(document.createElement('div'));
+  const root = createRoot(host);
+  const started = performance.now();
+  flushSync(() => root.render(<MessageBubble message={message({ id: `a${++replies}`, role: 'assistant', text })} />));
+  void host.offsetHeight;
+  const took = performance.now() - started;
+  const fold = host.querySelector('.vb-dobra-nota')?.textContent ?? 'whole';
+  root.unmount();
+  host.remove();
+  return { took, fold };
 };
 
 window.timePieces = (text, pieces) => {

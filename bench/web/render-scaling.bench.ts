@@ -2,7 +2,8 @@
 // streamed piece costs the same late in a long reply as early: in Debian's Chromium, each shape at
 // N and 2N in one run (alternating, medians), and pieces after 10 KB and after 100 KB of reply.
 // Targets: t(2N) ≤ 2.5 × t(N) for every shape, the worst shape at 46 KB under 50 ms, and a piece
-// after 100 KB ≤ 2 × a piece after 10 KB. Run: npm run bench:render
+// after 100 KB ≤ 2 × a piece after 10 KB. Last, the first piece of each reply built to swell the
+// page, rendered and laid out: target under 200 ms each. Run: npm run bench:render
 import { withBenchPage } from './bench-page.ts';
 import { longReply } from './markdown-fixture.ts';
 
@@ -28,6 +29,8 @@ const shapes: [string, number, (n: number) => string][] = [
   ["'\\\\$'.repeat(N)", 16000, (n) => '\\$'.repeat(n)],
   ["'```vebo-ui\\n'.repeat(N)", 2000, (n) => '```vebo-ui\n'.repeat(n)],
   ["'[a](' + ' '.repeat(N) + 'b)'", 16000, (n) => '[a](' + ' '.repeat(n) + 'b)'],
+  ["'$a'.repeat(N)", 16000, (n) => '$a'.repeat(n)],
+  ["'$$\\n'.repeat(N)", 8000, (n) => '$$\n'.repeat(n)],
 ];
 
 // The service's pieces: a word with the blanks after it (as in stream-list.tsx, which is page code).
@@ -86,4 +89,29 @@ await withBenchPage('render-scaling-page.tsx', '#root', async (_browser, page) =
     ratios.push(`${means[0].toFixed(2)} → ${means[1].toFixed(2)} ms (${(means[1] / means[0]).toFixed(2)}×)`);
   }
   console.log(`one streamed piece in the message list, mean of 200, after 10 KB → after 100 KB: ${ratios.join('; ')}`);
+});
+
+// The first piece of replies built to swell the page (made in the page: sent over the protocol,
+// megabytes would cost more than the render), rendered and laid out, median of three.
+const swelling: [string, string, number, string, string][] = [
+  ['one 5.3 MB code block', '```python\n', 100_000, 'valor = calcula(1, 2)  # uma linha de código repetida\n', '```'],
+  ['100,000 list items', '', 100_000, '- item 1234\n', ''],
+  ['20,000 formulas', '', 20_000, 'Seja $x_{1}^{2} + y$ ok.\n', ''],
+  ['a table of 10,000 columns', `|${' c |'.repeat(10_000)}\n|${'---|'.repeat(10_000)}\n`, 3, `|${' c |'.repeat(10_000)}\n`, ''],
+  ['100,000 paragraphs', '', 100_000, 'P\n\n', ''],
+  ['100,000 emphases', '', 100_000, '*a* ', ''],
+  ['100,000 table rows', '|a|b|\n|--|--|\n', 100_000, '|c|c|\n', ''],
+];
+await withBenchPage('render-scaling-page.tsx', '#root', async (_browser, page) => {
+  await page.waitForFunction(() => window.benchReady);
+  console.log('the first piece of a reply built to swell the page, rendered and laid out (Chromium, median of 3)');
+  console.log('| reply | laid out | ms |');
+  console.log('|---|---|---|');
+  for (const [name, head, times, line, tail] of swelling) {
+    const runs = [];
+    for (let run = 0; run < 3; run++) {
+      runs.push(await page.evaluate(([h, n, l, t]) => window.timeReplyLaidOut(h + l.repeat(n) + t), [head, times, line, tail] as const));
+    }
+    console.log(`| ${name} | ${runs[0].fold} | ${median(runs.map((r) => r.took)).toFixed(0)} |`);
+  }
 });

@@ -46,6 +46,18 @@ describe('chat stream', () => {
     expect(textOf(reply.events)).toContain(marker);
   });
 
+  it('writes the scripted reply once, in pieces of the size asked for, nesting with the indent', async () => {
+    const script = { head: 'Lista:\n', line: '- a\n', times: 4, indent: '\t', tail: 'fim', pieceChars: 5 };
+    const control = await h.control('reply', script);
+    expect(control.status).toBe(204);
+    const reply = await chat(h, { content: textPart('olá') });
+    const text = 'Lista:\n- a\n\t- a\n\t\t- a\n\t\t\t- a\nfim';
+    expect(textOf(reply.events)).toBe(text);
+    expect(reply.events.filter((e) => e.type === 'delta').map((e) => e.text)).toEqual(text.match(/[^]{1,5}/g));
+    expect(textOf((await chat(h, { content: textPart('olá') })).events)).toContain('Sou o assistente de testes');
+    expect((await h.control('reply', { line: 'x'.repeat(1000), times: 1_000_000 })).status).toBe(400);
+  });
+
   it('reports an in-stream failure with an error event and keeps the partial reply', async () => {
     const reply = await chat(h, { content: textPart('simula uma falha') });
     expect(reply.events.at(-1)).toMatchObject({ type: 'error', message: 'O modelo falhou a meio da resposta.' });

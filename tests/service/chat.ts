@@ -4,7 +4,7 @@
 // units of text it holds. A stop ends the reply with "done" and "stopped".
 import type { ServerResponse } from 'node:http';
 import { HttpError, optionalBoolean, optionalString, requiredString, sendJson, type JsonObject } from './http.ts';
-import { jsonBody, type Ctx, type Route, type Service } from './context.ts';
+import { jsonBody, type Ctx, type Route, type ScriptedReply, type Service } from './context.ts';
 import {
   addMessage,
   createConversation,
@@ -18,7 +18,7 @@ import {
   type MessageStatus,
 } from './store.ts';
 import { DEFAULT_MODEL, IMAGE_MODEL, REASONING_LEVELS, isModel } from './models.ts';
-import { chooseReply, pieces, titleFor, type ChatEvent, type Prompt } from './replies.ts';
+import { chooseReply, fixedPieces, pieces, scriptedText, titleFor, type ChatEvent, type Prompt, type Reply } from './replies.ts';
 
 export interface Generation {
   conversation: Conversation;
@@ -33,10 +33,11 @@ export interface Generation {
   startedAt: number;
 }
 
-function planEvents(prompt: Prompt, title: string | null): ChatEvent[] {
-  const reply = chooseReply(prompt);
+function planEvents(prompt: Prompt, title: string | null, scripted: ScriptedReply | null): ChatEvent[] {
+  const reply: Reply = scripted ? { before: [], text: scriptedText(scripted) } : chooseReply(prompt);
   const events: ChatEvent[] = [...reply.before];
-  const deltas = pieces(reply.text).map((text): ChatEvent => ({ type: 'delta', text }));
+  const texts = scripted ? fixedPieces(reply.text, scripted.pieceChars) : pieces(reply.text);
+  const deltas = texts.map((text): ChatEvent => ({ type: 'delta', text }));
   // A new conversation is named once the reply is under way.
   const titleEvents: ChatEvent[] = title === null ? [] : [{ type: 'title', title }];
   events.push(...deltas.slice(0, 1), ...titleEvents, ...deltas.slice(1));
@@ -298,13 +299,14 @@ async function chat(ctx: Ctx): Promise<void> {
   const gen: Generation = {
     conversation,
     message,
-    queue: planEvents(prompt, isNew ? titleFor(prompt.text) : null),
+    queue: planEvents(prompt, isNew ? titleFor(prompt.text) : null, svc.controls.scripted),
     citations: null,
     final: null,
     readers: new Set(),
     cancelTimer: null,
     startedAt: svc.store.clock.now(),
   };
+  svc.controls.scripted = null;
   svc.generations.set(message.id, gen);
   const pause = svc.controls.headersDelayMs;
   if (pause > 0) await new Promise((resolve) => setTimeout(resolve, pause));

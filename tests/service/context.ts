@@ -43,6 +43,19 @@ export interface Controls {
   holds: Hold[];
   // The update feed a test set, served in place of the feed file.
   feed: JsonObject | null;
+  // The text of the next chat reply, in place of the one its prompt would choose.
+  scripted: ScriptedReply | null;
+}
+
+// A reply of many lines made from a few: `head`, then `line` `times` times (the i-th after `indent`
+// repeated i times, for nesting), then `tail`; sent in pieces of `pieceChars` UTF-16 units.
+export interface ScriptedReply {
+  head: string;
+  line: string;
+  times: number;
+  indent: string;
+  tail: string;
+  pieceChars: number;
 }
 
 export interface Recorded {
@@ -63,7 +76,7 @@ export interface Service {
 }
 
 export function newControls(options: ServiceOptions): Controls {
-  return { cut: null, eventDelayMs: options.eventDelayMs, headersDelayMs: 0, failures: [], holds: [], feed: null };
+  return { cut: null, eventDelayMs: options.eventDelayMs, headersDelayMs: 0, failures: [], holds: [], feed: null, scripted: null };
 }
 
 export function newService(options: ServiceOptions): Service {

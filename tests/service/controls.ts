@@ -5,6 +5,7 @@ import { HttpError, optionalString, sendEmpty, sendJson, type Json, type JsonObj
 import { jsonBody, newControls, type Ctx, type Recorded, type Route, type Service } from './context.ts';
 import { findOrCreateUser, issueToken, makeClock, newStore, userView } from './store.ts';
 import { cancelGenerations } from './chat.ts';
+import { scriptedLength } from './replies.ts';
 import { TEST_EMAIL, TEST_NAME } from './signin.ts';
 
 const LOG_LIMIT = 1000;
@@ -96,6 +97,30 @@ function setFeed(ctx: Ctx): void {
   sendEmpty(ctx.res);
 }
 
+// The longest scripted reply, in UTF-16 units.
+const SCRIPTED_LIMIT = 100_000_000;
+
+function textField(body: JsonObject, key: string): string {
+  const value = body[key] ?? '';
+  if (typeof value !== 'string') throw new HttpError(400, `O campo ${key} tem de ser texto.`);
+  return value;
+}
+
+function scriptReply(ctx: Ctx): void {
+  const body = jsonBody(ctx);
+  const scripted = {
+    head: textField(body, 'head'),
+    line: textField(body, 'line'),
+    times: wholeNumber(body, 'times', 0, SCRIPTED_LIMIT) ?? 1,
+    indent: textField(body, 'indent'),
+    tail: textField(body, 'tail'),
+    pieceChars: wholeNumber(body, 'pieceChars', 1, 10_000_000) ?? 65_536,
+  };
+  if (scriptedLength(scripted) > SCRIPTED_LIMIT) throw new HttpError(400, 'Resposta longa demais.');
+  ctx.svc.controls.scripted = scripted;
+  sendEmpty(ctx.res);
+}
+
 function requests(ctx: Ctx): void {
   const query = ctx.url.searchParams;
   const path = query.get('path');
@@ -112,6 +137,7 @@ export const controlRoutes: Route[] = [
   { method: 'POST', path: /^\/__test\/fail$/, auth: false, run: fail },
   { method: 'POST', path: /^\/__test\/hold$/, auth: false, run: hold },
   { method: 'POST', path: /^\/__test\/update-feed$/, auth: false, run: setFeed },
+  { method: 'POST', path: /^\/__test\/reply$/, auth: false, run: scriptReply },
   { method: 'GET', path: /^\/__test\/requests$/, auth: false, run: requests },
   {
     method: 'DELETE',

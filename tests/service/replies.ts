@@ -3,6 +3,7 @@ import { foldText, type JsonObject } from './http.ts';
 import { blockReply } from './blocks.ts';
 import { DEFAULT_MODEL } from './models.ts';
 import { HTML_PAGE_REPLY } from './reply-actions.ts';
+import type { ScriptedReply } from './context.ts';
 
 export interface ChatEvent extends JsonObject {
   type: string;
@@ -186,6 +187,31 @@ export function chooseReply(prompt: Prompt): Reply {
   }
   if (prompt.version > 0) reply.text += `\n\n(Versão ${prompt.version + 1} desta resposta.)`;
   return reply;
+}
+
+// The text of a scripted reply (see ScriptedReply), built in one go.
+export function scriptedText({ head, line, times, indent, tail }: ScriptedReply): string {
+  if (indent === '') return head + line.repeat(times) + tail;
+  const lines: string[] = [head];
+  for (let i = 0; i < times; i++) lines.push(indent.repeat(i) + line);
+  lines.push(tail);
+  return lines.join('');
+}
+
+// The length of that text, known before it is built.
+export const scriptedLength = ({ head, line, times, indent, tail }: ScriptedReply): number =>
+  head.length + tail.length + times * line.length + (indent.length * times * (times - 1)) / 2;
+
+// A long text in pieces of `size` UTF-16 units, never between the halves of a surrogate pair.
+export function fixedPieces(text: string, size: number): string[] {
+  const out: string[] = [];
+  for (let at = 0; at < text.length; ) {
+    let end = Math.min(text.length, at + size);
+    if (end < text.length && /[\ud800-\udbff]/.test(text[end - 1])) end -= 1;
+    out.push(text.slice(at, end));
+    at = end;
+  }
+  return out;
 }
 
 // The pieces of text, one per "delta" event: a word with the blanks after it.

@@ -2,11 +2,15 @@
 // reduced markdown, each built element by element. While a reply streams only its last blocks
 // change: the split of the settled text is kept, settled blocks sit in groups that never change
 // (React skips each group whole), and each block is memoised on its source, so only the blocks
-// still being written render again.
-import { createElement, Fragment, memo, useMemo, useRef, useState, type ReactNode } from 'react';
+// still being written render again. A long reply is laid out a bounded piece at a time (see
+// bounds.ts): the text past the pieces shown is neither split nor laid out.
+import { createContext, createElement, Fragment, memo, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
+import { fifoCache } from '../app/ui/fifo-cache';
 import { BlockSplitter } from './block-split';
-import { blockKind, displayTex, isFenceLine, type BlockRecord } from './blocks';
+import { blockKind, displayTex, fenceParts, fenceSourceFrom, isGenerativeInfo, type BlockRecord } from './blocks';
+import { fitBlocks, maxTableColumns, pieceCost } from './bounds';
 import { CodeBlock } from './CodeBlock';
+import { Fold } from './Fold';
 import { GenerativeBlock } from './generative';
 import { renderInline } from './inline';
 import { parseList, taskOf, type ListNode } from './lists';
@@ -43,11 +47,34 @@ function reasoningOf(text: string): { reasoning: ReasoningSection | null; rest: 
   };
 }
 
+// How many pieces of a reply the reader asked to see, by message: the reply keeps them when it
+// renders again elsewhere (the stored message in place of the one being written).
+const piecesShown = fifoCache<string, number>(200);
+
+// The whole text of the reply, for a fence shown in part whose copy button copies all its code.
+const WholeTextContext = createContext<() => string>(() => '');
+
 export function MarkdownView({ text, streaming = false, chave }: MarkdownViewProps) {
   const { reasoning, rest } = useMemo(() => reasoningOf(text), [text]);
   const splitter = useRef<BlockSplitter | null>(null);
   splitter.current ??= new BlockSplitter();
-  const groups = splitter.current.split(rest, streaming);
+  const whole = useRef(rest);
+  whole.current = rest;
+  const [wholeText] = useState(() => () => whole.current);
+  // Only the text the pieces shown so far can hold is split and laid out (a character costs at
+  // least one): what arrives past it costs nothing while it streams.
+  const [pieces, setPieces] = useState(() => (chave !== undefined ? piecesShown.get(chave) : undefined) ?? 1);
+  const showMore = () =>
+    setPieces((n) => {
+      if (chave !== undefined) piecesShown.set(chave, n + 1);
+      return n + 1;
+    });
+  const budget = pieces * pieceCost;
+  const laidOut = rest.length > budget ? rest.slice(0, budget) : rest;
+  const groups = splitter.current.split(laidOut, streaming || laidOut !== rest);
+  const fit = useMemo(() => fitBlocks(groups, pieces), [groups, pieces]);
+  const cutShort = laidOut.length < rest.length;
+  const shown = useMemo(() => withWholeFence(fit.groups, cutShort ? laidOut.length : -1), [fit.groups, cutShort, laidOut.length]);
   // A reply that has only sent the first characters of "<think>" so far shows nothing yet.
   if (streaming && text.length > 0 && text.length < OPEN.length && OPEN.startsWith(text)) return null;
   return (
@@ -58,11 +85,33 @@ export function MarkdownView({ text, streaming = false, chave }: MarkdownViewPro
           {noAnswerNote}
         </p>
       )}
-      {groups.map((blocks, g) => (
-        <BlockGroup key={g} blocks={blocks} first={g === 0} streaming={streaming} />
-      ))}
+      <WholeTextContext.Provider value={wholeText}>
+        {shown.map((blocks, g) => (
+          <BlockGroup key={g} blocks={blocks} first={g === 0} streaming={streaming} />
+        ))}
+      </WholeTextContext.Provider>
+      {(fit.cut || cutShort) && (
+        <Fold shown={shownLength(fit.groups, fit.cut, laidOut)} total={rest.length} onMore={showMore} />
+      )}
     </StreamingContext.Provider>
   );
+}
+
+// When the text laid out stops inside a fence, that fence is the last block and its source the end
+// of the text laid out: it learns where it starts in the whole text.
+function withWholeFence(groups: BlockRecord[][], laidOutLength: number): BlockRecord[][] {
+  const last = groups.at(-1)?.at(-1);
+  if (laidOutLength < 0 || !last || blockKind(last) !== 'fence') return groups;
+  const marked = { source: last.source, from: laidOutLength - (last.whole ?? last.source).length };
+  return [...groups.slice(0, -1), [...groups[groups.length - 1].slice(0, -1), marked]];
+}
+
+// About how many characters of the text the blocks shown hold.
+function shownLength(groups: BlockRecord[][], cut: boolean, laidOut: string): number {
+  if (!cut) return laidOut.length;
+  let length = 0;
+  for (const blocks of groups) for (const block of blocks) length += block.source.length + 1;
+  return Math.min(length, laidOut.length);
 }
 
 // The first group's blocks sit in the bubble itself, so a short reply is laid out as it always
@@ -77,7 +126,7 @@ const BlockGroup = memo(function BlockGroup(props: { blocks: BlockRecord[]; firs
   const rendered = (
     <WorkLaterContext.Provider value={workLater}>
       {blocks.map((block, i) => (
-        <Block key={i} source={block.source} mat={block.mat} />
+        <Block key={i} source={block.source} mat={block.mat} whole={block.whole} from={block.from} />
       ))}
     </WorkLaterContext.Provider>
   );
@@ -91,7 +140,7 @@ const Block = memo(function Block(record: BlockRecord) {
     case 'maths':
       return <MathView tex={displayTex(source)} bloco aEscrever={record.mat === 'aberta'} />;
     case 'fence':
-      return <Fenced lines={lines} />;
+      return <Fenced record={record} />;
     case 'heading':
       return <Heading line={lines[0]} />;
     case 'rule':
@@ -117,12 +166,19 @@ function linesInline(lines: string[]): ReactNode[] {
   ));
 }
 
-function Fenced({ lines }: { lines: string[] }) {
-  const info = lines[0].trimStart().replace(/^`+/, '').trim();
-  const closed = lines.length > 1 && isFenceLine(lines[lines.length - 1]);
-  const body = lines.slice(1, closed ? -1 : undefined).join('\n');
-  if (info.toLowerCase() === 'vebo-ui') return <GenerativeBlock fonte={body} fechado={closed} />;
-  return <CodeBlock lang={info} code={body} />;
+function Fenced({ record }: { record: BlockRecord }) {
+  const { info, closed, body } = fenceParts(record.source);
+  const wholeText = useContext(WholeTextContext);
+  if (isGenerativeInfo(info)) return <GenerativeBlock fonte={body} fechado={closed} />;
+  const { whole, from } = record;
+  // A fence shown in part copies all its code, read only when asked for.
+  const wholeCode =
+    from !== undefined
+      ? () => fenceParts(fenceSourceFrom(wholeText(), from)).body
+      : whole !== undefined
+        ? () => fenceParts(whole).body
+        : undefined;
+  return <CodeBlock lang={info} code={body} wholeCode={wholeCode} />;
 }
 
 const isWhite = (ch: string) => /\s/.test(ch);
@@ -184,13 +240,16 @@ function ListView({ list }: { list: ListNode }) {
   );
 }
 
+// The cells of a row past the last column laid out, as plain text.
+const restOfRow = (row: string[]) => row.slice(maxTableColumns).join(' | ');
+
 function Table({ source }: { source: string }) {
   const table = parseTable(source);
   const align = (column: number) => {
     const alignment = table.alignments[column];
     return alignment ? { textAlign: alignment } : undefined;
   };
-  const labels = table.header?.map(plainLabel) ?? [];
+  const labels = table.header?.slice(0, maxTableColumns).map(plainLabel) ?? [];
   return (
     <div
       className="vb-table-wrap"
@@ -203,22 +262,24 @@ function Table({ source }: { source: string }) {
         {table.header && (
           <thead>
             <tr>
-              {table.header.map((cell, c) => (
+              {table.header.slice(0, maxTableColumns).map((cell, c) => (
                 <th key={c} style={align(c)}>
                   {renderInline(cell)}
                 </th>
               ))}
+              {table.header.length > maxTableColumns && <th className="vb-table-resto">{restOfRow(table.header)}</th>}
             </tr>
           </thead>
         )}
         <tbody>
           {table.body.map((row, r) => (
             <tr key={r}>
-              {row.map((cell, c) => (
+              {row.slice(0, maxTableColumns).map((cell, c) => (
                 <td key={c} style={align(c)} data-rotulo={labels[c] || undefined}>
                   {renderInline(cell)}
                 </td>
               ))}
+              {row.length > maxTableColumns && <td className="vb-table-resto">{restOfRow(row)}</td>}
             </tr>
           ))}
         </tbody>

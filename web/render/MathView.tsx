@@ -1,5 +1,6 @@
 import { memo } from 'react';
 import { useWorkAfterFrame } from './after-frame';
+import { maxFormulaChars } from './bounds';
 import { formulaKey, renderMath, typesetBefore, useKatex, type KatexModule } from './maths';
 import { useWorkLater } from './streaming-context';
 
@@ -12,7 +13,8 @@ interface MathViewProps {
 
 export const MathView = memo(function MathView({ tex, bloco = false, aEscrever = false }: MathViewProps) {
   const katex = useKatex();
-  const html = useTypeset(aEscrever ? null : katex, tex, bloco);
+  // A formula longer than any a reply writes shows as its source: typeset, it could take seconds.
+  const html = useTypeset(aEscrever || tex.length > maxFormulaChars ? null : katex, tex, bloco);
   const className = bloco ? 'vb-math vb-math-bloco' : 'vb-math';
   if (html === null) {
     return (

@@ -3,6 +3,8 @@
 // re-renders elsewhere keeps its duration and its open state.
 import { Brain, ChevronRight } from 'lucide-react';
 import { memo, useEffect, useLayoutEffect, useRef, useState, type SyntheticEvent } from 'react';
+import { reasoningShown } from './bounds';
+import { Fold } from './Fold';
 import { reasoningBlockState } from './reasoning-memory';
 
 // Within this distance of the bottom the body follows the end of the text.
@@ -30,6 +32,8 @@ export function ReasoningBlock({ content, closed, chave }: ReasoningBlockProps) 
   const [record] = useState(() => reasoningBlockState(chave, live));
   const [segundos, setSegundos] = useState(record.segundos);
   const [aberto, setAberto] = useState(record.aberto ?? live);
+  // A long reasoning shows a bounded piece at a time (see bounds.ts).
+  const [pieces, setPieces] = useState(1);
   const body = useRef<HTMLDivElement>(null);
   const following = useRef(true);
   const lastTop = useRef(0);
@@ -93,9 +97,11 @@ export function ReasoningBlock({ content, closed, chave }: ReasoningBlockProps) 
     );
   }
 
-  const split = content.lastIndexOf('\n\n');
-  const earlier = split === -1 ? '' : content.slice(0, split);
-  const last = split === -1 ? content : content.slice(split + 2).replace(/^\n+/, '');
+  const end = reasoningShown(content, pieces);
+  const shown = end < content.length ? content.slice(0, end) : content;
+  const split = shown.lastIndexOf('\n\n');
+  const earlier = split === -1 ? '' : shown.slice(0, split);
+  const last = split === -1 ? shown : shown.slice(split + 2).replace(/^\n+/, '');
   return (
     <details className={`vb-think${liveClass}`} open={aberto} onToggle={onToggle}>
       <summary className="vb-think-summary">
@@ -106,6 +112,9 @@ export function ReasoningBlock({ content, closed, chave }: ReasoningBlockProps) 
       <div className="vb-think-body" ref={body} onScroll={onScroll}>
         <EarlierParagraphs text={earlier} />
         {last !== '' && <p className="vb-think-par">{last}</p>}
+        {end < content.length && (
+          <Fold what="Raciocínio longo" shown={end} total={content.length} onMore={() => setPieces((n) => n + 1)} />
+        )}
       </div>
     </details>
   );

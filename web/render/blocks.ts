@@ -7,6 +7,10 @@ export interface BlockRecord {
   source: string;
   // Display mathematics only: complete, or still waiting for its closing delimiter.
   mat?: 'fechada' | 'aberta';
+  // A fence shown only in part: its whole source, or, when it runs past the text laid out, where
+  // it starts in the whole text (see bounds.ts). Its copy button copies all its code.
+  whole?: string;
+  from?: number;
 }
 
 export const isFenceLine = (line: string) => /^\s*```/.test(line);
@@ -17,6 +21,32 @@ const isContinuationLine = (line: string) => /^\s{2,}\S/.test(line) && !isFenceL
 const isQuoteLine = (line: string) => /^\s*>/.test(line);
 const isTableLine = (line: string) => /^\s*\|/.test(line);
 const isBlank = (line: string) => /^\s*$/.test(line);
+
+// A fenced block's parts: its info string, whether its closing line has arrived, and its body.
+export const fenceInfo = (firstLine: string) => firstLine.trimStart().replace(/^`+/, '').trim();
+
+// Whether a fence's info string hands its body to the generative blocks.
+export const isGenerativeInfo = (info: string) => info.toLowerCase() === 'vebo-ui';
+
+export function fenceParts(source: string): { info: string; closed: boolean; body: string } {
+  const lines = source.split('\n');
+  const info = fenceInfo(lines[0]);
+  const closed = lines.length > 1 && isFenceLine(lines[lines.length - 1]);
+  return { info, closed, body: lines.slice(1, closed ? -1 : undefined).join('\n') };
+}
+
+// The source of the fence that opens at `from` in `text`: up to and including its closing line,
+// or to the end of the text.
+export function fenceSourceFrom(text: string, from: number): string {
+  const opening = text.indexOf('\n', from);
+  if (opening === -1) return text.slice(from);
+  const closing = /\n[^\S\n]*```/g;
+  closing.lastIndex = opening;
+  const found = closing.exec(text);
+  if (!found) return text.slice(from);
+  const end = text.indexOf('\n', found.index + 1);
+  return text.slice(from, end === -1 ? text.length : end);
+}
 
 export type BlockKind = 'maths' | 'fence' | 'heading' | 'rule' | 'list' | 'quote' | 'table' | 'paragraph';
 

@@ -163,11 +163,12 @@ function tryBareAddress(walk: Walk, i: number): number {
   if (match[1] === '<') {
     if (text[end] === '>') end++;
   } else {
-    for (let before = ''; before !== address; ) {
-      before = address;
-      address = address.replace(/[.,;:!?'"]+$/, '');
-      if (address.endsWith(')') && !address.includes('(')) address = address.slice(0, -1);
-    }
+    // Trailing punctuation goes, and so does a trailing ")" when the address holds no "(" (none
+    // is ever dropped, so that holds throughout): one pass from the end.
+    const opens = address.includes('(');
+    let length = address.length;
+    while (length > 0 && (`.,;:!?'"`.includes(address[length - 1]) || (address[length - 1] === ')' && !opens))) length--;
+    address = address.slice(0, length);
     end = i + address.length;
   }
   if (!/^https?:\/\/\S/.test(address)) return -1;
@@ -217,6 +218,12 @@ export function renderInline(text: string, depth = 0): ReactNode[] {
   const walk: Walk = { text, spans, depth, nodes: [], run: '', key: 0, ticks: null, closers: new Map() };
   let i = 0;
   let nextSpan = 0;
+  // Asked at every plain character: remembered, so a long text with no special character after
+  // its many formulas is searched once, not once per formula.
+  const nextSpecial = forwardSearch((from) => {
+    special.lastIndex = from;
+    return special.exec(text)?.index ?? -1;
+  });
   while (i < text.length) {
     const next = step(walk, i, spanAt);
     if (next !== -1) {
@@ -228,9 +235,8 @@ export function renderInline(text: string, depth = 0): ReactNode[] {
     // Copy the plain stretch up to the next character or maths span that can start something in
     // one go.
     while (nextSpan < spans.length && spans[nextSpan].inicio < i) nextSpan++;
-    special.lastIndex = i;
-    const found = special.exec(text);
-    const stop = Math.min(found ? found.index : text.length, spans[nextSpan]?.inicio ?? text.length);
+    const found = nextSpecial(i);
+    const stop = Math.min(found === -1 ? text.length : found, spans[nextSpan]?.inicio ?? text.length);
     walk.run += text.slice(i, stop);
     i = stop;
   }

@@ -1,5 +1,6 @@
 // The tree of a list block: nesting comes from indentation, and a change between ordered and
 // unordered markers at the same depth starts a new list.
+import { maxListDepth } from './bounds';
 
 export interface ListItem {
   text: string[];
@@ -45,7 +46,8 @@ export function parseList(source: string): ListNode[] {
     const ordered = /\d/.test(match[2]);
     const start = ordered ? parseInt(match[2], 10) : 1;
     while (open.length > 1 && indent < innermost().indent - 1) open.pop();
-    if (open.length === 0 || indent >= innermost().indent + 2) {
+    // Past the deepest level laid out, deeper items join the deepest list.
+    if (open.length === 0 || (indent >= innermost().indent + 2 && open.length < maxListDepth)) {
       startList(ordered, start, indent);
     } else if (innermost().list.ordered !== ordered) {
       open.pop();

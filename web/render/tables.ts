@@ -38,7 +38,8 @@ export function parseTable(source: string): TableModel {
   const hasHeader = rows.length >= 2 && delimiter.length > 0 && delimiter.every(isDelimiterCell);
   const header = hasHeader ? rows[0] : null;
   const body = hasHeader ? rows.slice(2) : rows;
-  const columns = header ? header.length : Math.max(0, ...rows.map((row) => row.length));
+  // A loop, not Math.max over spread rows: a table of many rows would pass too many arguments.
+  const columns = header ? header.length : rows.reduce((most, row) => Math.max(most, row.length), 0);
   const stacked = columns >= 4 || (columns >= 2 && body.some((row) => row.some((cell) => cell.length > 60)));
   return { header, alignments: hasHeader ? delimiter.map(alignmentOf) : [], body, columns, stacked };
 }

@@ -17,17 +17,49 @@ export interface CleanText {
   clean: string;
 }
 
-function cleanText(text: string): CleanText {
+export function cleanText(text: string): CleanText {
   const { clean: withoutOffer, doc } = extractDocumentOffer(text);
   return { offer: doc, clean: extractSuggestions(withoutOffer).clean };
 }
 
-// A line start where the text may be cut and each side cleaned alone: the line begins with a
-// character that is neither white space (no run of line feeds and no marker's trailing blanks
-// reach across) nor "[" (no marker begins there, so the side after keeps its first character).
+const isWhite = (ch: string) => /\s/.test(ch);
+
+// A line start where the text may be cut and each side cleaned alone: the line's first character
+// that is not a blank or a tab is neither other white space nor "[" (no marker begins there, so
+// the side after keeps that character, and its trailing white space is the whole text's), and,
+// when the line is indented, the line before ends in a character that is neither white space nor
+// "]" (no run of line feeds and no marker's trailing white space reaches across the cut).
 function isCut(text: string, at: number): boolean {
-  const ch = text[at];
-  return at > 0 && text[at - 1] === '\n' && ch !== undefined && ch !== '[' && !/\s/.test(ch);
+  if (at === 0 || text[at - 1] !== '\n') return false;
+  let first = at;
+  while (text[first] === ' ' || text[first] === '\t') first++;
+  const ch = text[first];
+  if (ch === undefined || ch === '[' || isWhite(ch)) return false;
+  if (first === at) return true;
+  const before = text[at - 2];
+  return before !== undefined && before !== ']' && !isWhite(before);
+}
+
+// How far back from the end a cut is looked for.
+const cutReach = 4096;
+// Longer than any marker, in UTF-16 units (a title of 300 characters outside the basic plane).
+const markerReach = 1000;
+
+// A cut inside a line, at or before `last` and after `first`: between two characters that are not
+// white space (no run of line feeds or marker's trailing white space reaches across), the second
+// not "[", with no "[[" close enough before it to open a marker that spans the cut; -1 when none.
+function cutInLine(text: string, first: number, last: number): number {
+  for (let at = last; at > first; ) {
+    if (!isWhite(text[at]) && !isWhite(text[at - 1]) && text[at] !== '[') {
+      const from = Math.max(0, at - markerReach);
+      const opener = text.slice(from, at + 1).indexOf('[[');
+      if (opener === -1) return at;
+      at = from + opener - 1;
+    } else {
+      at--;
+    }
+  }
+  return -1;
 }
 
 // The clean text of a reply that grows at its end (the one being written), kept between pieces:
@@ -49,16 +81,21 @@ export class GrowingCleanText {
       this.headOffer = null;
     }
     this.text = text;
-    let cut = text.lastIndexOf('\n');
-    while (cut >= this.cut && !isCut(text, cut + 1)) cut = cut === 0 ? -1 : text.lastIndexOf('\n', cut - 1);
-    if (cut + 1 > this.cut) {
-      const piece = text.slice(this.cut, cut + 1);
+    // Only the end of the text is searched for a cut: each piece costs what it adds, however long
+    // the text, and however long its lines.
+    const near = Math.max(this.cut, text.length - cutReach);
+    let cut = near + text.slice(near).lastIndexOf('\n');
+    while (cut >= near && !isCut(text, cut + 1)) cut = cut === 0 ? -1 : text.lastIndexOf('\n', cut - 1);
+    let at = cut >= near ? cut + 1 : -1;
+    if (at === -1 && near > this.cut) at = cutInLine(text, near, text.length - 1);
+    if (at > this.cut) {
+      const piece = text.slice(this.cut, at);
       const withoutOffer = piece.replace(documentMarker, (_marker, format: string, title: string) => {
         this.headOffer = offerOf(format, title);
         return '';
       });
       this.head += lineFeeds(lineFeeds(withoutOffer).replace(suggestionsMarker, ''));
-      this.cut = cut + 1;
+      this.cut = at;
     }
     const tail = cleanText(text.slice(this.cut));
     this.last = { offer: tail.offer ?? this.headOffer, clean: this.head + tail.clean };
