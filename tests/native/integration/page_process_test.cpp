@@ -32,7 +32,7 @@ TEST(PageProcess, ALostPageLoadsAgainButAPageLostWhileLoadingIsLeft) {
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show_all(window);
     const std::string page = "data:text/html,<title>page</title>";
-    vebo::reload_when_page_process_ends(view, page);
+    vebo::reload_when_page_process_ends(view, GTK_WINDOW(window), page);
     Loads loads;
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent e, gpointer data) {
                          auto* l = static_cast<Loads*>(data);
