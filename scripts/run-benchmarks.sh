@@ -12,6 +12,8 @@ done
 echo "==> start to the signed-in frame"
 tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" VEBO_BARE_WINDOW="$PWD/$build/bench/foundation_bench" \
   npx tsx tests/e2e/signin-startup.ts 5
+echo "==> typing with real keys on a busy machine, and what a long draft writes to disk"
+tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" npx tsx tests/e2e/typing-load.ts 3
 echo "==> the page's CPU while a long reply streams, and its memory over many conversations"
 tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" npx tsx tests/e2e/render-load.ts 2
 for script in $(node -e 'for (const k of Object.keys(require("./package.json").scripts)) if (k.startsWith("bench:")) console.log(k)'); do
