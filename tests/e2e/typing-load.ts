@@ -6,7 +6,9 @@
 // bytes the app's processes wrote (/proc/<pid>/io) and the size of the local-storage files.
 //
 //   VEBO_APP_BINARY=<build>/vebochat flock /tmp/vebochat-e2e.lock \
-//     tests/with-desktop.sh npx tsx tests/e2e/typing-load.ts [runs] [busy processes] [draft characters]
+//     tests/with-desktop.sh npx tsx tests/e2e/typing-load.ts [runs] [busy processes] [draft characters] [keys]
+//
+// A draft of 0 characters leaves the disk out.
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
 import { readdirSync, statSync } from 'node:fs';
 import { cpus } from 'node:os';
@@ -19,6 +21,7 @@ import { readProc, statFields } from './web-process.ts';
 const runs = Number(process.argv[2] ?? 3);
 const busyCount = Number(process.argv[3] ?? cpus().length * 3);
 const draftLength = Number(process.argv[4] ?? 5000);
+const keys = Number(process.argv[5] ?? 600);
 const keyDelayMs = 30;
 const composer = '.vb-composer-input';
 const plain = '#vb-bench-plain';
@@ -152,6 +155,23 @@ function localStorageBytes(dataDir: string): number {
 
 const mb = (bytes: number) => (bytes / 1e6).toFixed(2);
 
+// The disk: a long draft typed on a quiet machine, then a pause for the last store.
+async function measureDisk(app: AppSession, appWindow: string): Promise<void> {
+  await prepare(app, composer, text(draftLength, 99));
+  const pids = appProcesses(appPid(app.env));
+  const before = writtenBytes(pids);
+  const sizeBefore = localStorageBytes(app.dataDir);
+  xdotool('windowactivate', '--sync', appWindow);
+  xdotool('type', '--delay', String(keyDelayMs), text(draftLength, 99));
+  await pause(5000);
+  const written = writtenBytes(pids) - before;
+  const size = localStorageBytes(app.dataDir);
+  console.log(
+    `a ${draftLength}-character draft typed at ${keyDelayMs} ms a key: ${mb(written)} MB written by the app's ${pids.length} processes; ` +
+      `local-storage files ${mb(sizeBefore)} → ${mb(size)} MB`,
+  );
+}
+
 const stopService = await setup();
 let app: AppSession | null = null;
 try {
@@ -169,11 +189,11 @@ try {
       const lags: Record<string, Lag> = {};
       // Alternating which goes first, so the machine's drift weighs on both alike.
       const order = run % 2 === 0 ? [composer, plain] : [plain, composer];
-      for (const field of order) lags[field] = await typeRun(app, appWindow, field, text(600, run));
+      for (const field of order) lags[field] = await typeRun(app, appWindow, field, text(keys, run));
       const ratio = lags[composer].ms / Math.max(lags[plain].ms, 1);
       ratios.push(ratio);
       console.log(
-        `run ${run + 1} (${busyCount} busy processes, load ${load}): last key to last character, composer ${lags[composer].ms} ms, ` +
+        `run ${run + 1} (${keys} keys, ${busyCount} busy processes, load ${load}): last key to last character, composer ${lags[composer].ms} ms, ` +
           `plain text area ${lags[plain].ms} ms (${ratio.toFixed(2)}×); composer whole ${lags[composer].whole}, ` +
           `keys in the plain area after the click ${lags[composer].stray}; plain whole ${lags[plain].whole}`,
       );
@@ -183,20 +203,7 @@ try {
   }
   console.log(`ratios: ${ratios.map((r) => r.toFixed(2)).join(', ')}`);
 
-  // The disk: a long draft typed on a quiet machine, then a pause for the last store.
-  await prepare(app, composer, text(draftLength, 99));
-  const pids = appProcesses(appPid(app.env));
-  const before = writtenBytes(pids);
-  const sizeBefore = localStorageBytes(app.dataDir);
-  xdotool('windowactivate', '--sync', appWindow);
-  xdotool('type', '--delay', String(keyDelayMs), text(draftLength, 99));
-  await pause(5000);
-  const written = writtenBytes(pids) - before;
-  const size = localStorageBytes(app.dataDir);
-  console.log(
-    `a ${draftLength}-character draft typed at ${keyDelayMs} ms a key: ${mb(written)} MB written by the app's ${pids.length} processes; ` +
-      `local-storage files ${mb(sizeBefore)} → ${mb(size)} MB`,
-  );
+  if (draftLength > 0) await measureDisk(app, appWindow);
 } finally {
   await app?.close();
   await stopService();
