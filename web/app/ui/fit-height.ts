@@ -65,17 +65,26 @@ export function fitHeight(area: HTMLTextAreaElement, before: string, text: strin
   if (area.style.overflowY !== overflow) area.style.overflowY = overflow;
 }
 
-// Fits `field` to `text` after each change of it, before the change is painted.
+// Fits `field` to its text before a change of it is painted: once a frame, however many keys
+// that frame takes in, so a page behind on its keys does not lay itself out at each of them.
 export function useFitHeight(field: RefObject<HTMLTextAreaElement | null>, text: string, tallest: number): void {
-  const shown = useRef('');
+  const fitted = useRef('');
+  const frame = useRef(0);
   useLayoutEffect(() => {
-    const before = shown.current;
-    shown.current = text;
-    if (field.current) fitHeight(field.current, before, text, tallest);
+    if (frame.current) return;
+    frame.current = requestAnimationFrame(() => {
+      frame.current = 0;
+      const area = field.current;
+      if (!area) return;
+      fitHeight(area, fitted.current, area.value, tallest);
+      fitted.current = area.value;
+    });
   }, [field, text, tallest]);
   useLayoutEffect(() => {
     const area = field.current;
     return () => {
+      cancelAnimationFrame(frame.current);
+      frame.current = 0;
       if (area) copies.get(area)?.remove();
     };
   }, [field]);
