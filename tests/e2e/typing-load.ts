@@ -23,6 +23,7 @@ const busyCount = Number(process.argv[3] ?? cpus().length * 3);
 const draftLength = Number(process.argv[4] ?? 5000);
 const keys = Number(process.argv[5] ?? 600);
 const keyDelayMs = 30;
+const frameMs = 17;
 const composer = '.vb-composer-input';
 const plain = '#vb-bench-plain';
 
@@ -64,8 +65,10 @@ async function prepare(app: AppSession, field: string, expected: string): Promis
       const target = document.querySelector<HTMLTextAreaElement>(focus)!;
       const bench = { doneAt: 0 };
       (window as unknown as { vbBench: typeof bench }).vbBench = bench;
+      // Every key in: the last character is on screen at the next frame (whether each key
+      // landed where it should is read afterwards).
       const onInput = () => {
-        if (target.value !== wanted) return;
+        if (target.value.length < wanted.length) return;
         target.removeEventListener('input', onInput);
         requestAnimationFrame(() => (bench.doneAt = Date.now()));
       };
@@ -99,7 +102,7 @@ async function typeRun(app: AppSession, appWindow: string, field: string, typed:
     xdotool('mousemove', '--window', appWindow, String(at.x), String(at.y), 'click', '1');
   }
   const started = Date.now();
-  while (Date.now() - started < 600_000) {
+  while (Date.now() - started < 120_000) {
     const doneAt = await app.browser.execute(() => (window as unknown as { vbBench: { doneAt: number } }).vbBench.doneAt);
     if (doneAt > 0) break;
     await pause(100);
@@ -114,6 +117,10 @@ async function typeRun(app: AppSession, appWindow: string, field: string, typed:
     field,
     field === composer ? plain : composer,
   );
+  if (state.value !== typed) {
+    const at = [...typed].findIndex((c, k) => state.value[k] !== c);
+    console.log(`  ${field} differs from the keys from character ${at}: ${JSON.stringify(state.value.slice(Math.max(0, at - 10), at + 30))}`);
+  }
   return { ms: state.doneAt > 0 ? state.doneAt - lastKeyAt : Number.NaN, stray: state.otherValue.length, whole: state.value === typed };
 }
 
@@ -190,7 +197,9 @@ try {
       // Alternating which goes first, so the machine's drift weighs on both alike.
       const order = run % 2 === 0 ? [composer, plain] : [plain, composer];
       for (const field of order) lags[field] = await typeRun(app, appWindow, field, text(keys, run));
-      const ratio = lags[composer].ms / Math.max(lags[plain].ms, 1);
+      // Under a frame counts as a frame: both are measured from xdotool's exit, which can come
+      // after the last character is already shown.
+      const ratio = Math.max(lags[composer].ms, frameMs) / Math.max(lags[plain].ms, frameMs);
       ratios.push(ratio);
       console.log(
         `run ${run + 1} (${keys} keys, ${busyCount} busy processes, load ${load}): last key to last character, composer ${lags[composer].ms} ms, ` +
