@@ -14,6 +14,8 @@ tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" VEBO_BARE_WINDO
   npx tsx tests/e2e/signin-startup.ts 5
 echo "==> the page's stall and memory while a task's gallery takes in images whose header asks for gigabytes"
 tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" npx tsx tests/e2e/image-stalls.ts 2
+echo "==> typing with real keys on a busy machine, and what a long draft writes to disk"
+tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" npx tsx tests/e2e/typing-load.ts 3
 echo "==> the page's CPU while a long reply streams, and its memory over many conversations"
 tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" npx tsx tests/e2e/render-load.ts 2
 echo "==> the page's memory over 100 conversation switches, with the app's memory limit and with the engine's own"

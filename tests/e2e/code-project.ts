@@ -12,12 +12,18 @@ export async function startWithProject(project: string, user: { email: string; n
     },
   });
   const token = await createTestUser(user.email, user.name);
+  // The recent folders are kept per account.
+  const recentsKey = `vebocode.recents.${user.email}`;
   const addRecent = () =>
-    app.browser.execute((path: string) => localStorage.setItem('vebocode.recents', JSON.stringify([{ path, name: 'loja', at: Date.now() }])), project);
+    app.browser.execute(
+      (key: string, path: string) => localStorage.setItem(key, JSON.stringify([{ path, name: 'loja', at: Date.now() }])),
+      recentsKey,
+      project,
+    );
   await addRecent();
   await signIn(app, token);
   // Under load the engine can lose a local-storage write made just before the page reloads.
-  if (!(await app.browser.execute(() => localStorage.getItem('vebocode.recents')))) {
+  if (!(await app.browser.execute((key: string) => localStorage.getItem(key), recentsKey))) {
     await addRecent();
     await reloadPage(app);
     await waitForComposer(app);

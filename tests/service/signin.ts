@@ -15,6 +15,9 @@ import { digest43, findOrCreateUser, issueToken, nextNumber, userView, type Stor
 
 export const TEST_EMAIL = 'teste@vebochat.test';
 export const TEST_NAME = 'Teste Vebo';
+// A second account, for signing out and in as someone else on the same computer.
+export const SECOND_TEST_EMAIL = 'outra@vebochat.test';
+export const SECOND_TEST_NAME = 'Outra Vebo';
 
 const PROVIDERS: Record<string, string> = {
   google: 'Google',
@@ -64,7 +67,8 @@ function signInForm(ctx: Ctx, pending: PendingRequest | null, heading: string): 
 <input type="hidden" name="client" value="desktop">
 <input type="hidden" name="state" value="${escapeHtml(pending.state)}">
 <input type="hidden" name="challenge" value="${escapeHtml(pending.challenge)}">
-<label for="email">Email</label><input id="email" name="email" type="email" value="${TEST_EMAIL}" required>
+<label for="email">Email</label><input id="email" name="email" type="email" value="${TEST_EMAIL}" list="contas" required>
+<datalist id="contas"><option value="${TEST_EMAIL}">${TEST_NAME}</option><option value="${SECOND_TEST_EMAIL}">${SECOND_TEST_NAME}</option></datalist>
 <label for="name">Nome</label><input id="name" name="name" type="text" value="${TEST_NAME}">
 <button type="submit" id="entrar">Entrar e voltar à app</button>
 </form>`;

@@ -3,6 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { TransportProvider } from '../../app/providers';
 import { FakeService, FakeTransport, jsonResponse } from '../../test/fake-service';
 import { Composer, type ComposerProps } from './Composer';
+import { adoptUnownedDrafts, draftKeyOf, readDraft } from './drafts';
 import { slashMatches } from './slash-commands';
 
 function setup(props: Partial<ComposerProps> = {}, service = new FakeService()) {
@@ -25,18 +26,50 @@ function setup(props: Partial<ComposerProps> = {}, service = new FakeService()) 
 }
 
 describe('unsent text', () => {
-  it('is kept per conversation, and text in the box follows a newly opened one', () => {
-    localStorage.setItem('vb-draft-c2', 'rascunho de c2');
-    const { rerender, box, type } = setup({ draftKey: 'c1' });
-    type('olá');
-    expect(localStorage.getItem('vb-draft-c1')).toBe('olá');
-    rerender({ draftKey: 'c2' });
-    expect(box().value).toBe('olá');
-    expect(localStorage.getItem('vb-draft-c2')).toBe('olá');
-    type('');
-    expect(localStorage.getItem('vb-draft-c2')).toBeNull();
-    rerender({ draftKey: 'c1' });
-    expect(box().value).toBe('olá');
+  it('is stored once typing pauses, and at once when the conversation changes, the box empties or the window is left', () => {
+    vi.useFakeTimers();
+    try {
+      localStorage.setItem('vb-draft-c2', 'rascunho de c2');
+      const { rerender, box, type } = setup({ draftKey: 'c1' });
+      type('o');
+      type('ol');
+      act(() => void vi.advanceTimersByTime(300));
+      type('olá');
+      act(() => void vi.advanceTimersByTime(300));
+      expect(localStorage.getItem('vb-draft-c1')).toBeNull();
+      act(() => void vi.advanceTimersByTime(100));
+      expect(localStorage.getItem('vb-draft-c1')).toBe('olá');
+
+      // Switched at once after a key: the conversation left keeps it, the new one gets it too.
+      type('olá!');
+      rerender({ draftKey: 'c2' });
+      expect(box().value).toBe('olá!');
+      expect(localStorage.getItem('vb-draft-c1')).toBe('olá!');
+      expect(localStorage.getItem('vb-draft-c2')).toBe('olá!');
+      type('');
+      expect(localStorage.getItem('vb-draft-c2')).toBeNull();
+      rerender({ draftKey: 'c1' });
+      expect(box().value).toBe('olá!');
+
+      type('olá, ');
+      fireEvent.blur(window);
+      expect(localStorage.getItem('vb-draft-c1')).toBe('olá, ');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('keeps drafts per account; those kept before go to the first account that signs in', () => {
+    localStorage.setItem('vb-draft-nova', 'antigo');
+    localStorage.setItem('vb-draft-c7', 'antigo de c7');
+    adoptUnownedDrafts('ana@x.pt');
+    adoptUnownedDrafts('bruno@x.pt');
+    expect(readDraft(draftKeyOf('ana@x.pt', null))).toBe('antigo');
+    expect(readDraft(draftKeyOf('ana@x.pt', 'c7'))).toBe('antigo de c7');
+    expect(readDraft(draftKeyOf('bruno@x.pt', null))).toBeNull();
+    expect(localStorage.getItem('vb-draft-nova')).toBeNull();
+    setup({ draftKey: draftKeyOf('bruno@x.pt', null) });
+    expect(screen.getByRole('textbox')).toHaveProperty('value', '');
   });
 
   it('fills an empty box from the new key', () => {

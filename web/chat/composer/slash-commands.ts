@@ -26,7 +26,8 @@ const longestTyped = 24;
 
 // The commands that the typed text can still become; none unless it is a short, single-line "/…".
 export function slashMatches(text: string): SlashCommand[] {
-  if (!text.startsWith('/') || text.includes('\n') || text.length > longestTyped) return [];
+  // The length first: a long draft is not scanned at every key.
+  if (text.length > longestTyped || !text.startsWith('/') || text.includes('\n')) return [];
   const typed = text.toLowerCase();
   return slashCommands.filter((command) => command.cmd.startsWith(typed));
 }

@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, type Dispatch, type RefObject, type SetStateAction } from 'react';
+import { useCallback, useEffect, useRef, type Dispatch, type RefObject, type SetStateAction } from 'react';
+import { useFitHeight } from '../../app/ui/fit-height';
 
 const tallest = 200;
 
@@ -24,13 +25,7 @@ export function useComposerField(
 ) {
   const field = useRef<HTMLTextAreaElement | null>(null);
 
-  useLayoutEffect(() => {
-    const area = field.current;
-    if (!area) return;
-    area.style.height = 'auto';
-    area.style.height = `${Math.min(area.scrollHeight, tallest)}px`;
-    area.style.overflowY = area.scrollHeight > tallest ? 'auto' : 'hidden';
-  }, [text]);
+  useFitHeight(field, text, tallest);
 
   const takeFocus = useCallback(() => {
     if (finePointer()) field.current?.focus();

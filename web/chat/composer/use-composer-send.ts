@@ -22,8 +22,9 @@ export function useComposerSend({ text, setText, files, onSend, draftKey, imageM
   const [sending, setSending] = useState(false);
   const sendingRef = useRef(false);
   const { attachments, uploading } = files;
-  const trimmed = text.trim();
-  const nothingToSend = !trimmed && attachments.length === 0;
+  // Whether the text holds anything but blanks, found at its first such character rather than
+  // by trimming the whole draft at every key.
+  const nothingToSend = !/\S/.test(text) && attachments.length === 0;
 
   const send = async () => {
     if (sendingRef.current) return;
@@ -33,6 +34,7 @@ export function useComposerSend({ text, setText, files, onSend, draftKey, imageM
       return;
     }
     const sent = attachments;
+    const trimmed = text.trim();
     if (draftKey) writeDraft(draftKey, '');
     sendingRef.current = true;
     try {

@@ -1,7 +1,8 @@
-import { useEffect, useState, type Dispatch, type SetStateAction } from 'react';
-import { readDraft, writeDraft } from './drafts';
+import { useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import { readDraft, storeWaitingDraft, writeDraft, writeDraftSoon } from './drafts';
 
-// The composer's text, kept per conversation under `draftKey`.
+// The composer's text, kept per conversation under `draftKey`. Typing is stored once it pauses;
+// a cleared box, another conversation and the composer going away are stored at once.
 export function useDraft(draftKey: string | undefined): [string, Dispatch<SetStateAction<string>>] {
   const [text, setText] = useState('');
 
@@ -15,10 +16,25 @@ export function useDraft(draftKey: string | undefined): [string, Dispatch<SetSta
     }
   }
 
-  // Every change is stored at once, so text in the box follows the open conversation.
+  // Text in the box follows the open conversation: stored under the new key as well, while the
+  // one left keeps what was typed in it.
+  const storedUnder = useRef<string | undefined>(undefined);
   useEffect(() => {
-    if (draftKey) writeDraft(draftKey, text);
+    if (!draftKey) return;
+    if (storedUnder.current !== draftKey) {
+      if (storedUnder.current) storeWaitingDraft(storedUnder.current);
+      storedUnder.current = draftKey;
+      if (text !== (readDraft(draftKey) ?? '')) writeDraft(draftKey, text);
+    } else if (text === '') writeDraft(draftKey, text);
+    else writeDraftSoon(draftKey, text);
   }, [text, draftKey]);
+
+  useEffect(
+    () => () => {
+      if (storedUnder.current) storeWaitingDraft(storedUnder.current);
+    },
+    [],
+  );
 
   return [text, setText];
 }

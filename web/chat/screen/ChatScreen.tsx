@@ -125,6 +125,7 @@ export function ChatScreen({
       chat={chat}
       busy={busy}
       conversationId={currentId}
+      account={user.email}
       visionEnabled={visionEnabled}
       fill={fill}
       inputRef={composerField}

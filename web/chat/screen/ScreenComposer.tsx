@@ -1,8 +1,9 @@
-import type { RefObject } from 'react';
+import { useState, type RefObject } from 'react';
 import type { Attachment, ModelRecord } from '../../app/api-types';
 import { autoModelId } from '../../app/model-ids';
 import { useChatStore } from '../chat-store';
 import { Composer } from '../composer/Composer';
+import { adoptUnownedDrafts, draftKeyOf } from '../composer/drafts';
 import { ModelPicker } from '../pickers/ModelPicker';
 import { ApprovalModePicker, type ChatMode, type ChatWork } from '../work-seam';
 import { chatOptions, composerPlaceholder } from './chat-options';
@@ -20,6 +21,8 @@ export interface ScreenComposerProps {
   chat: ChatActions;
   busy: boolean;
   conversationId: string | null;
+  // Whose drafts the composer keeps.
+  account: string;
   // The account may send images whatever the model.
   visionEnabled: boolean;
   fill: { texto: string; n: number } | null;
@@ -30,6 +33,8 @@ export interface ScreenComposerProps {
 // the draft of the open conversation and the message handed back after a failed send.
 export function ScreenComposer(props: ScreenComposerProps) {
   const { mode, modes, work, models, selection, chat, busy, conversationId, visionEnabled } = props;
+  // Before the composer reads its draft: drafts kept before they were per account become this one's.
+  useState(() => adoptUnownedDrafts(props.account));
   const stopping = useChatStore((s) => s.stopping);
   const devolvida = useChatStore((s) => s.devolvida);
   const limparDevolvida = useChatStore((s) => s.limparDevolvida);
@@ -57,7 +62,7 @@ export function ScreenComposer(props: ScreenComposerProps) {
         connectedCount: work.connectedCount,
       })}
       inputRef={props.inputRef}
-      draftKey={conversationId ?? 'nova'}
+      draftKey={draftKeyOf(props.account, conversationId)}
       imageMode={modes.imageMode && imageModelAvailable}
       onImageModeChange={mode !== 'work' && imageModelAvailable ? modes.setImageMode : undefined}
       webMode={modes.webMode}

@@ -70,7 +70,7 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
   const settings = useRequestSettings();
   const [selectedChange, setSelectedChange] = useState<string | null>(null);
   const environmentReady = useEnvironmentReady();
-  const project = useProjectFolder({ folder, sessionId: session?.id ?? null, onOpenProject: props.onOpenProject, onError: (text) => thread.add({ kind: 'error', text }) });
+  const project = useProjectFolder({ account: props.account, folder, sessionId: session?.id ?? null, onOpenProject: props.onOpenProject, onError: (text) => thread.add({ kind: 'error', text }) });
   const follow = useFollowEnd();
   // Only the workspace in front draws the rail: hidden ones keep their work, not a second
   // account menu and navigation in the page.
@@ -112,6 +112,7 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
     <div className="vb-app-frame vb-code-frame">
       {shown ? (
         <WorkspaceRail
+          account={props.account}
           shell={props.shell}
           folder={folder}
           busy={busy}

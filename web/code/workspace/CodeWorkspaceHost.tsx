@@ -7,7 +7,7 @@ import type { AppShell, AppUser } from '../../app/frame/shell';
 import { CodeWorkspace } from './CodeWorkspace';
 import type { ProjectEntry, RegistrationStatus } from './computer-registration';
 import { folderName } from './labels';
-import { readRecentFolders } from './recents';
+import { adoptUnownedFolders, readRecentFolders } from './recents';
 import { useComputerRegistration } from './use-computer-registration';
 import { useHistoryUpload } from './use-history-upload';
 import { useOpenSessions } from './use-open-sessions';
@@ -31,8 +31,8 @@ export const noSpaceText = 'Sem espaço para guardar novas sessões neste comput
 const projectLimit = 50;
 
 // The recent folders first, then the other folders of the sessions, at most 50.
-export function registeredProjects(sessions: readonly SessionEntry[]): ProjectEntry[] {
-  const projects: ProjectEntry[] = readRecentFolders().map((recent) => ({ id: recent.path, path: recent.path, name: recent.name }));
+export function registeredProjects(account: string, sessions: readonly SessionEntry[]): ProjectEntry[] {
+  const projects: ProjectEntry[] = readRecentFolders(account).map((recent) => ({ id: recent.path, path: recent.path, name: recent.name }));
   const seen = new Set(projects.map((project) => project.id));
   for (const session of sessions) {
     if (seen.has(session.cwd)) continue;
@@ -53,6 +53,8 @@ function WorkspaceSlot({ front, visible, children }: { front: boolean; visible: 
 
 export function CodeWorkspaceHost(props: CodeWorkspaceHostProps) {
   const account = props.user.email;
+  // Before anything reads the folders: those kept before they were per account become this one's.
+  useState(() => adoptUnownedFolders(account));
   const { token, serverUrl, onUnauthorized } = props;
   const [status, setStatus] = useState<RegistrationStatus>({ online: false, error: null });
   const showError = useCallback((error: string) => setStatus((old) => ({ ...old, error })), []);
@@ -64,7 +66,7 @@ export function CodeWorkspaceHost(props: CodeWorkspaceHostProps) {
     token,
     account,
     onUnauthorized,
-    projects: () => registeredProjects(sessionsRef.current),
+    projects: () => registeredProjects(account, sessionsRef.current),
     remote,
     onStatus: setStatus,
   });

@@ -64,9 +64,9 @@ describe('ComputerRegistration', () => {
 
 describe('the account sessions', () => {
   it('registers the recent folders first, then the other folders of the sessions, at most 50', () => {
-    localStorage.setItem('vebocode.recents', JSON.stringify([{ path: '/p/a', name: 'A', at: 1 }]));
+    localStorage.setItem('vebocode.recents.ana@x.pt', JSON.stringify([{ path: '/p/a', name: 'A', at: 1 }]));
     const sessions = Array.from({ length: 60 }, (_, k) => ({ id: `s${k}`, cwd: `/p/s${k % 55}`, title: '', at: 0 }));
-    const list = registeredProjects([{ id: 'x', cwd: '/p/a', title: '', at: 0 }, ...sessions]);
+    const list = registeredProjects('ana@x.pt', [{ id: 'x', cwd: '/p/a', title: '', at: 0 }, ...sessions]);
     expect(list).toHaveLength(50);
     expect(list.slice(0, 2)).toEqual([
       { id: '/p/a', path: '/p/a', name: 'A' },
@@ -75,7 +75,7 @@ describe('the account sessions', () => {
   });
 
   it('moves the per-folder conversations into the first account only', async () => {
-    localStorage.setItem('vebocode.recents', JSON.stringify([{ path: '/p/loja', name: 'Loja', at: 1 }, { path: '/p/vazia', name: 'Vazia', at: 1 }]));
+    localStorage.setItem('vebocode.recents.ana@x.pt', JSON.stringify([{ path: '/p/loja', name: 'Loja', at: 1 }, { path: '/p/vazia', name: 'Vazia', at: 1 }]));
     await saveSession('vebocode.sessao./p/loja', [{ kind: 'user', text: 'olá' }], [{ role: 'user', content: 'olá' }], 42);
     await saveSession('vebocode.sessao./p/vazia', [], [], 1);
     const [entry, ...others] = migrateFolderRecords('ana@x.pt');

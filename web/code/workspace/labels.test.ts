@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { readCodePreferences, saveCodePreferences } from '../preferences';
 import { relativeTime, sessionTitle, stepLabel, titleFromText } from './labels';
-import { readRecentFolders, touchRecentFolder } from './recents';
+import { adoptUnownedFolders, readCollapsedFolders, readRecentFolders, touchRecentFolder } from './recents';
 
 describe('code preferences', () => {
   it.each([
@@ -71,16 +71,30 @@ describe('names and times', () => {
 
 describe('recent folders', () => {
   it('keeps eight, newest first, and moves a touched folder to the front', () => {
-    for (let k = 1; k <= 9; k++) touchRecentFolder(`/p/${k}`, k);
-    expect(readRecentFolders().map((r) => r.path)).toEqual(['/p/9', '/p/8', '/p/7', '/p/6', '/p/5', '/p/4', '/p/3', '/p/2']);
-    touchRecentFolder('/p/5', 20);
-    const list = readRecentFolders();
+    for (let k = 1; k <= 9; k++) touchRecentFolder('ana@x.pt', `/p/${k}`, k);
+    expect(readRecentFolders('ana@x.pt').map((r) => r.path)).toEqual(['/p/9', '/p/8', '/p/7', '/p/6', '/p/5', '/p/4', '/p/3', '/p/2']);
+    touchRecentFolder('ana@x.pt', '/p/5', 20);
+    const list = readRecentFolders('ana@x.pt');
     expect(list.map((r) => r.path)).toEqual(['/p/5', '/p/9', '/p/8', '/p/7', '/p/6', '/p/4', '/p/3', '/p/2']);
     expect(list[0]).toEqual({ path: '/p/5', name: '5', at: 20 });
   });
 
   it('reads only usable entries', () => {
-    localStorage.setItem('vebocode.recents', JSON.stringify([{ path: ' ' }, { path: '/a/b', name: '', at: 'x' }, 7]));
-    expect(readRecentFolders()).toEqual([{ path: '/a/b', name: 'b', at: 0 }]);
+    localStorage.setItem('vebocode.recents.ana@x.pt', JSON.stringify([{ path: ' ' }, { path: '/a/b', name: '', at: 'x' }, 7]));
+    expect(readRecentFolders('ana@x.pt')).toEqual([{ path: '/a/b', name: 'b', at: 0 }]);
+  });
+
+  it('are kept per account; the lists kept before that go to the first account only', () => {
+    localStorage.setItem('vebocode.recents', JSON.stringify([{ path: '/p/antiga', name: 'antiga', at: 1 }]));
+    localStorage.setItem('vebocode.projetos-recolhidos', JSON.stringify(['/p/antiga']));
+    adoptUnownedFolders('ana@x.pt');
+    adoptUnownedFolders('bruno@x.pt');
+    expect(readRecentFolders('ana@x.pt').map((r) => r.path)).toEqual(['/p/antiga']);
+    expect([...readCollapsedFolders('ana@x.pt')]).toEqual(['/p/antiga']);
+    expect(readRecentFolders('bruno@x.pt')).toEqual([]);
+    expect(readCollapsedFolders('bruno@x.pt').size).toBe(0);
+    touchRecentFolder('bruno@x.pt', '/p/dele');
+    expect(readRecentFolders('ana@x.pt').map((r) => r.path)).toEqual(['/p/antiga']);
+    expect(localStorage.getItem('vebocode.recents')).toBeNull();
   });
 });

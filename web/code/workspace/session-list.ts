@@ -89,7 +89,7 @@ export function newSessionEntry(cwd: string, id: string = crypto.randomUUID(), n
 // they are, inside local storage, where the session's first load finds them and takes them over.
 export function migrateFolderRecords(account: string): SessionEntry[] {
   const added: SessionEntry[] = [];
-  for (const recent of readRecentFolders()) {
+  for (const recent of readRecentFolders(account)) {
     const folderKey = `${sessionKeyPrefix}${recent.path}`;
     const text = localStorage.getItem(folderKey);
     const record = parseSavedSession(text);

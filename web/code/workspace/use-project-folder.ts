@@ -10,6 +10,7 @@ import { readRecentFolders, removeRecentFolder, touchRecentFolder, type RecentFo
 export const pickFailedText = 'Não foi possível abrir a pasta. Tenta novamente na aplicação desktop.';
 
 export interface ProjectFolderOptions {
+  account: string;
   folder: string | null;
   sessionId: string | null;
   onOpenProject(folder: string, forceNew: boolean): void;
@@ -24,23 +25,23 @@ export interface ProjectFolder {
   forget(path: string): void;
 }
 
-export function useProjectFolder({ folder, sessionId, onOpenProject, onError }: ProjectFolderOptions): ProjectFolder {
-  const [recents, setRecents] = useState<RecentFolder[]>(readRecentFolders);
+export function useProjectFolder({ account, folder, sessionId, onOpenProject, onError }: ProjectFolderOptions): ProjectFolder {
+  const [recents, setRecents] = useState<RecentFolder[]>(() => readRecentFolders(account));
   const [branch, setBranch] = useState<string | null>(null);
 
   useEffect(() => {
     if (!folder) return;
-    setRecents(touchRecentFolder(folder));
+    setRecents(touchRecentFolder(account, folder));
     setBranch(null);
     let live = true;
     void readBranch(folder).then((name) => live && setBranch(name));
     return () => {
       live = false;
     };
-  }, [sessionId, folder]);
+  }, [account, sessionId, folder]);
 
   const open = (path: string, forceNew = false) => {
-    setRecents(touchRecentFolder(path));
+    setRecents(touchRecentFolder(account, path));
     onOpenProject(path, forceNew);
   };
 
@@ -55,7 +56,7 @@ export function useProjectFolder({ folder, sessionId, onOpenProject, onError }: 
 
   // A folder a workspace works in keeps its access until the work ends.
   const forget = (path: string) => {
-    setRecents(removeRecentFolder(path));
+    setRecents(removeRecentFolder(account, path));
     if (!isFolderBusy(path)) void forgetProject(path);
   };
 

@@ -51,6 +51,8 @@ export function filterProjects(projects: readonly SidebarProject[], query: strin
 }
 
 export interface ProjectSidebarProps {
+  // Whose folders these are: the closed ones are kept per account.
+  account: string;
   recents: readonly RecentFolder[];
   sessions: readonly SessionEntry[];
   now: number;
@@ -68,7 +70,7 @@ const ago = (time: number, now: number) => relativeTime(time, now).replace(/^há
 export function ProjectSidebar(props: ProjectSidebarProps) {
   const { now, busy } = props;
   const [search, setSearch] = useState<string | null>(null);
-  const [collapsed, setCollapsed] = useState(readCollapsedFolders);
+  const [collapsed, setCollapsed] = useState(() => readCollapsedFolders(props.account));
   const [showAll, setShowAll] = useState<ReadonlySet<string>>(new Set());
   const searchField = useRef<HTMLInputElement>(null);
   const searchOpen = search !== null;
@@ -85,7 +87,7 @@ export function ProjectSidebar(props: ProjectSidebarProps) {
     if (next.has(path)) next.delete(path);
     else next.add(path);
     setCollapsed(next);
-    storeCollapsedFolders(next);
+    storeCollapsedFolders(props.account, next);
   };
 
   return (

@@ -1,5 +1,6 @@
 import { ArrowUp, Square } from 'lucide-react';
-import { useLayoutEffect, type RefObject } from 'react';
+import type { RefObject } from 'react';
+import { useFitHeight } from '../../../app/ui/fit-height';
 import { SelectMenu } from '../../../app/ui/SelectMenu';
 import type { CodeBrand, CodeEffort } from '../../preferences';
 import { brandLabels, effortLabels } from '../labels';
@@ -34,14 +35,7 @@ export interface WorkspaceComposerProps {
 
 export function WorkspaceComposer(props: WorkspaceComposerProps) {
   const { inputRef, draft, running, settings, handlers } = props;
-  useLayoutEffect(() => {
-    const input = inputRef.current;
-    if (!input) return;
-    input.style.height = 'auto';
-    // An empty composer is its one row: measuring it would lay the whole page out before its
-    // first paint.
-    if (draft !== '') input.style.height = `${Math.min(200, input.scrollHeight)}px`;
-  }, [draft, inputRef]);
+  useFitHeight(inputRef, draft, 200);
   const canSend = draft.trim() !== '' && props.hasFolder && !props.asking;
   return (
     <div className="vb-code-composer">

@@ -17,6 +17,7 @@ export interface RailHandlers extends Pick<ProjectSidebarProps, 'onOpenFolder' |
 }
 
 export interface WorkspaceRailProps {
+  account: string;
   shell: AppShell;
   folder: string | null;
   busy: boolean;
@@ -68,11 +69,12 @@ function RegistrationNote({ registration }: { registration: RegistrationStatus }
   );
 }
 
-export function WorkspaceRail({ shell, folder, busy, recents, sessions, activeSessionId, registration, handlers }: WorkspaceRailProps) {
+export function WorkspaceRail({ account, shell, folder, busy, recents, sessions, activeSessionId, registration, handlers }: WorkspaceRailProps) {
   const now = useNow(60_000);
   return (
     <AppRail shell={shell} actions={<RailActions folder={folder} busy={busy} handlers={handlers} />}>
       <ProjectSidebar
+        account={account}
         recents={recents}
         sessions={sessions}
         now={now}

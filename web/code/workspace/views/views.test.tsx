@@ -92,7 +92,7 @@ describe('ProjectSidebar', () => {
   const handlers = { onOpenFolder: vi.fn(), onNewSession: vi.fn(), onShowSession: vi.fn(), onForgetFolder: vi.fn() };
   const sidebar = () =>
     render(
-      <ProjectSidebar recents={[{ path: '/p/vazio', name: 'vazio', at: now - 10 * 86_400_000 }]} sessions={sessions} now={now} activeSessionId="s1" busy={false} {...handlers} />,
+      <ProjectSidebar account="ana@x.pt" recents={[{ path: '/p/vazio', name: 'vazio', at: now - 10 * 86_400_000 }]} sessions={sessions} now={now} activeSessionId="s1" busy={false} {...handlers} />,
     );
 
   it('lists projects newest first with their sessions, titles and times', () => {

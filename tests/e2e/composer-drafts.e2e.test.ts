@@ -1,0 +1,125 @@
+// The chat composer in the real application: its box grows with its text up to 200 px and shrinks
+// back without ever being collapsed to be measured; the draft typed is stored once typing pauses,
+// so it comes back whole after the app is killed a second after the last key, and stays with its
+// conversation when another is opened at once.
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { appPid, createTestUser, endInstance, eventually, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+
+const input = '.vb-composer-input';
+const backspace = '\uE003';
+const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+async function closeApp(app: AppSession): Promise<void> {
+  await app.close().catch(() => rmSync(app.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
+}
+
+const composerValue = (app: AppSession) => app.browser.execute((s: string) => document.querySelector<HTMLTextAreaElement>(s)?.value ?? null, input);
+
+// Types `text` into the composer as keys (not a value set by script), and waits until it holds it.
+async function typeKeys(app: AppSession, text: string): Promise<void> {
+  const before = (await composerValue(app)) ?? '';
+  await (await app.browser.$(input)).addValue(text);
+  await eventually(() => composerValue(app)).toBe(before + text);
+}
+
+async function eraseKeys(app: AppSession, count: number): Promise<void> {
+  await (await app.browser.$(input)).addValue(backspace.repeat(count));
+  await eventually(() => composerValue(app)).toBe('');
+}
+
+async function newConversation(app: AppSession, token: string, prompt: string): Promise<string> {
+  await app.browser.execute(() => document.querySelector<HTMLElement>('.vb-new-conversation')?.click());
+  await waitForComposer(app);
+  await typeKeys(app, prompt);
+  await app.browser.keys('Enter');
+  let id = '';
+  await app.browser.waitUntil(async () => {
+    const response = await fetch(`${serviceUrl}/api/conversations`, { headers: { authorization: `Bearer ${token}` } });
+    const { conversations } = (await response.json()) as { conversations: { id: string; title: string }[] };
+    id = conversations.find((c) => c.title.startsWith(prompt.split(' ')[0]))?.id ?? '';
+    return id !== '';
+  });
+  return id;
+}
+
+describe('the chat composer', () => {
+  const email = `rascunhos-${Date.now()}@vebochat.test`;
+  let app: AppSession;
+  let token: string;
+
+  beforeAll(async () => {
+    token = await createTestUser(email, 'Rita Rascunhos');
+    app = await startApp();
+    await signIn(app, token);
+  });
+  afterAll(async () => {
+    if (app) await closeApp(app);
+  });
+
+  it('grows with its text up to 200 px and shrinks back, never set to "auto" to be measured', async () => {
+    await app.browser.execute((s: string) => {
+      const field = document.querySelector<HTMLTextAreaElement>(s)!;
+      const heights: string[] = [];
+      new MutationObserver(() => heights.push(field.style.height)).observe(field, { attributes: true, attributeFilter: ['style'] });
+      (window as unknown as { vbHeights: string[] }).vbHeights = heights;
+    }, input);
+    const oneRow = await app.browser.execute((s: string) => document.querySelector(s)!.clientHeight, input);
+    const words = 'palavra '.repeat(90);
+    await typeKeys(app, words);
+    const grown = await app.browser.execute((s: string) => {
+      const field = document.querySelector<HTMLTextAreaElement>(s)!;
+      return { height: field.clientHeight, overflow: field.style.overflowY, needs: field.scrollHeight };
+    }, input);
+    expect(grown.height).toBeGreaterThan(oneRow);
+    expect(grown.height).toBeLessThanOrEqual(200);
+    if (grown.needs > 200) expect(grown.overflow).toBe('auto');
+
+    await eraseKeys(app, words.length);
+    expect(await app.browser.execute((s: string) => document.querySelector(s)!.clientHeight, input)).toBeLessThanOrEqual(oneRow + 1);
+    const heights = await app.browser.execute(() => (window as unknown as { vbHeights: string[] }).vbHeights);
+    expect(heights).not.toContain('auto');
+    // A height is written when a line is added or taken away, not at every key.
+    expect(heights.length).toBeLessThan(words.length / 4);
+  });
+
+  it('keeps a draft under its conversation when another opens right after the last key', async () => {
+    const first = await newConversation(app, token, 'Primeira conversa dos rascunhos');
+    await newConversation(app, token, 'Segunda conversa dos rascunhos');
+    await app.browser.execute(() =>
+      [...document.querySelectorAll<HTMLElement>('.vb-conversation')].find((row) => row.textContent?.includes('Primeira'))?.click(),
+    );
+    await app.browser.waitUntil(async () => (await app.browser.getTitle()).startsWith('Primeira'));
+    const draft = 'escrito e logo deixado';
+    await typeKeys(app, draft);
+    await app.browser.execute(() =>
+      [...document.querySelectorAll<HTMLElement>('.vb-conversation')].find((row) => row.textContent?.includes('Segunda'))?.click(),
+    );
+    const stored = await app.browser.execute((key: string) => localStorage.getItem(key), `vb-draft-${email}/${first}`);
+    expect(stored).toBe(draft);
+    await eraseKeys(app, draft.length);
+  });
+
+  it('brings a draft back whole after the app is killed a second after the last key', async () => {
+    await app.browser.execute(() => document.querySelector<HTMLElement>('.vb-new-conversation')?.click());
+    await waitForComposer(app);
+    const draft = 'um rascunho que sobrevive a um fim abrupto';
+    await typeKeys(app, draft);
+    await pause(1000);
+    process.kill(appPid(app.env), 'SIGKILL');
+    await app.browser.deleteSession().catch(() => {});
+    await endInstance(app.env);
+    const saved = mkdtempSync(join(tmpdir(), 'vebo-drafts-'));
+    cpSync(app.dataDir, saved, { recursive: true });
+    await closeApp(app);
+    try {
+      app = await startApp({ prepare: (dataDir) => cpSync(saved, dataDir, { recursive: true }) });
+    } finally {
+      rmSync(saved, { recursive: true, force: true });
+    }
+    await waitForComposer(app);
+    await eventually(() => composerValue(app)).toBe(draft);
+  });
+});

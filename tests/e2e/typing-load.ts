@@ -1,0 +1,219 @@
+// Typing with real keys on a busy machine, in the real application against the stand-in service:
+// 600 keys at 30 ms from xdotool into the chat composer and into a plain text area added to the
+// same page, with busy-loop processes beside the app. For each, the time from the last key to the
+// last character on screen; after the composer's keys, a click into the plain area, which must
+// take none of them. Then what a 5,000-character draft typed at 30 ms a key costs the disk: the
+// bytes the app's processes wrote (/proc/<pid>/io) and the size of the local-storage files.
+//
+//   VEBO_APP_BINARY=<build>/vebochat flock /tmp/vebochat-e2e.lock \
+//     tests/with-desktop.sh npx tsx tests/e2e/typing-load.ts [runs] [busy processes] [draft characters] [keys]
+//
+// A draft of 0 characters leaves the disk out.
+import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { readdirSync, statSync } from 'node:fs';
+import { cpus } from 'node:os';
+import { join } from 'node:path';
+import { mainWindowOf } from './desktop-host.ts';
+import setup from './global-setup.ts';
+import { appPid, createTestUser, signIn, startApp, type AppSession } from './harness.ts';
+import { readProc, statFields } from './web-process.ts';
+
+const runs = Number(process.argv[2] ?? 3);
+const busyCount = Number(process.argv[3] ?? cpus().length * 3);
+const draftLength = Number(process.argv[4] ?? 5000);
+const keys = Number(process.argv[5] ?? 600);
+const keyDelayMs = 30;
+const frameMs = 17;
+const composer = '.vb-composer-input';
+const plain = '#vb-bench-plain';
+
+const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+// Words of lower-case letters: no key that sends, and none that xdotool must map specially.
+function text(length: number, seed: number): string {
+  const words = ['casa', 'rio', 'palavra', 'teclado', 'frase', 'longa', 'mar', 'vento', 'livro', 'ponte'];
+  let out = '';
+  for (let k = seed; out.length < length; k++) out += `${words[(k * 7) % words.length]} `;
+  return out.slice(0, length - 1) + 'x';
+}
+
+function xdotool(...args: string[]): void {
+  const run = spawnSync('xdotool', args, { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`xdotool ${args.join(' ')}: ${run.stderr}`);
+}
+
+// A plain text area in the same page, out of the way of the composer.
+async function addPlainArea(app: AppSession): Promise<void> {
+  await app.browser.execute(() => {
+    const area = document.createElement('textarea');
+    area.id = 'vb-bench-plain';
+    area.rows = 3;
+    Object.assign(area.style, { position: 'fixed', top: '60px', right: '24px', width: '260px', zIndex: '1000' });
+    document.body.append(area);
+  });
+}
+
+// Empties both fields (the composer through an input event, as typing would) and focuses one.
+async function prepare(app: AppSession, field: string, expected: string): Promise<void> {
+  await app.browser.execute(
+    (selectors: string[], focus: string, wanted: string) => {
+      for (const selector of selectors) {
+        const element = document.querySelector<HTMLTextAreaElement>(selector)!;
+        Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')!.set!.call(element, '');
+        element.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+      const target = document.querySelector<HTMLTextAreaElement>(focus)!;
+      const bench = { doneAt: 0 };
+      (window as unknown as { vbBench: typeof bench }).vbBench = bench;
+      // Every key in: the last character is on screen at the next frame (whether each key
+      // landed where it should is read afterwards).
+      const onInput = () => {
+        if (target.value.length < wanted.length) return;
+        target.removeEventListener('input', onInput);
+        requestAnimationFrame(() => (bench.doneAt = Date.now()));
+      };
+      target.addEventListener('input', onInput);
+      target.focus();
+    },
+    [composer, plain],
+    field,
+    expected,
+  );
+}
+
+interface Lag {
+  ms: number;
+  stray: number;
+  whole: boolean;
+}
+
+// Types `typed` into `field`; the composer's run ends with a click into the plain area.
+async function typeRun(app: AppSession, appWindow: string, field: string, typed: string): Promise<Lag> {
+  await prepare(app, field, typed);
+  xdotool('windowactivate', '--sync', appWindow);
+  xdotool('type', '--delay', String(keyDelayMs), typed);
+  const lastKeyAt = Date.now();
+  if (field === composer) {
+    await pause(500);
+    const at = await app.browser.execute((s: string) => {
+      const rect = document.querySelector(s)!.getBoundingClientRect();
+      return { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
+    }, plain);
+    xdotool('mousemove', '--window', appWindow, String(at.x), String(at.y), 'click', '1');
+  }
+  const started = Date.now();
+  while (Date.now() - started < 120_000) {
+    const doneAt = await app.browser.execute(() => (window as unknown as { vbBench: { doneAt: number } }).vbBench.doneAt);
+    if (doneAt > 0) break;
+    await pause(100);
+  }
+  await pause(1000);
+  const state = await app.browser.execute(
+    (s: string, other: string) => ({
+      doneAt: (window as unknown as { vbBench: { doneAt: number } }).vbBench.doneAt,
+      value: document.querySelector<HTMLTextAreaElement>(s)!.value,
+      otherValue: document.querySelector<HTMLTextAreaElement>(other)!.value,
+    }),
+    field,
+    field === composer ? plain : composer,
+  );
+  if (state.value !== typed) {
+    const at = [...typed].findIndex((c, k) => state.value[k] !== c);
+    console.log(`  ${field} differs from the keys from character ${at}: ${JSON.stringify(state.value.slice(Math.max(0, at - 10), at + 30))}`);
+  }
+  return { ms: state.doneAt > 0 ? state.doneAt - lastKeyAt : Number.NaN, stray: state.otherValue.length, whole: state.value === typed };
+}
+
+function startBusy(count: number): ChildProcess[] {
+  return Array.from({ length: count }, () => spawn('/bin/sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
+}
+
+function stopBusy(busy: ChildProcess[]): void {
+  for (const child of busy) child.kill('SIGKILL');
+}
+
+// The app and the processes it started (its web and network processes).
+function appProcesses(pid: number): number[] {
+  const children = readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .map(Number)
+    .filter((child) => Number(statFields(`/proc/${child}/stat`)[1]) === pid);
+  return [pid, ...children];
+}
+
+function writtenBytes(pids: number[]): number {
+  return pids.reduce((sum, pid) => sum + Number(/^write_bytes:\s+(\d+)/m.exec(readProc(`/proc/${pid}/io`))?.[1] ?? 0), 0);
+}
+
+// The local-storage files of the app's data folder, with their write-ahead logs.
+function localStorageBytes(dataDir: string): number {
+  let total = 0;
+  const walk = (dir: string, inside: boolean) => {
+    for (const entry of readdirSync(dir, { withFileTypes: true })) {
+      const path = join(dir, entry.name);
+      const here = inside || /localstorage/i.test(entry.name);
+      if (entry.isDirectory()) walk(path, here);
+      else if (here) total += statSync(path).size;
+    }
+  };
+  walk(dataDir, false);
+  return total;
+}
+
+const mb = (bytes: number) => (bytes / 1e6).toFixed(2);
+
+// The disk: a long draft typed on a quiet machine, then a pause for the last store.
+async function measureDisk(app: AppSession, appWindow: string): Promise<void> {
+  await prepare(app, composer, text(draftLength, 99));
+  const pids = appProcesses(appPid(app.env));
+  const before = writtenBytes(pids);
+  const sizeBefore = localStorageBytes(app.dataDir);
+  xdotool('windowactivate', '--sync', appWindow);
+  xdotool('type', '--delay', String(keyDelayMs), text(draftLength, 99));
+  await pause(5000);
+  const written = writtenBytes(pids) - before;
+  const size = localStorageBytes(app.dataDir);
+  console.log(
+    `a ${draftLength}-character draft typed at ${keyDelayMs} ms a key: ${mb(written)} MB written by the app's ${pids.length} processes; ` +
+      `local-storage files ${mb(sizeBefore)} → ${mb(size)} MB`,
+  );
+}
+
+const stopService = await setup();
+let app: AppSession | null = null;
+try {
+  app = await startApp();
+  await signIn(app, await createTestUser(`teclas-${Date.now()}@vebochat.test`, 'Teste Teclas'));
+  await addPlainArea(app);
+  const appWindow = mainWindowOf(app.env);
+
+  const ratios: number[] = [];
+  for (let run = 0; run < runs; run++) {
+    const busy = startBusy(busyCount);
+    try {
+      await pause(2000);
+      const load = readProc('/proc/loadavg').split(' ')[0];
+      const lags: Record<string, Lag> = {};
+      // Alternating which goes first, so the machine's drift weighs on both alike.
+      const order = run % 2 === 0 ? [composer, plain] : [plain, composer];
+      for (const field of order) lags[field] = await typeRun(app, appWindow, field, text(keys, run));
+      // Under a frame counts as a frame: both are measured from xdotool's exit, which can come
+      // after the last character is already shown.
+      const ratio = Math.max(lags[composer].ms, frameMs) / Math.max(lags[plain].ms, frameMs);
+      ratios.push(ratio);
+      console.log(
+        `run ${run + 1} (${keys} keys, ${busyCount} busy processes, load ${load}): last key to last character, composer ${lags[composer].ms} ms, ` +
+          `plain text area ${lags[plain].ms} ms (${ratio.toFixed(2)}×); composer whole ${lags[composer].whole}, ` +
+          `keys in the plain area after the click ${lags[composer].stray}; plain whole ${lags[plain].whole}`,
+      );
+    } finally {
+      stopBusy(busy);
+    }
+  }
+  console.log(`ratios: ${ratios.map((r) => r.toFixed(2)).join(', ')}`);
+
+  if (draftLength > 0) await measureDisk(app, appWindow);
+} finally {
+  await app?.close();
+  await stopService();
+}

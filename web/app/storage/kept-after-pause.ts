@@ -1,0 +1,58 @@
+// Values that change at every key (a draft): stored once the changes pause, not at each of them,
+// since each store writes the whole value to local storage and to its copy. What waits is stored
+// at once when the window loses focus, the page is hidden or goes away, or a caller says so (the
+// conversation changes, the text is sent), so a kill loses at most the last moment of typing.
+import { keepValue, readKept } from './kept-values';
+
+export const pauseMs = 400;
+
+const waiting = new Map<string, { value: string | null; timer: ReturnType<typeof setTimeout> }>();
+
+function storeNow(key: string): void {
+  const entry = waiting.get(key);
+  if (!entry) return;
+  waiting.delete(key);
+  clearTimeout(entry.timer);
+  keepValue(key, entry.value);
+}
+
+// Stores what waits under `key`, or everything that waits.
+export function keepWaitingNow(key?: string): void {
+  for (const waitingKey of key === undefined ? [...waiting.keys()] : [key]) storeNow(waitingKey);
+}
+
+let listening = false;
+function listenForLeaving(): void {
+  if (listening || typeof window === 'undefined') return;
+  listening = true;
+  const storeAll = () => keepWaitingNow();
+  window.addEventListener('blur', storeAll);
+  window.addEventListener('pagehide', storeAll);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') storeAll();
+  });
+}
+
+// Stores `value` under `key` (null removes it) once `key` has had no change for `pauseMs`.
+export function keepAfterPause(key: string, value: string | null): void {
+  listenForLeaving();
+  const entry = waiting.get(key);
+  if (entry) clearTimeout(entry.timer);
+  waiting.set(key, { value, timer: setTimeout(() => storeNow(key), pauseMs) });
+}
+
+// Stores `value` under `key` at once, in place of any change still waiting for it.
+export function keepAtOnce(key: string, value: string | null): void {
+  const entry = waiting.get(key);
+  if (entry) {
+    clearTimeout(entry.timer);
+    waiting.delete(key);
+  }
+  keepValue(key, value);
+}
+
+// The value as it will be stored: a change still waiting, else what storage holds.
+export function readKeptOrWaiting(key: string): string | null {
+  const entry = waiting.get(key);
+  return entry ? entry.value : readKept(key);
+}

@@ -1,0 +1,87 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { fitHeight, isInsertion } from './fit-height';
+
+describe('isInsertion', () => {
+  it.each([
+    ['', 'abc', true],
+    ['abc', 'abcd', true],
+    ['abc', 'xabc', true],
+    ['abc', 'abXYc', true],
+    ['abc', 'abc', true],
+    ['abc', 'ab', false],
+    ['abc', 'abd', false],
+    ['a\nb', 'ab', false],
+    ['abc', 'xbcd', false],
+  ])('%j → %j: %s', (before, text, expected) => {
+    expect(isInsertion(before, text)).toBe(expected);
+  });
+});
+
+// A layout of ten characters a line, 20 px each: what the engine would answer for a box.
+describe('fitHeight', () => {
+  const lineHeight = 20;
+  const needed = (value: string) => Math.max(1, Math.ceil(value.length / 10)) * lineHeight;
+  let area: HTMLTextAreaElement;
+  const writes: string[] = [];
+
+  beforeEach(() => {
+    writes.length = 0;
+    area = document.createElement('textarea');
+    document.body.append(area);
+    Object.defineProperty(HTMLTextAreaElement.prototype, 'scrollHeight', {
+      configurable: true,
+      get(this: HTMLTextAreaElement) {
+        return Math.max(needed(this.value), parseInt(this.style.height) || lineHeight);
+      },
+    });
+    Object.defineProperty(HTMLTextAreaElement.prototype, 'clientHeight', {
+      configurable: true,
+      get(this: HTMLTextAreaElement) {
+        return parseInt(this.style.height) || lineHeight;
+      },
+    });
+    // Every height written, in order.
+    const style = area.style;
+    let height: PropertyDescriptor | undefined;
+    for (let o: object | null = style; o && !height; o = Object.getPrototypeOf(o)) height = Object.getOwnPropertyDescriptor(o, 'height');
+    Object.defineProperty(style, 'height', {
+      configurable: true,
+      get: () => height!.get!.call(style),
+      set: (value: string) => {
+        writes.push(value);
+        height!.set!.call(style, value);
+      },
+    });
+  });
+  afterEach(() => {
+    area.remove();
+    document.body.replaceChildren();
+  });
+
+  const type = (before: string, text: string) => {
+    area.value = text;
+    fitHeight(area, before, text, 60);
+  };
+
+  it('writes a height only when the lines change, grows to the limit, shrinks on a hidden copy, and never collapses the box', () => {
+    let text = '';
+    for (let k = 0; k < 45; k++) type(text, (text += 'a'));
+    expect(area.style.height).toBe('60px');
+    expect(area.style.overflowY).toBe('auto');
+    expect(writes).toEqual(['40px', '60px']);
+
+    type(text, text.slice(0, 15));
+    expect(area.style.height).toBe('40px');
+    expect(area.style.overflowY).toBe('hidden');
+    type(text.slice(0, 15), '');
+    expect(writes).toEqual(['40px', '60px', '40px', '20px']);
+    // The copy stays out of sight and out of reach.
+    const copy = document.querySelector<HTMLTextAreaElement>('[data-fit-height-copy]')!;
+    expect([copy.getAttribute('aria-hidden'), copy.tabIndex, copy.style.visibility]).toEqual(['true', -1, 'hidden']);
+  });
+
+  it('leaves an untouched empty box alone', () => {
+    type('', '');
+    expect(area.getAttribute('style')).toBeNull();
+  });
+});

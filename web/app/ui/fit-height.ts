@@ -1,0 +1,91 @@
+// A text area that grows with its text up to a height and scrolls past it. Its height is written
+// only when the height its text needs changes, and the box is never set back to one row to be
+// measured: that lays the whole page out twice at every key, which a busy machine cannot keep up
+// with. A text that may need less room than before is measured on a hidden copy instead.
+import { useLayoutEffect, useRef, type RefObject } from 'react';
+
+// Whether `text` is `before` with one run of characters put in somewhere (typing, a paste):
+// such a text never needs less room, so growing is all there is to check.
+export function isInsertion(before: string, text: string): boolean {
+  if (text.length < before.length) return false;
+  let head = 0;
+  while (head < before.length && before.charCodeAt(head) === text.charCodeAt(head)) head++;
+  let tail = 0;
+  while (tail < before.length - head && before.charCodeAt(before.length - 1 - tail) === text.charCodeAt(text.length - 1 - tail)) tail++;
+  return head + tail === before.length;
+}
+
+const copies = new WeakMap<HTMLTextAreaElement, HTMLTextAreaElement>();
+
+// The area's hidden twin beside it: same class and rows, so the same font, padding and limits,
+// out of the flow and unseen. Its height is its own, so measuring it moves nothing else.
+function copyOf(area: HTMLTextAreaElement): HTMLTextAreaElement {
+  let copy = copies.get(area);
+  if (!copy || copy.previousSibling !== area) {
+    copy?.remove();
+    copy = document.createElement('textarea');
+    copy.className = area.className;
+    copy.rows = area.rows;
+    copy.tabIndex = -1;
+    copy.setAttribute('aria-hidden', 'true');
+    copy.dataset.fitHeightCopy = '';
+    Object.assign(copy.style, {
+      position: 'fixed',
+      top: '0',
+      left: '0',
+      visibility: 'hidden',
+      pointerEvents: 'none',
+      boxSizing: 'border-box',
+      height: 'auto',
+      overflowY: 'hidden',
+    });
+    area.after(copy);
+    copies.set(area, copy);
+  }
+  return copy;
+}
+
+function neededOnCopy(area: HTMLTextAreaElement, text: string): number {
+  const copy = copyOf(area);
+  copy.style.width = `${area.getBoundingClientRect().width}px`;
+  copy.value = text;
+  return copy.scrollHeight;
+}
+
+export function fitHeight(area: HTMLTextAreaElement, before: string, text: string, tallest: number): void {
+  // An untouched empty box is its one row: measuring it would lay the page out before it shows.
+  if (text === '' && area.style.height === '') return;
+  let needed: number;
+  if (area.scrollHeight > area.clientHeight) needed = area.scrollHeight;
+  else if (isInsertion(before, text) || area.style.height === '') return;
+  else needed = neededOnCopy(area, text);
+  const height = `${Math.min(needed, tallest)}px`;
+  if (area.style.height !== height) area.style.height = height;
+  const overflow = needed > tallest ? 'auto' : 'hidden';
+  if (area.style.overflowY !== overflow) area.style.overflowY = overflow;
+}
+
+// Fits `field` to its text before a change of it is painted: once a frame, however many keys
+// that frame takes in, so a page behind on its keys does not lay itself out at each of them.
+export function useFitHeight(field: RefObject<HTMLTextAreaElement | null>, text: string, tallest: number): void {
+  const fitted = useRef('');
+  const frame = useRef(0);
+  useLayoutEffect(() => {
+    if (frame.current) return;
+    frame.current = requestAnimationFrame(() => {
+      frame.current = 0;
+      const area = field.current;
+      if (!area) return;
+      fitHeight(area, fitted.current, area.value, tallest);
+      fitted.current = area.value;
+    });
+  }, [field, text, tallest]);
+  useLayoutEffect(() => {
+    const area = field.current;
+    return () => {
+      cancelAnimationFrame(frame.current);
+      frame.current = 0;
+      if (area) copies.get(area)?.remove();
+    };
+  }, [field]);
+}
