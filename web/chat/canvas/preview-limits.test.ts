@@ -18,6 +18,7 @@ describe('boundedPreview', () => {
     ['paper grain and a lit surface', filter('<feTurbulence type="fractalNoise" baseFrequency="0.8" numOctaves="4"/><feDiffuseLighting><feDistantLight azimuth="45" elevation="60"/></feDiffuseLighting><feConvolveMatrix order="3" kernelMatrix="0 1 0 1 -4 1 0 1 0"/><feMorphology radius="2"/>', 'filterUnits="userSpaceOnUse" x="0" y="0" width="400" height="300"')],
     ['icons drawn by <use>, arrows by a marker, a pulsing dot', svg('<defs><symbol id="i"><circle r="4"/></symbol><marker id="m" markerWidth="6" markerHeight="6"><path d="M0,0 L6,3 L0,6 z"/></marker></defs>' + '<use href="#i" x="10"/>'.repeat(40) + '<line x1="0" y1="0" x2="50" y2="50" marker-end="url(#m)"/>'.repeat(30) + '<circle r="5"><animate attributeName="r" values="5;8;5" dur="1s" repeatCount="indefinite"/></circle>')],
     ['deep but ordinary nesting', html(nested('div', 60))],
+    ['cards with shadows and frosted glass', html('<style>@media (min-width: 1px) { .card { box-shadow: 0 4px 6px -1px rgba(0, 0, 0, 0.1), 0 2px 4px #0000000f; backdrop-filter: blur(10px) saturate(180%) } } h1 { text-shadow: 0 1px 2px hsl(0 0% 0% / 50%) }</style><div class="card" style="filter: drop-shadow(0 0 0.5rem rgb(0 0 0 / 20%))"><h1>Olá</h1></div>')],
   ])('previews %s', (_case, page) => {
     expect(boundedPreview(page)).toEqual({ page: withoutLoads(page) });
   });
@@ -43,6 +44,12 @@ describe('boundedPreview', () => {
     ['a long chain of primitives', filter('<feOffset dx="1"/>'.repeat(101)), 'tem filtros pesados demais'],
     ['octaves raised by an animation', filter('<feTurbulence numOctaves="1"><set attributeName="numOctaves" to="1000"/></feTurbulence>'), 'anima um filtro'],
     ['an animation aimed at a filter from outside', svg('<filter id="f"><feTurbulence id="t"/></filter><animate href="#t" attributeName="numOctaves" to="1000"/>'), 'anima um filtro'],
+    ['a chain of blurs in a style attribute', html(`<div style="filter:${' blur(100px)'.repeat(40)}">x</div>`), 'usa efeitos CSS de custo sem limite'],
+    ['a wide blur in a style sheet', html('<style>@supports (display: grid) { div { backdrop-filter: blur(500px) } }</style><div>x</div>'), 'usa efeitos CSS de custo sem limite'],
+    ['a blur that grows in an animation', html('<style>@keyframes k { to { filter: blur(9em) } }</style><div>x</div>'), 'usa efeitos CSS de custo sem limite'],
+    ['five shadows', html(`<style>p { text-shadow: ${Array(5).fill('0 0 9px red').join(',')} }</style><p>x</p>`), 'usa efeitos CSS de custo sem limite'],
+    ['an effect kept in a variable', html('<style>:root { --f: blur(900px) } p { filter: var(--f) }</style><p>x</p>'), 'usa efeitos CSS de custo sem limite'],
+    ['an effect in other units', svg('<rect width="9" height="9" filter="blur(9vw)"/>'), 'usa efeitos CSS de custo sem limite'],
     ['<use> drawing a hundred thousand rectangles', laughs, 'desenharia mais de 100 000 elementos'],
     ['<use> leading back to itself', svg('<g id="a"><use href="#a"/></g>'), 'usa uma referência que não se consegue seguir'],
     ['a marker at every vertex of a long path', svg(`<marker id="m"><g>${'<circle r="1"/>'.repeat(20)}</g></marker><path marker-mid="url(#m)" d="M0 0 ${'l1 1 '.repeat(5000)}"/>`), 'desenharia mais de 100 000 elementos'],

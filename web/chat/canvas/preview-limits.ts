@@ -80,6 +80,49 @@ function regionBounded(element: Element, units: string | null | undefined, boxBy
   });
 }
 
+// CSS effects computed over an element's whole area: a few functions or shadows each, with
+// small radii, or none at all. Values are read as the engine parses them (style attributes and
+// style sheets alike); what a variable stands for is not known here, so a variable refuses.
+const effectProperties = ['filter', '-webkit-filter', 'backdrop-filter', '-webkit-backdrop-filter', 'box-shadow', 'text-shadow'];
+const lengthLimits: Record<string, number> = { px: 100, em: 6, rem: 6 };
+const harmlessUnits = new Set(['', '%', 'deg', 'grad', 'rad', 'turn']);
+
+export function effectBounded(value: string): boolean {
+  if (value === '' || value === 'none') return true;
+  if (/\b(?:var|env|attr)\(/i.test(value)) return false;
+  const urls = value.match(/url\([^)]*\)/gi) ?? [];
+  if (urls.some((url) => !/^url\(\s*["']?#/i.test(url))) return false;
+  const rest = value.replace(/url\([^)]*\)/gi, '').replace(/#[0-9a-f]+\b/gi, '');
+  if ((rest.match(/[a-z-]+\(/gi) ?? []).filter((name) => !/^(?:rgba?|hsla?|hwb|lab|lch|oklab|oklch|color)\($/i.test(name)).length + urls.length > 4) return false;
+  // Shadows are separated by the commas outside parentheses.
+  if (rest.replace(/\([^()]*\)/g, '').split(',').length > 4) return false;
+  for (const [, number, unit] of rest.matchAll(/(-?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)([a-z%]*)/gi)) {
+    const lowered = unit.toLowerCase();
+    if (Object.hasOwn(lengthLimits, lowered) ? Math.abs(Number(number)) > lengthLimits[lowered] : !harmlessUnits.has(lowered)) return false;
+  }
+  return true;
+}
+
+function declarationsBounded(style: CSSStyleDeclaration | undefined): boolean {
+  return !style || effectProperties.every((property) => effectBounded(style.getPropertyValue(property)));
+}
+
+function rulesBounded(rules: CSSRuleList): boolean {
+  for (const rule of rules) {
+    if (!declarationsBounded((rule as CSSStyleRule).style)) return false;
+    const nested = (rule as CSSGroupingRule).cssRules;
+    if (nested && !rulesBounded(nested)) return false;
+  }
+  return true;
+}
+
+// A style element's sheet, parsed by the engine apart from any page.
+function sheetBounded(text: string): boolean {
+  const sheet = new CSSStyleSheet();
+  sheet.replaceSync(text);
+  return rulesBounded(sheet.cssRules);
+}
+
 const animations = new Set(['animate', 'set', 'animateTransform', 'animateMotion', 'animateColor']);
 // Things drawn again at each place that refers to them.
 const drawnPerReference = new Set(['mask', 'clipPath', 'pattern']);
@@ -140,6 +183,13 @@ function refusalOf(doc: Document, limits: PreviewLimits): string | null {
   const elements = [...allElements(doc)];
   if (elements.length > limits.drawn) return `tem mais de ${grouped(limits.drawn)} elementos`;
   if (depthOf(doc.documentElement) > limits.depth) return `tem elementos aninhados em mais de ${limits.depth} níveis`;
+
+  for (const element of elements) {
+    if (!declarationsBounded((element as HTMLElement).style)) return 'usa efeitos CSS de custo sem limite';
+    if (element.localName === 'style' && !sheetBounded(element.textContent ?? '')) return 'usa efeitos CSS de custo sem limite';
+    const attribute = element.namespaceURI === svgNamespace ? element.getAttribute('filter') : null;
+    if (attribute !== null && !effectBounded(attribute)) return 'usa efeitos CSS de custo sem limite';
+  }
 
   let primitives = 0;
   let vertexNumbers = 0;
