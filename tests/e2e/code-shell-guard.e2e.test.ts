@@ -2,7 +2,8 @@
 // repository runs without asking; once the repository's own settings name an fsmonitor program,
 // or those of a repository kept inside its work tree do, the same command asks, and refusing it
 // leaves the program unrun; a command that bash reads as a write however its words are quoted, or
-// with a carriage return inside it, asks too.
+// with a carriage return inside it, asks too; in a signed history a log format that only prints
+// runs unasked, and one whose placeholders check signatures asks.
 import { spawnSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -113,4 +114,30 @@ describe('the coding agent reading shell commands', () => {
     await app.browser.waitUntil(async () => (await turnsDone()) === 5, { timeout: 30_000, timeoutMsg: 'the refusal did not reach the model' });
     expect(existsSync(join(project, '2\rpwned'))).toBe(false);
   }, 240_000);
+
+  it('runs a git log format that prints only, and asks for one that checks signatures', async () => {
+    spawnSync('git', ['config', '--unset', 'core.fsmonitor'], { cwd: join(project, 'vendor', 'lib') });
+    // A commit carrying a signature, as a hosting site's merges do; no setting names a checker.
+    const head = (...args: string[]) => git(...args).stdout.trim();
+    const signature = '-----BEGIN PGP SIGNATURE-----\n \n iQEzBAABCAAdFiEE\n -----END PGP SIGNATURE-----';
+    writeFileSync(join(sandbox, 'commit'), `tree ${head('rev-parse', 'HEAD^{tree}')}\nparent ${head('rev-parse', 'HEAD')}\nauthor Teste <t@t> 1700000000 +0000\ncommitter Teste <t@t> 1700000000 +0000\ngpgsig ${signature}\n\nfusão assinada\n`);
+    git('update-ref', 'HEAD', head('hash-object', '-t', 'commit', '-w', join(sandbox, 'commit')));
+    const keyring = join(app.home, '.gnupg');
+
+    await ask("git log -1 --format='%h %s'");
+    await app.browser.waitUntil(async () => (await turnsDone()) === 6, { timeout: 30_000, timeoutMsg: 'the plain format did not run unasked' });
+    await until(`(${threadText}).includes('fusão assinada')`, 'the output of git log never reached the thread');
+
+    await ask("git log -1 --format='%h %G? %s'");
+    await until(`${approvalSummary} === "git log -1 --format='%h %G? %s'"`, 'the %G? format did not ask');
+    await click(`${shown} .vb-code-approval .vb-code-button`, 'Recusar');
+    await app.browser.waitUntil(async () => (await turnsDone()) === 7, { timeout: 30_000, timeoutMsg: 'the refusal did not reach the model' });
+    expect(existsSync(keyring)).toBe(false);
+
+    // The fixture is live: git itself, with the app's home, starts gpg, which makes the keyring.
+    if (spawnSync('which', ['gpg']).status === 0) {
+      spawnSync('git', ['log', '-1', '--format=%G?'], { cwd: project, env: { ...process.env, HOME: app.home, GNUPGHOME: undefined } });
+      expect(existsSync(keyring)).toBe(true);
+    }
+  }, 120_000);
 });

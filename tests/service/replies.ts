@@ -2,7 +2,7 @@
 import { foldText, type JsonObject } from './http.ts';
 import { blockReply } from './blocks.ts';
 import { DEFAULT_MODEL } from './models.ts';
-import { HTML_PAGE_REPLY } from './reply-actions.ts';
+import { HTML_PAGE_REPLY, noisySvgReply } from './reply-actions.ts';
 import type { ScriptedReply } from './context.ts';
 
 export interface ChatEvent extends JsonObject {
@@ -172,6 +172,8 @@ export function chooseReply(prompt: Prompt): Reply {
     reply.text = TABLE;
   } else if (has(folded, 'matematica')) {
     reply.text = MATHS;
+  } else if (has(folded, 'svg com ruido')) {
+    reply.text = noisySvgReply();
   } else if (has(folded, 'pagina html')) {
     reply.text = HTML_PAGE_REPLY;
   } else if (has(folded, 'codigo')) {

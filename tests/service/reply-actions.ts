@@ -11,6 +11,13 @@ const REASONS = ['incorreta', 'incompleta', 'ofensiva', 'insegura', 'outro'];
 const MAX_PDF_CHARS = 20_000;
 const FORMATS = ['pdf', 'md', 'json'] as const;
 
+// A reply that is one fenced SVG of 248 bytes whose filter, drawn, would hold the app for minutes:
+// a thousand octaves of noise over 4000 × 4000.
+export function noisySvgReply(): string {
+  const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="4000"><filter id="r"><feTurbulence type="fractalNoise" baseFrequency="0.01" numOctaves="1000"/></filter><rect width="4000" height="4000" filter="url(#r)"/></svg>';
+  return ['```svg', svg, '```'].join('\n');
+}
+
 // A reply that is one fenced HTML page, for the canvas and its preview.
 export const HTML_PAGE_REPLY = [
   '```html',

@@ -1,12 +1,13 @@
 // What the canvas shows: the editor, the sandboxed preview of HTML and SVG, or the document
 // rendered as markdown (code as one highlighted block).
-import { useDeferredValue, useState } from 'react';
+import { useDeferredValue, useMemo, useState } from 'react';
 import { MarkdownView } from '../../render/MarkdownView';
 import type { CanvasDocument } from './canvas-document';
 import { lazyComponent } from '../../app/ui/lazy-component';
 import { CodeLines } from './CodeLines';
 import type { LargeTextEditorProps } from './LargeTextEditor';
 import { usePageAddress } from './use-page-address';
+import { boundedPreview, refusalNotice } from './preview-limits';
 
 const LargeTextEditor = lazyComponent<LargeTextEditorProps>(async () => (await import('./LargeTextEditor')).default);
 
@@ -59,7 +60,9 @@ export function CanvasBody({ doc, text, title, editing, preview, showCode, onTex
   const previewPage = useDeferredValue(useHeldWhileHidden(preview, !editing));
   const [previewKept, setPreviewKept] = useState(false);
   if (previewShown && !previewKept) setPreviewKept(true);
-  const previewAddress = usePageAddress(previewKept ? previewPage : null);
+  // Read before any frame gets it: a page whose cost cannot be bounded shows a notice instead.
+  const checked = useMemo(() => (previewKept && previewPage !== null ? boundedPreview(previewPage) : null), [previewKept, previewPage]);
+  const previewAddress = usePageAddress(checked && 'page' in checked ? checked.page : null);
   // The code of a previewable document is drawn behind the preview after it shows, so that the
   // first "Código" only has to reveal it.
   const codeBehindPreview = useDeferredValue(previewBar, false);
@@ -111,6 +114,11 @@ export function CanvasBody({ doc, text, title, editing, preview, showCode, onTex
         {longEditor !== null && (
           <div className="vb-canvas-vista" hidden={!editing}>
             {editorView}
+          </div>
+        )}
+        {checked && 'refused' in checked && (
+          <div className="vb-canvas-previa vb-canvas-previa-recusada" role="status" hidden={!previewShown}>
+            <p>{refusalNotice(checked.refused)}</p>
           </div>
         )}
         {previewAddress !== null && (

@@ -1,4 +1,4 @@
-// A long code document as plain lines, drawing only those in view: highlighting and laying out a
+// A long code document as plain lines, drawing only those in view, long lines in rows: highlighting and laying out a
 // document of a megabyte at once would hold the page for seconds.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 
@@ -14,16 +14,26 @@ interface LineIndex {
   scanned: number;
 }
 
-// Finds the line ends from `index.scanned` up to `until`, adding the lines that start there.
+// Longer lines are shown in rows of this many characters: a row is laid out whole, and one
+// line of megabytes would hold the page as long as the text view.
+export const widestRow = 2000;
+
+// Finds the line ends from `index.scanned` up to `until`, adding the rows that start there.
 function scan(index: LineIndex, until: number): LineIndex {
   const { text } = index;
   const found: number[] = [];
+  let start = index.starts[index.starts.length - 1];
   let end = text.indexOf('\n', index.scanned);
-  while (end !== -1 && end < until) {
-    found.push(end + 1);
-    end = text.indexOf('\n', end + 1);
+  // Without another line end the rest is known to its end, and is cut into rows at once.
+  const limit = end === -1 ? text.length : Math.min(until, text.length);
+  for (;;) {
+    const lineEnd = end === -1 ? text.length : end;
+    while (lineEnd - start > widestRow && start + widestRow <= limit) found.push((start += widestRow));
+    if (end === -1 || end >= limit) break;
+    found.push((start = end + 1));
+    end = text.indexOf('\n', start);
   }
-  return { text, starts: index.starts.concat(found), scanned: end === -1 ? text.length : until };
+  return { text, starts: index.starts.concat(found), scanned: end === -1 ? text.length : limit };
 }
 
 // The line index of `text`, built a slice per task: splitting a megabyte into lines in one task
@@ -67,7 +77,9 @@ export function CodeLines({ text }: { text: string }) {
   const total = complete ? known : Math.max(known + 1, Math.round((starts.length * text.length) / Math.max(1, scanned)));
   const first = Math.min(known, Math.max(0, Math.floor(view.top / lineHeight) - overscan));
   const last = Math.min(known, Math.ceil((view.top + view.height) / lineHeight) + overscan);
-  const shown = first < last ? text.slice(starts[first], last < starts.length ? starts[last] - 1 : text.length) : '';
+  // Each row up to the next start, without the line end that closes it.
+  const rowEnd = (k: number) => (k + 1 < starts.length ? starts[k + 1] - (text[starts[k + 1] - 1] === '\n' ? 1 : 0) : text.length);
+  const shown = Array.from({ length: Math.max(0, last - first) }, (_, j) => text.slice(starts[first + j], rowEnd(first + j))).join('\n');
   return (
     <div ref={box} className="vb-canvas-linhas" role="region" aria-label="Código">
       <pre className="vb-canvas-linhas-corpo" style={{ height: total * lineHeight }}>

@@ -1,11 +1,27 @@
 // The canvas editor for a long document: it draws only the lines in view, so a keystroke in a
 // megabyte of text costs what it costs in a short one. Loaded with its own chunk, on first use.
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
-import { EditorState, type Text } from '@codemirror/state';
+import { Compartment, EditorState, type Text } from '@codemirror/state';
 import { EditorView, keymap } from '@codemirror/view';
 import { useEffect, useRef } from 'react';
 
 const givePauseMs = 150;
+// Past this length a line is not wrapped: the editor then draws only the part of it in view,
+// while a wrapped line of megabytes is laid out whole.
+const widestWrapped = 10_000;
+
+function hasLineLongerThan(text: string, length: number): boolean {
+  for (let start = 0; start < text.length; ) {
+    const end = text.indexOf('\n', start);
+    if ((end === -1 ? text.length : end) - start > length) return true;
+    if (end === -1) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+const wrapFor = (text: string) => (hasLineLongerThan(text, widestWrapped) ? [] : EditorView.lineWrapping);
+
 // The text given after a pause is joined a slice of lines per task, each far below a frame's budget.
 const linesPerSlice = 1000;
 
@@ -32,6 +48,7 @@ export default function LargeTextEditor({ text, onText }: LargeTextEditorProps) 
   const given = useRef(text);
   const givenDoc = useRef<Text | null>(null);
   const pending = useRef<ReturnType<typeof setTimeout>>(undefined);
+  const wrapping = useRef(new Compartment());
 
   const hand = (doc: Text, next: string) => {
     givenDoc.current = doc;
@@ -77,7 +94,7 @@ export default function LargeTextEditor({ text, onText }: LargeTextEditorProps) 
       state: EditorState.create({
         doc: text,
         extensions: [
-          EditorView.lineWrapping,
+          wrapping.current.of(wrapFor(text)),
           history(),
           keymap.of([...defaultKeymap, ...historyKeymap]),
           EditorView.contentAttributes.of({ 'aria-label': 'Editor do canvas', spellcheck: 'false' }),
@@ -102,7 +119,7 @@ export default function LargeTextEditor({ text, onText }: LargeTextEditorProps) 
     const editor = view.current;
     if (!editor || text === given.current) return;
     given.current = text;
-    editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text } });
+    editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text }, effects: wrapping.current.reconfigure(wrapFor(text)) });
     givenDoc.current = editor.state.doc;
   }, [text]);
 

@@ -7,7 +7,7 @@ import { titleFromText } from '../../render/canvas-title';
 import { FakeService, FakeTransport, jsonResponse } from '../../test/fake-service';
 import { canvasDocFromText, downloadName, previewDocument, type CanvasDocument } from './canvas-document';
 import { CanvasPanel } from './CanvasPanel';
-import { CodeLines } from './CodeLines';
+import { CodeLines, widestRow } from './CodeLines';
 import { usePageAddress } from './use-page-address';
 
 describe('canvasDocFromText', () => {
@@ -256,5 +256,17 @@ describe('CodeLines', () => {
       fireEvent.scroll(box);
     });
     expect(code.textContent!.endsWith('linha 19999 ' + 'x'.repeat(19999 % 30))).toBe(true);
+  });
+
+  it('shows a line of megabytes in rows, never laying out more than a screen of them', async () => {
+    const line = Array.from({ length: 250_000 }, (_, i) => `<r${i % 10}/>`).join('');
+    const text = `${'a'.repeat(widestRow)}\n${line}\nfim`;
+    const { container } = render(<CodeLines text={text} />);
+    const rows = Math.ceil(line.length / widestRow);
+    await waitFor(() => expect(container.querySelector('pre')!.style.height).toBe(`${(2 + rows) * 20}px`));
+    const shown = container.querySelector('code')!.textContent!.split('\n');
+    expect(shown.slice(0, 3)).toEqual(['a'.repeat(widestRow), line.slice(0, widestRow), line.slice(widestRow, 2 * widestRow)]);
+    expect(Math.max(...shown.map((row) => row.length))).toBe(widestRow);
+    expect(shown.length).toBeLessThan(100);
   });
 });

@@ -1,6 +1,6 @@
 /// <reference types="node" />
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
@@ -8,6 +8,7 @@ import { loadShellGrammar } from '../shell/grammar';
 import { approvalDetail, pendingApproval } from './approval-detail';
 import { alwaysLabel, decidePermission, emptyGrants, rememberGrant, type ApprovalRequest } from './decide';
 import { readPlainCommands } from '../shell/plain-command';
+import { formatStartsNothing } from './git-format';
 import { shellGuard } from './shell-guard';
 import { commandGranted, commandKey, isReadOnlyCommand, splitShellCommand } from './shell-command';
 
@@ -231,6 +232,102 @@ describe('lines as bash reads them, character by character', () => {
   it('admits letters beyond ASCII', () => {
     expect(decidePermission(bash('grep -rn "olá" src'), 'default', emptyGrants())).toBe('allow');
   });
+});
+
+// A history signed by someone (as a hosting site signs the merges it makes) under settings that
+// name no program: git checks a signature with the gpg, gpgsm or ssh-keygen it finds on the PATH,
+// here programs that only leave a mark. The user's settings carry formats of their own choosing.
+describe('git formats that check signatures', () => {
+  const starts = ['%h %G? %s', '%G?', '%GG', '%GS', '%GK', '%GF', '%GP', '%GT', '%Gx', '%G', '%+G?', '%-GS', '% GK', '%<(10)%G?', '%<(x)%G?', '%w(5%G?)', '%+%G?'];
+  const inert = ['%h %s', '%H%n%x09%an <%ae> %ad %ar%n%B', '%C(auto)%d%Creset %s %Cred%cr%Creset', '%<(20,trunc)%s%>|(40)%an%><(8)%cs%w(72,2,4)%b', '%%G? %s', '%(trailers:key=Signed-off-by,only) %+s%-b% N', '%gd %gs %m %S %D %T %P %e %f'];
+  const gitLog = (format: string) => `git log -1 --format='${format}'`;
+  const asking = [
+    ...starts.map(gitLog),
+    ...["--pretty='%G?'", "--pretty='format:%G?'", '--format=tformat:%GS', '--pretty=sig', '--format=sig', '--pretty=f', '--pretty=o', '--format=%(describe)'].map((option) => `git log -1 ${option}`),
+    'git show -s --format=%GK HEAD',
+    'git show -s --pretty=sig v1',
+    "git shortlog -1 --group='format:%G?' HEAD",
+    'git shortlog -1 --group format:%GS HEAD',
+    'git shortlog -1 --format=%GK HEAD',
+    'git log -1 --show-signature',
+    'git show --show-signature v1',
+    'git verify-commit HEAD',
+    'git verify-tag v1',
+    'git tag -v v1',
+    'git merge --verify-signatures HEAD',
+    'git cat-file -p HEAD',
+    'git for-each-ref --format=%(signature)',
+    'git branch --format=%(contents:signature)',
+    // git reads this one as a colour, but no reading of parentheses holding a "%" is trusted.
+    "git log -1 --format='%C(%G?)'",
+  ];
+  const admitted = [
+    ...inert.map(gitLog),
+    ...['oneline', 'short', 'medium', 'full', 'fuller', 'reference', 'email', 'mboxrd', 'raw'].map((name) => `git log -1 --pretty=${name}`),
+    'git log -1 --pretty',
+    'git log -1 --format=',
+    'git log -1 --format=format:sig',
+    'git show -s --format="%an %s" v1',
+    'git show v1',
+    'git shortlog -1 --group=format:sig HEAD',
+    'git shortlog -sn HEAD',
+    "git diff HEAD~1 HEAD --format='%G?'",
+    "git grep -n '%G?' HEAD",
+  ];
+
+  it.each(asking)('asks for %j', (command) => {
+    expect(decidePermission(bash(command), 'default', emptyGrants())).toBe('ask');
+  });
+
+  it.each(admitted)('admits %j', (command) => {
+    expect(decidePermission(bash(command), 'default', emptyGrants())).toBe('allow');
+  });
+
+  it('admits no format with which git starts a program, in a signed history', () => {
+    const sandbox = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-git-sig-')));
+    const project = join(sandbox, 'projeto');
+    const stubs = join(sandbox, 'bin');
+    const ran = join(sandbox, 'ran');
+    const git = (...args: string[]) => execFileSync('git', ['-c', 'user.name=T', '-c', 'user.email=t@t', ...args], { cwd: project, encoding: 'utf8' }).trim();
+    try {
+      mkdirSync(project);
+      mkdirSync(stubs);
+      for (const program of ['gpg', 'gpgsm', 'ssh-keygen']) writeFileSync(join(stubs, program), `#!/bin/sh\necho ${program} >> '${ran}'\ncat >/dev/null\nexit 1\n`, { mode: 0o755 });
+      writeFileSync(join(sandbox, 'gitconfig'), '[pretty]\n\tsig = %G?\n\to = %GS\n\tf = %h %GK\n');
+      writeFileSync(join(project, 'a.txt'), 'a\n');
+      git('init', '-q');
+      git('add', '.');
+      git('commit', '-qm', 'um');
+      // A commit and a tag carrying signatures, written without any key.
+      const signature = '-----BEGIN PGP SIGNATURE-----\n\niQEzBAABCAAdFiEE\n-----END PGP SIGNATURE-----\n';
+      const commit = `tree ${git('rev-parse', 'HEAD^{tree}')}\nparent ${git('rev-parse', 'HEAD')}\nauthor T <t@t> 1700000000 +0000\ncommitter T <t@t> 1700000000 +0000\ngpgsig ${signature.trimEnd().replace(/\n/g, '\n ')}\n\ndois\n`;
+      writeFileSync(join(sandbox, 'commit'), commit);
+      git('update-ref', 'HEAD', git('hash-object', '-t', 'commit', '-w', join(sandbox, 'commit')));
+      git('tag', '-a', '-m', `versão\n${signature}`, 'v1');
+      const env = { ...process.env, PATH: `${stubs}:${process.env.PATH}`, GIT_CONFIG_GLOBAL: join(sandbox, 'gitconfig'), HOME: sandbox };
+      const startsProgram = (command: string) => {
+        rmSync(ran, { force: true });
+        spawnSync('bash', ['-c', command], { cwd: project, env, timeout: 10_000 });
+        return existsSync(ran);
+      };
+      for (const command of admitted) expect(startsProgram(command), command).toBe(false);
+      // The fixture is live: every %G form and every alias that holds one starts the checker.
+      for (const command of asking.slice(0, starts.length + 7)) expect(startsProgram(command), command).toBe(true);
+      expect(startsProgram('git log -1 --show-signature')).toBe(true);
+
+      // Formats made of git's own punctuation and letters: wherever the reading admits one, git
+      // starts nothing with it.
+      let seed = 46;
+      const random = () => ((seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31);
+      const pieces = ['%', '%', 'G', '?', 'S', 'a', 'd', 'h', 's', 'n', 'x4', '1', '(', ')', '<', '>', '|', ',', '+', '-', ' ', 'C', 'w', 'trunc', 'trailers', ':', 'red'];
+      const formats = Array.from({ length: 4000 }, () => Array.from({ length: 2 + Math.floor(random() * 8) }, () => pieces[Math.floor(random() * pieces.length)]).join(''));
+      const passing = formats.filter((format) => format.includes('%') && formatStartsNothing(format));
+      expect(passing.length).toBeGreaterThan(300);
+      expect(startsProgram(`git log -1 --format='${passing.join('%n')}'`)).toBe(false);
+    } finally {
+      rmSync(sandbox, { recursive: true, force: true });
+    }
+  }, 60_000);
 });
 
 describe('grants of commands', () => {

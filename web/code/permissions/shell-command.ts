@@ -1,6 +1,7 @@
 // Reading a shell command to decide whether it may run without asking: its segments as bash reads
 // them, the keys that an "always" answer grants, and whether it only reads.
 import { readAlike, readPlainCommands } from '../shell/plain-command';
+import { commitFormatsStartNothing } from './git-format';
 
 export interface ShellSegment {
   // The words bash passes to the program, quotes and escapes removed.
@@ -21,6 +22,8 @@ export interface CommandGrants {
 
 const readOnlyCommands = new Set(['ls', 'cat', 'head', 'tail', 'wc', 'pwd', 'echo', 'grep', 'rg', 'tree', 'file', 'stat', 'du', 'sort', 'uniq', 'cut', 'tr', 'diff', 'cmp', 'nl', 'which', 'basename', 'dirname', 'true']);
 const readOnlyGit = new Set(['status', 'diff', 'log', 'show', 'ls-files', 'blame', 'rev-parse', 'grep', 'describe', 'shortlog']);
+// The subcommands that print commits through git's formats.
+const formattingGit = new Set(['log', 'show', 'shortlog']);
 const findActions = new Set(['-exec', '-execdir', '-ok', '-okdir', '-delete', '-fprint', '-fprint0', '-fprintf', '-fls']);
 const subcommandTools = new Set(['npm', 'pnpm', 'yarn', 'bun', 'npx', 'node', 'deno', 'cargo', 'go', 'make', 'pytest', 'python', 'python3', 'tsc', 'eslint', 'prettier', 'vitest', 'jest', 'gradle', './gradlew', 'mvn', 'dotnet', 'swift', 'uv', 'ls', 'cat', 'pwd', 'echo']);
 const gitKeySubcommands = new Set(['status', 'diff', 'log', 'show', 'branch', 'remote', 'rev-parse', 'ls-files', 'blame']);
@@ -175,7 +178,7 @@ function segmentReadOnly(words: string[], afterFolderChange = false): boolean {
   if (namesWritingOption(name, args)) return false;
   switch (name) {
     case 'git':
-      return !afterFolderChange && readOnlyGit.has(args[0]);
+      return !afterFolderChange && readOnlyGit.has(args[0]) && (!formattingGit.has(args[0]) || commitFormatsStartNothing(args.slice(1)));
     case 'find':
       return !args.some((arg) => findActions.has(arg));
     case 'uniq':
