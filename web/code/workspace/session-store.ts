@@ -205,8 +205,8 @@ export async function loadSavedSession(key: string): Promise<SavedSession | null
   return saved;
 }
 
-// Stores the record, dropping old items while it is too long or the storage refuses it. False
-// when not even the conversation alone could be stored.
+// Stores the record, dropping old items while it is too long or the storage refuses it, but never
+// the last `newest`. False when not even the conversation alone (with those) could be stored.
 // `cost` gathers the time the save held the page's thread, over all its tasks.
 export async function saveSession(
   key: string,
@@ -214,10 +214,11 @@ export async function saveSession(
   messages: readonly AgentMessage[],
   at = Date.now(),
   cost: SaveCost = { ms: 0 },
+  newest = 0,
 ): Promise<boolean> {
   // What fits is measured on the JSON texts: they are made first, without holding the page.
   await serialiseInSlices([...items, ...messages], cost);
-  return storeDroppingItems(items, messages, (dropped) => records().write(key, items, dropped, messages, at, cost));
+  return storeDroppingItems(items, messages, (dropped) => records().write(key, items, dropped, messages, at, cost), newest);
 }
 
 // The heads of the stored records whose keys begin with `prefix`; none when they cannot be read.
