@@ -9,6 +9,7 @@ import type { AgentMessage } from '../../agent/types';
 import { committed, settledRequest } from '../../app/storage/idb-requests';
 import { asideKey, asideMark, keepValue } from '../../app/storage/kept-values';
 import { reportDamagedValue } from '../../app/storage/storage-notices';
+import { toast } from '../../app/ui/toast';
 import { databaseOpener, storeName } from './record-database';
 import { listRange, lists, recordWrite, type Chunk, type RecordAbout, type RecordHead, type StoredList, type StoredRecord } from './record-layout';
 import { pageWriter, type SaveCost } from './record-writer';
@@ -92,9 +93,12 @@ async function setRecordAside(database: IDBDatabase, key: string): Promise<void>
   await committed(store.transaction);
 }
 
+export const recordsRemadeText =
+  'A base de dados das sessões de código neste computador estava danificada e não abriu: ficou guardada à parte, tal como estava, e foi criada uma nova. As sessões continuam na lista, mas o que tinham antes não pôde ser lido.';
+
 function indexedBackend(factory: IDBFactory): RecordBackend {
-  const database = databaseOpener(factory);
-  const writer = pageWriter(factory);
+  const database = databaseOpener(factory, () => toast.error(recordsRemadeText));
+  const writer = pageWriter(database);
   const stored = new Map<string, StoredRecord>();
   let writing: Promise<void> = Promise.resolve();
   // A write that fails leaves storage as it was, and so what this page knows of it.

@@ -31,10 +31,15 @@ export function useChangeUndo(options: ChangeUndoOptions): (id: string) => void 
     undoing.current.add(id);
     try {
       const path = confinePath(folder, change.caminho);
-      // A large file's change holds only its changed part: the whole texts come from the file.
-      const texts = change.span ? await wholeTexts(change, await codeNative.readFile(folder, path)) : { before: change.antes, after: change.depois };
-      if (texts === null) throw new Error(changedMeanwhileText);
-      await revertChange(folder, path, texts.before, texts.after);
+      if (change.span) {
+        // A large file's change holds only its changed part: the whole text before is made from
+        // the file, read once, and only while it still holds the whole text after.
+        const texts = await wholeTexts(change, await codeNative.readFile(folder, path));
+        if (texts === null) throw new Error(changedMeanwhileText);
+        await codeNative.writeFile(folder, path, texts.before);
+      } else {
+        await revertChange(folder, path, change.antes, change.depois);
+      }
       addAppNote(thread.messages.current, `a pessoa desfez a tua alteração a ${change.caminho} (o ficheiro voltou ao que estava antes dela).`);
       // Undone, it was written, even when its row was still pending.
       const undone: ChangeItem = { ...settledChange(change), revertida: true };
