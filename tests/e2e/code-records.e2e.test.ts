@@ -43,8 +43,15 @@ function workspace(current: () => AppSession) {
     await until(`!document.querySelector('${shown} .vb-code-composer-input')?.disabled`, 'the session did not open');
   };
   const openSession = async (title: string) => {
-    await until(`document.querySelectorAll('.vb-code-session').length > 0 || document.querySelector('.vb-code-project-button')`, 'no project listed');
-    if ((await page<number>(`document.querySelectorAll('.vb-code-session').length`)) === 0) await click('.vb-code-project-button');
+    // A project whose sessions are listed but closed is opened first.
+    await current().browser.waitUntil(
+      async () => {
+        if (await page<boolean>(`[...document.querySelectorAll('.vb-code-session')].some((e) => e.textContent.includes(${JSON.stringify(title)}))`)) return true;
+        await page(`document.querySelector('.vb-code-project-button[aria-expanded="false"]')?.click()`);
+        return false;
+      },
+      { timeout: 30_000, interval: 500, timeoutMsg: `the session ${title} is not listed` },
+    );
     await click('.vb-code-session', title);
     await until(`!document.querySelector('${shown} .vb-code-composer-input')?.disabled`, `the session ${title} did not open`);
   };
@@ -150,14 +157,17 @@ describe('a records database damaged on disk', () => {
     await endInstance(app.env);
     cpSync(app.dataDir, saved, { recursive: true });
     await app.close();
+    // Garbage over the database and over its write-ahead log, whose pages would otherwise stand in
+    // for the damaged ones.
     const damaged = databaseFile(saved, 'vebocode');
-    const bytes = readFileSync(damaged);
-    bytes.fill(0x5a, 0, 100);
+    const bytes = readFileSync(damaged).fill(0x5a);
     writeFileSync(damaged, bytes);
+    if (existsSync(`${damaged}-wal`)) writeFileSync(`${damaged}-wal`, readFileSync(`${damaged}-wal`).fill(0x5a));
     app = await startApp({ prepare: (dataDir) => cpSync(saved, dataDir, { recursive: true }) });
     rmSync(saved, { recursive: true, force: true });
-    await waitForComposer(app);
+    // Watched from the page's load on: the records may be opened as soon as the account is known.
     await w.watchNotices();
+    await waitForComposer(app);
 
     await w.openCode();
     await w.openSession('primeiro pedido');
@@ -167,7 +177,7 @@ describe('a records database damaged on disk', () => {
     await w.ask('outra vez depois do dano');
     expect(await w.notices()).toEqual([remadeText]);
     // The damaged file is kept as it was.
-    expect(readFileSync(databaseFile(app.dataDir, 'vebocode')).subarray(0, 100)).toEqual(bytes.subarray(0, 100));
+    expect(readFileSync(databaseFile(app.dataDir, 'vebocode')).equals(bytes)).toBe(true);
     expect(existsSync(databaseFile(app.dataDir, 'vebocode-2'))).toBe(true);
     await new Promise((r) => setTimeout(r, 1500));
 
