@@ -43,16 +43,17 @@ function workspace(current: () => AppSession) {
     await until(`!document.querySelector('${shown} .vb-code-composer-input')?.disabled`, 'the session did not open');
   };
   const openSession = async (title: string) => {
+    const session = `[...document.querySelectorAll('.vb-code-session-title')].find((e) => e.textContent === ${JSON.stringify(title)})?.closest('.vb-code-session')`;
     // A project whose sessions are listed but closed is opened first.
     await current().browser.waitUntil(
       async () => {
-        if (await page<boolean>(`[...document.querySelectorAll('.vb-code-session')].some((e) => e.textContent.includes(${JSON.stringify(title)}))`)) return true;
+        if (await page<boolean>(`!!${session}`)) return true;
         await page(`document.querySelector('.vb-code-project-button[aria-expanded="false"]')?.click()`);
         return false;
       },
       { timeout: 30_000, interval: 500, timeoutMsg: `the session ${title} is not listed` },
     );
-    await click('.vb-code-session', title);
+    await page(`${session}.click()`);
     await until(`!document.querySelector('${shown} .vb-code-composer-input')?.disabled`, `the session ${title} did not open`);
   };
   // Every notice the page shows from now on, as long as it stays loaded.
@@ -181,13 +182,14 @@ describe('a records database damaged on disk', () => {
     expect(existsSync(databaseFile(app.dataDir, 'vebocode-2'))).toBe(true);
     await new Promise((r) => setTimeout(r, 1500));
 
-    // The next start says nothing and opens the sessions with what they got since.
+    // The next start says nothing and opens the sessions with what they got since (each is named
+    // after its first request again, as its earlier ones were lost).
     app = await restartApp(app);
     await w.watchNotices();
     await w.openCode();
-    await w.openSession('primeiro pedido');
+    await w.openSession('depois do dano');
     await w.until(`${w.threadText}.includes('depois do dano')`, 'the first session lost its new work');
-    await w.openSession('segundo pedido');
+    await w.openSession('outra vez depois do dano');
     await w.until(`${w.threadText}.includes('outra vez depois do dano')`, 'the second session lost its new work');
     expect(await w.notices()).toEqual([]);
   }, 300_000);
