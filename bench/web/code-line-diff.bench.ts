@@ -18,3 +18,12 @@ describe('1,200 lines, rewritten', () => {
   bench('lineDiff', () => void lineDiff(before, rewrite));
   bench('diff diffLines', () => void diffLines(before, rewrite));
 });
+
+// A one-line edit of a 20 MB file: the lines both texts share are cut off before anything is split.
+const large = Array.from({ length: 400_000 }, (_, k) => `linha ${k + 1} ${'·'.repeat(18)}`);
+const largeBefore = `${large.join('\n')}\n`;
+const largeAfter = largeBefore.replace('\nlinha 200000 ', '\nlinha mudada ');
+
+describe('400,000 lines (20 MB), one line edited', () => {
+  bench('lineDiff', () => void lineDiff(largeBefore, largeAfter), { iterations: 10 });
+});

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { lineDiff, unifiedDiff } from './line-diff';
+import { sharedLines } from './shared-lines';
 
 const lines = (...items: string[]) => items.map((item) => `${item}\n`).join('');
 const numbered = (count: number, change?: (n: number) => string | undefined) =>
@@ -113,5 +114,81 @@ describe('lineDiff', () => {
         .map((line) => (line.tipo === 'removida' ? `-${line.antes}` : `+${line.depois}`));
       expect(steps, `round ${round}`).toEqual(referenceSteps(before, after));
     }
+  });
+});
+
+describe('lineDiff on texts that share most of their lines', () => {
+  // Texts of a few repeated lines, with or without a final newline, so that the shared head and
+  // tail end in every way they can; each diff must number every line as it is in its text, and
+  // applying it to the text before must give the text after.
+  const random = (seed: number) => () => ((seed = Math.imul(seed ^ (seed >>> 15), 0x2c1b3c6d) + 0x6d2b79f5) >>> 0) / 2 ** 32;
+  const split = (text: string) => (text === '' ? [] : (text.endsWith('\n') ? text.slice(0, -1) : text).split('\n'));
+  function pair(next: () => number): [string, string] {
+    const pick = () => ['a', 'b', '', 'a\r'][Math.floor(next() * 4)];
+    const base = Array.from({ length: Math.floor(next() * 20) }, pick);
+    const changed = [...base];
+    for (let k = Math.floor(next() * 3); k >= 0; k--) {
+      const at = Math.floor(next() * (changed.length + 1));
+      if (next() < 0.5) changed.splice(at, 1);
+      else changed.splice(at, 0, pick());
+    }
+    const ending = () => (next() < 0.7 ? '\n' : '');
+    return [base.join('\n') + (base.length > 0 ? ending() : ''), changed.join('\n') + (changed.length > 0 ? ending() : '')];
+  }
+
+  it('numbers and orders every line as splitting the whole texts does (2,000 generated pairs)', () => {
+    const next = random(7);
+    for (let n = 0; n < 2000; n++) {
+      const [before, after] = pair(next);
+      const [a, b] = [split(before), split(after)];
+      const diff = lineDiff(before, after);
+      const patched: string[] = [];
+      let copied = 0;
+      for (const block of diff.blocos) {
+        for (const line of block.linhas) {
+          if (line.antes !== undefined) expect(a[line.antes - 1]).toBe(line.texto);
+          if (line.depois !== undefined) expect(b[line.depois - 1]).toBe(line.texto);
+          if (line.antes !== undefined) {
+            patched.push(...a.slice(copied, line.antes - 1));
+            copied = line.antes;
+          }
+          if (line.tipo !== 'removida') patched.push(line.texto);
+        }
+      }
+      patched.push(...a.slice(copied));
+      expect(patched, JSON.stringify([before, after])).toEqual(b);
+      expect(diff.adicionadas - diff.removidas).toBe(b.length - a.length);
+    }
+  });
+
+  it.each([0, 3])('cuts both texts at line starts they share, keeping %i lines of context (2,000 generated pairs)', (keep) => {
+    const next = random(11);
+    for (let n = 0; n < 2000; n++) {
+      const [before, after] = pair(next);
+      if (before === after) continue;
+      const { head, headLines, tail } = sharedLines(before, after, keep);
+      const at = (text: string) => [text.slice(0, head), text.slice(head, text.length - tail), text.slice(text.length - tail)];
+      const [[headA, middleA, tailA], [headB, middleB, tailB]] = [at(before), at(after)];
+      const context = JSON.stringify([before, after]);
+      expect(headA, context).toBe(headB);
+      expect(tailA, context).toBe(tailB);
+      expect(head === 0 || headA.endsWith('\n'), context).toBe(true);
+      expect(tail === 0 || before[before.length - tail - 1] === '\n', context).toBe(true);
+      expect(headLines).toBe(split(headA).length);
+      expect([...split(headA), ...split(middleA), ...split(tailA)], context).toEqual(split(before));
+      expect([...split(headB), ...split(middleB), ...split(tailB)], context).toEqual(split(after));
+    }
+  });
+
+  it('splits only the lines around a one-line change in a 400,000-line file', () => {
+    const before = numbered(400_000);
+    const diff = lineDiff(before, numbered(400_000, (n) => (n === 200_000 ? 'nova' : undefined)));
+    expect(diff.blocos).toHaveLength(1);
+    expect(diff.blocos[0].linhas.map((line) => line.antes ?? line.depois)).toEqual([199_997, 199_998, 199_999, 200_000, 200_000, 200_001, 200_002, 200_003]);
+  });
+
+  it('numbers the changed part of a file from the lines before it', () => {
+    const diff = lineDiff(lines('a', 'b', 'c'), lines('a', 'x', 'c'), 41);
+    expect(unifiedDiff(diff, 'a.txt').split('\n')[2]).toBe('@@ -42,3 +42,3 @@');
   });
 });

@@ -1,5 +1,6 @@
 // Line comparison of a file before and after a change, grouped in blocks with three lines of
 // context; the change previews, the list of changes and the approval detail read it.
+import { sharedLines } from './shared-lines';
 
 export type LineKind = 'contexto' | 'removida' | 'adicionada';
 
@@ -208,10 +209,16 @@ function blocksOf(lines: DiffLine[]): DiffBlock[] {
   });
 }
 
-export function lineDiff(before: string, after: string): LineDiff {
+// `from` counts the file's lines before the two texts, when they are the parts of a larger file
+// that hold a change (the rest the same on both sides): the lines are numbered in the file.
+export function lineDiff(before: string, after: string, from = 0): LineDiff {
   if (before === after) return { blocos: [], adicionadas: 0, removidas: 0, truncado: false, semAlteracoes: true };
-  const a = splitLines(before);
-  const b = splitLines(after);
+  // The lines both share at the start and the end, but the context kept around the change, are
+  // left out before any text is split: a small change in a large file splits only a few lines.
+  const shared = sharedLines(before, after, contextLines);
+  const a = splitLines(before.slice(shared.head, before.length - shared.tail));
+  const b = splitLines(after.slice(shared.head, after.length - shared.tail));
+  const first = from + shared.headLines;
   let head = 0;
   while (head < a.length && head < b.length && a[head] === b[head]) head++;
   let tail = 0;
@@ -220,9 +227,9 @@ export function lineDiff(before: string, after: string): LineDiff {
   const middleAfter = b.slice(head, b.length - tail);
 
   const lines: DiffLine[] = [];
-  for (let k = 0; k < head; k++) lines.push({ tipo: 'contexto', texto: a[k], antes: k + 1, depois: k + 1 });
-  let numBefore = head;
-  let numAfter = head;
+  for (let k = 0; k < head; k++) lines.push({ tipo: 'contexto', texto: a[k], antes: first + k + 1, depois: first + k + 1 });
+  let numBefore = first + head;
+  let numAfter = first + head;
   const removed = (texto: string) => lines.push({ tipo: 'removida', texto, antes: ++numBefore });
   const added = (texto: string) => lines.push({ tipo: 'adicionada', texto, depois: ++numAfter });
 

@@ -7,11 +7,14 @@ import { fetchUrlTool } from './fetch-url';
 import { globTool } from './glob';
 import { grepTool } from './grep';
 import { listDirTool } from './list-dir';
+import { errorText } from './paths';
 import { readFileTool } from './read-file';
+import { failure } from './results';
 import { writeFileTool } from './write-file';
 
 // Told of an approved change with a patch before its tool writes it, and resolved once the change
-// is recorded; what it answers is called when the tool ended, with whether the tool succeeded.
+// is recorded; what it answers is called when the tool ended, with whether the tool succeeded. It
+// rejects, with the reason the model reads, when the change cannot be recorded.
 export type ChangeRecorder = (request: ApprovalRequest) => Promise<(written: boolean) => void>;
 
 export interface CodingToolOptions {
@@ -23,22 +26,31 @@ export interface CodingToolOptions {
 }
 
 // Records each approved patch of one run before the tool goes on to write it, and tells the
-// recorder at the end whether the run succeeded.
+// recorder at the end whether the run succeeded. A patch that could not be recorded reads to the
+// tool as refused, so it writes nothing, and the model reads why instead of the refusal.
 function recordingChanges(tool: AgentTool, onChange: ChangeRecorder): AgentTool {
   return {
     ...tool,
     async run(args, ctx) {
       const ended: ((written: boolean) => void)[] = [];
+      let unrecorded: string | null = null;
       let succeeded = false;
       try {
         const result = await tool.run(args, {
           ...ctx,
           confirm: async (request) => {
             const answer = await ctx.confirm(request);
-            if (answer && request.patch) ended.push(await onChange(request));
-            return answer;
+            if (!answer || !request.patch) return answer;
+            try {
+              ended.push(await onChange(request));
+              return true;
+            } catch (error) {
+              unrecorded = errorText(error);
+              return false;
+            }
           },
         });
+        if (unrecorded !== null) return failure(unrecorded);
         succeeded = !result.isError;
         return result;
       } finally {

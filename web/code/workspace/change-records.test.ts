@@ -2,16 +2,22 @@ import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { fakeProject, projectRoot, type FakeFile } from '../../test/fake-project';
 import { buildCodingTools } from '../tools/index';
-import { changeRecorder } from './change-record';
+import { lineDiff } from '../diff/line-diff';
+import { changedMeanwhileText } from '../tools/projects';
+import { changeRecorder, tooLargeNote, tooLargeToRecordText, unrecordedNote, unrecordedText } from './change-record';
+import { changeTexts } from './change-span';
+import { recordLimit } from './saved-session';
 import type { ChangeItem, ThreadItem } from './thread-items';
 import { useAutosave } from './use-autosave';
 import { useChangeUndo } from './use-change-undo';
 import { useThread } from './use-thread';
 
 // Every save the workspace makes, held until the test lets it land.
+// A save lands as stored, unless the test said storage refuses every save.
 const saves = vi.hoisted(() => [] as { items: readonly unknown[]; land(): void }[]);
+const storage = vi.hoisted(() => ({ refuses: false }));
 vi.mock('./session-store', () => ({
-  saveSession: (_key: string, items: readonly unknown[]) => new Promise<boolean>((done) => saves.push({ items, land: () => done(true) })),
+  saveSession: (_key: string, items: readonly unknown[]) => new Promise<boolean>((done) => saves.push({ items, land: () => done(!storage.refuses) })),
 }));
 
 const key = 'vebocode.sessao.a/s1';
@@ -40,6 +46,7 @@ afterEach(async () => {
   cleanup();
   await new Promise((r) => setTimeout(r, 0));
   saves.length = 0;
+  storage.refuses = false;
 });
 
 describe('the record of an undo', () => {
@@ -118,5 +125,80 @@ describe('the record of an approved edit', () => {
     const { result } = renderHook(() => useSession([{ kind: 'user', text: 'muda a.txt' }, pending]));
     await vi.waitFor(() => expect(result.current.thread.items).not.toContain(pending));
     expect(result.current.thread.items.slice(1)).toEqual(kept ? [{ ...change, antes, depois: 'b\n' }] : []);
+  });
+});
+
+describe('an approved change and its row', () => {
+  const large = 'x'.repeat(recordLimit);
+  // The tool, what storage does with the row, and what the model, the file and the thread get.
+  it.each<[string, 'edit' | 'write', { content?: string; refuses?: boolean }, string | null, string, ThreadItem['kind'][]]>([
+    ['an edit whose row is stored is written', 'edit', {}, null, 'b\n', ['user', 'mudanca']],
+    ['a write whose row is stored is written', 'write', {}, null, 'b\n', ['user', 'mudanca']],
+    ['an edit whose row storage refuses writes nothing', 'edit', { refuses: true }, unrecordedText, 'a\n', ['user', 'error']],
+    ['a write whose row storage refuses writes nothing', 'write', { refuses: true }, unrecordedText, 'a\n', ['user', 'error']],
+    ['a write too large for any record writes nothing', 'write', { content: large }, tooLargeToRecordText, 'a\n', ['user', 'error']],
+  ])('%s', async (_, tool, { content = 'b\n', refuses = false }, reason, file, kinds) => {
+    storage.refuses = refuses;
+    const project = fakeProject({ 'a.txt': 'a\n' });
+    const { result } = renderHook(() => useSession([{ kind: 'user', text: 'muda a.txt' }]));
+    const tools = buildCodingTools({ allowList: [], onChange: changeRecorder(result.current.thread, result.current.autosave) });
+    const ctx = { cwd: projectRoot, confirm: async () => true, signal: new AbortController().signal };
+    const run = tool === 'edit' ? tools[6].run({ path: 'a.txt', old_string: 'a', new_string: 'b' }, ctx) : tools[7].run({ path: 'a.txt', content }, ctx);
+    // The row is in a save before anything is written; whether that save landed decides the write.
+    if (content !== large) {
+      await vi.waitFor(() => expect(saves).toHaveLength(1));
+      expect(changeIn(saves[0].items)).toMatchObject({ caminho: 'a.txt', pending: true });
+      expect(project.writes).toEqual([]);
+      await landNext();
+    }
+    const ran = await act(() => run);
+    expect(ran).toEqual(reason === null ? { output: expect.stringMatching(/^(Editado|Escrito) a.txt\.$/) } : { output: reason, isError: true });
+    expect(project.files.get('a.txt')).toBe(file);
+    expect(project.writes).toHaveLength(reason === null ? 1 : 0);
+    await vi.waitFor(() => expect(result.current.thread.items.map((item) => item.kind)).toEqual(kinds));
+    if (reason !== null) expect(result.current.thread.items[1]).toEqual({ kind: 'error', text: (refuses ? unrecordedNote : tooLargeNote)('a.txt') });
+  });
+});
+
+describe('a change to a large file', () => {
+  const numbered = (count: number, change: Record<number, string> = {}) =>
+    Array.from({ length: count }, (_, k) => change[k + 1] ?? `linha ${k + 1} ${'·'.repeat(30)}`).join('\n') + '\n';
+  const before = numbered(20_000);
+  const after = numbered(20_000, { 10_000: 'mudada' });
+
+  it('keeps only its changed part, numbered in the file, and its undo writes the whole file back', async () => {
+    const texts = await changeTexts(before, after);
+    expect(texts.antes.split('\n')).toHaveLength(8);
+    expect(lineDiff(texts.antes, texts.depois, texts.span!.line).blocos[0].inicioAntes).toBe(9_997);
+    const project = fakeProject({ 'a.txt': after });
+    const row: ChangeItem = { ...change, ...texts };
+    const { result } = renderHook(() => useSession([{ kind: 'user', text: 'muda a.txt' }, row]));
+    act(() => result.current.undo('mud_1'));
+    await vi.waitFor(() => expect(project.files.get('a.txt')).toBe(before));
+  });
+
+  // The file when "Desfazer" is pressed: only the text after the change, all of it, is undone.
+  it.each([
+    ['edited outside the changed part', after.replace('linha 3 ', 'linha três ')],
+    ['edited inside it', after.replace('mudada', 'mudada outra vez')],
+    ['grown by a line', `${after}mais\n`],
+  ])('refuses to undo when the file was %s', async (_, now) => {
+    const project = fakeProject({ 'a.txt': now });
+    const row: ChangeItem = { ...change, ...(await changeTexts(before, after)) };
+    const { result } = renderHook(() => useSession([{ kind: 'user', text: 'muda a.txt' }, row]));
+    act(() => result.current.undo('mud_1'));
+    await vi.waitFor(() => expect(result.current.thread.items.at(-1)).toEqual({ kind: 'error', text: `Não deu para desfazer a.txt: ${changedMeanwhileText}` }));
+    expect(project.writes).toEqual([]);
+  });
+
+  it.each([
+    ['holds the part before where it was: never written', before, false],
+    ['holds the text after: written', after, true],
+  ])('a pending row of a large file whose file %s', async (_, file, kept) => {
+    fakeProject({ 'a.txt': file });
+    const pending: ChangeItem = { ...change, ...(await changeTexts(before, after)), pending: true };
+    const { result } = renderHook(() => useSession([{ kind: 'user', text: 'muda a.txt' }, pending]));
+    await vi.waitFor(() => expect(result.current.thread.items).not.toContain(pending));
+    expect(result.current.thread.items).toHaveLength(kept ? 2 : 1);
   });
 });

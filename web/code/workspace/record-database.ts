@@ -1,5 +1,5 @@
 // The session records' database, as the page and the record worker both use it.
-import { committed, databaseOpener as openDatabase } from '../../app/storage/idb-requests';
+import { committed, settledRequest } from '../../app/storage/idb-requests';
 
 export const databaseName = 'vebocode';
 export const storeName = 'sessoes';
@@ -15,7 +15,55 @@ export interface RecordWrite {
   head: string;
 }
 
-export const databaseOpener = (factory: IDBFactory) => openDatabase(factory, databaseName, storeName);
+// A database the engine cannot open (its file damaged on disk) is left as it is, under its name,
+// and the records go on in a new one: "vebocode", then "vebocode-2", "vebocode-3"… The newest
+// the engine lists is the one in use; a damaged one is no longer listed, so the next names are
+// tried in turn until one opens, within a bound.
+const generationsTried = 8;
+export const generationName = (generation: number) => (generation === 1 ? databaseName : `${databaseName}-${generation}`);
+
+function generationOf(name: string | undefined): number {
+  if (name === databaseName) return 1;
+  const match = /^vebocode-([1-9]\d{0,5})$/.exec(name ?? '');
+  return match ? Number(match[1]) : 0;
+}
+
+function openGeneration(factory: IDBFactory, generation: number): Promise<IDBDatabase> {
+  const request = factory.open(generationName(generation), 1);
+  request.onupgradeneeded = () => request.result.createObjectStore(storeName);
+  return settledRequest(request);
+}
+
+async function openNewest(factory: IDBFactory, onRemade?: () => void): Promise<IDBDatabase> {
+  const listed = (await factory.databases?.().catch(() => [])) ?? [];
+  const newest = Math.max(1, ...listed.map((database) => generationOf(database.name)));
+  let failure: unknown = null;
+  for (let generation = newest; generation < newest + generationsTried; generation++) {
+    try {
+      const database = await openGeneration(factory, generation);
+      if (failure !== null) onRemade?.();
+      return database;
+    } catch (error) {
+      failure ??= error;
+    }
+  }
+  throw failure;
+}
+
+// Opens the records' database once; a failed open is tried again on the next use. `onRemade` is
+// told when the one in use could not be opened and a new one was made in its place.
+export function databaseOpener(factory: IDBFactory, onRemade?: () => void): () => Promise<IDBDatabase> {
+  let opened: Promise<IDBDatabase> | null = null;
+  return () => {
+    if (!opened) {
+      opened = openNewest(factory, onRemade);
+      opened.catch(() => {
+        opened = null;
+      });
+    }
+    return opened;
+  };
+}
 
 // How long one task may spend issuing puts before it lets its thread have a turn.
 const sliceMs = 4;

@@ -2,7 +2,7 @@
 // page where the engine has none, it could not start or it broke, so no save is ever lost. The
 // caller makes one write at a time, so they land in the order they were made.
 import { nextTask } from '../../app/next-task';
-import { applyWrite, databaseOpener, type RecordWrite } from './record-database';
+import { applyWrite, type RecordWrite } from './record-database';
 import type { WorkerAnswer, WorkerRequest } from './record-worker';
 import RecordWorker from './record-worker?worker&inline';
 
@@ -80,8 +80,9 @@ export function workerWriter(worker: Worker, inPage: RecordWriter): RecordWriter
   };
 }
 
-export function pageWriter(factory: IDBFactory): RecordWriters {
-  const inPage = inPageWriter(databaseOpener(factory));
+// `database` opens the records' database for the page; the worker opens it for itself.
+export function pageWriter(database: () => Promise<IDBDatabase>): RecordWriters {
+  const inPage = inPageWriter(database);
   try {
     return typeof Worker === 'function' ? workerWriter(new RecordWorker(), inPage) : inPageOnly(inPage);
   } catch {

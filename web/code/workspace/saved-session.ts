@@ -98,13 +98,16 @@ function* droppedItemAttempts(items: readonly ThreadItem[], messages: readonly A
 }
 
 // Stores a record with `write`, leaving out the oldest items in the order above until storage
-// takes it. False when not even the conversation alone was taken.
+// takes it, but never the last `newest`. False when not even the conversation alone (with those)
+// was taken.
 export async function storeDroppingItems(
   items: readonly ThreadItem[],
   messages: readonly AgentMessage[],
   write: (dropped: number) => Promise<void>,
+  newest = 0,
 ): Promise<boolean> {
   for (const dropped of droppedItemAttempts(items, messages)) {
+    if (dropped > items.length - newest) continue;
     try {
       await write(dropped);
       return true;

@@ -194,3 +194,39 @@ describe('session records in IndexedDB', () => {
     database.close();
   });
 });
+
+describe('a records database the engine cannot open', () => {
+  // The engine's factory, but for the databases whose files are damaged: opening one fails, as
+  // WebKit's does ("Unable to open database file on disk"), and the list no longer names it.
+  function withDamaged(damaged: readonly string[]): IDBFactory {
+    const failing = () => {
+      const request = { error: new DOMException('Unable to open database file on disk', 'UnknownError') } as unknown as IDBOpenDBRequest;
+      setTimeout(() => request.onerror?.(new Event('error')));
+      return request;
+    };
+    return {
+      open: (name: string, version?: number) => (damaged.includes(name) ? failing() : indexedDB.open(name, version)),
+      databases: async () => (await indexedDB.databases()).filter((database) => !damaged.includes(database.name ?? '')),
+    } as IDBFactory;
+  }
+  const open = async (damaged: readonly string[]) => {
+    const told = vi.fn();
+    const database = await databaseOpener(withDamaged(damaged), told)();
+    database.close();
+    return { name: database.name, told: told.mock.calls.length };
+  };
+
+  it('leaves the damaged one as it is, makes the next, tells once, and the next start goes on in it', async () => {
+    expect(await open(['vebocode'])).toEqual({ name: 'vebocode-2', told: 1 });
+    expect(await open(['vebocode'])).toEqual({ name: 'vebocode-2', told: 0 });
+    expect(await open([])).toEqual({ name: 'vebocode-2', told: 0 });
+    expect(await open(['vebocode', 'vebocode-2'])).toEqual({ name: 'vebocode-3', told: 1 });
+  });
+
+  it('fails, telling nothing, when no database can be opened at all', async () => {
+    const told = vi.fn();
+    const everything = Array.from({ length: 20 }, (_, k) => (k === 0 ? 'vebocode' : `vebocode-${k + 1}`));
+    await expect(databaseOpener(withDamaged(everything), told)()).rejects.toThrow('Unable to open');
+    expect(told).not.toHaveBeenCalled();
+  });
+});

@@ -9,6 +9,7 @@ import type { AgentMessage } from '../../agent/types';
 import { committed, settledRequest } from '../../app/storage/idb-requests';
 import { asideKey, asideMark, keepValue } from '../../app/storage/kept-values';
 import { reportDamagedValue } from '../../app/storage/storage-notices';
+import { toast } from '../../app/ui/toast';
 import { databaseOpener, storeName } from './record-database';
 import { listRange, lists, recordWrite, type Chunk, type RecordAbout, type RecordHead, type StoredList, type StoredRecord } from './record-layout';
 import { pageWriter, type SaveCost } from './record-writer';
@@ -92,9 +93,12 @@ async function setRecordAside(database: IDBDatabase, key: string): Promise<void>
   await committed(store.transaction);
 }
 
+export const recordsRemadeText =
+  'A base de dados das sessões de código neste computador estava danificada e não abriu: ficou guardada à parte, tal como estava, e foi criada uma nova. As sessões continuam na lista, mas o que tinham antes não pôde ser lido.';
+
 function indexedBackend(factory: IDBFactory): RecordBackend {
-  const database = databaseOpener(factory);
-  const writer = pageWriter(factory);
+  const database = databaseOpener(factory, () => toast.error(recordsRemadeText));
+  const writer = pageWriter(database);
   const stored = new Map<string, StoredRecord>();
   let writing: Promise<void> = Promise.resolve();
   // A write that fails leaves storage as it was, and so what this page knows of it.
@@ -205,8 +209,8 @@ export async function loadSavedSession(key: string): Promise<SavedSession | null
   return saved;
 }
 
-// Stores the record, dropping old items while it is too long or the storage refuses it. False
-// when not even the conversation alone could be stored.
+// Stores the record, dropping old items while it is too long or the storage refuses it, but never
+// the last `newest`. False when not even the conversation alone (with those) could be stored.
 // `cost` gathers the time the save held the page's thread, over all its tasks.
 export async function saveSession(
   key: string,
@@ -214,10 +218,11 @@ export async function saveSession(
   messages: readonly AgentMessage[],
   at = Date.now(),
   cost: SaveCost = { ms: 0 },
+  newest = 0,
 ): Promise<boolean> {
   // What fits is measured on the JSON texts: they are made first, without holding the page.
   await serialiseInSlices([...items, ...messages], cost);
-  return storeDroppingItems(items, messages, (dropped) => records().write(key, items, dropped, messages, at, cost));
+  return storeDroppingItems(items, messages, (dropped) => records().write(key, items, dropped, messages, at, cost), newest);
 }
 
 // The heads of the stored records whose keys begin with `prefix`; none when they cannot be read.

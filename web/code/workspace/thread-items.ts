@@ -7,11 +7,22 @@ export type ThreadItem =
   | { kind: 'assistant'; text: string }
   | { kind: 'tool'; label: string; ok?: boolean }
   | { kind: 'plan'; todos: Todo[] }
-  // `pending` while its tool has not yet been known to write the file (see change-record.ts).
-  | { kind: 'mudanca'; id: string; caminho: string; antes: string; depois: string; revertida: boolean; pending?: true }
+  // `pending` while its tool has not yet been known to write the file (see change-record.ts);
+  // `span` when `antes` and `depois` hold only the part of a large file that changed.
+  | { kind: 'mudanca'; id: string; caminho: string; antes: string; depois: string; revertida: boolean; pending?: true; span?: ChangeSpan }
   | { kind: 'agent'; agent: SubagentProgress }
   | { kind: 'nota'; text: string }
   | { kind: 'error'; text: string };
+
+// Where the changed part of a large file lies: after `head` characters (`line` lines) and before
+// `tail` characters that the change left as they were, and the SHA-256 (hex) of the whole text
+// after it, which shows whether the file still holds it.
+export interface ChangeSpan {
+  line: number;
+  head: number;
+  tail: number;
+  digest: string;
+}
 
 export type ChangeItem = Extract<ThreadItem, { kind: 'mudanca' }>;
 export type AgentItem = Extract<ThreadItem, { kind: 'agent' }>;

@@ -41,15 +41,16 @@ export interface Autosave {
   // Makes `change` to the thread's items at once, stores them after the save being written, and
   // shows them once stored (or refused). For a change that must not show before the record holds
   // it: being in the items from the start, it is in every save made after it, whatever made that
-  // save, and none can store the thread as it was before it.
-  storeFirst(change: (items: ThreadItem[]) => ThreadItem[]): Promise<void>;
+  // save, and none can store the thread as it was before it. True once stored; false when storage
+  // refused the record, or would have taken it only without the last `newest` items.
+  storeFirst(change: (items: ThreadItem[]) => ThreadItem[], newest?: number): Promise<boolean>;
 }
 
 export function useAutosave(key: string | null, thread: WorkspaceThread, onRefused: () => void): Autosave {
   const latest = useRef({ thread, onRefused });
   latest.current = { thread, onRefused };
   const onThreadChange = useRef(() => {});
-  const store = useRef<(items: ThreadItem[]) => Promise<void>>(async () => {});
+  const store = useRef<(items: ThreadItem[], newest: number) => Promise<boolean>>(async () => false);
   useEffect(() => {
     if (key === null) return;
     let saved = latest.current.thread.itemsRef.current;
@@ -60,14 +61,17 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
     let writing: Promise<void> = Promise.resolve();
     let queued = 0;
     let settledWaiting = false;
-    const save = (items = latest.current.thread.itemsRef.current): Promise<void> => {
-      if (items === saved || items.length === 0) return writing;
+    // Whether these items were stored (for items already saved or being saved, whether that save was).
+    let lastStored: Promise<boolean> = Promise.resolve(true);
+    const save = (items = latest.current.thread.itemsRef.current, newest = 0): Promise<boolean> => {
+      if (items === saved || items.length === 0) return lastStored;
       saved = items;
       const conversation = [...latest.current.thread.messages.current];
       queued++;
+      let stored = false;
       writing = writing.then(async () => {
         const cost = { ms: 0 };
-        const stored = await saveSession(key, items, conversation, undefined, cost);
+        stored = await saveSession(key, items, conversation, undefined, cost, newest);
         nextAt = performance.now() + cost.ms * busyShare;
         queued--;
         if (!stored && !refused) latest.current.onRefused();
@@ -77,14 +81,15 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
           void save();
         }
       });
-      return writing;
+      lastStored = writing.then(() => stored);
+      return lastStored;
     };
     onThreadChange.current = () => {
       if (!rowStateChanged(saved, latest.current.thread.itemsRef.current)) return;
       if (queued === 0) void save();
       else settledWaiting = true;
     };
-    store.current = save;
+    store.current = (items, newest) => save(items, newest);
     const timer = setInterval(() => {
       if (queued === 0 && performance.now() >= nextAt) void save();
     }, autosaveMs);
@@ -92,7 +97,7 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
     window.addEventListener('pagehide', onPageHide);
     return () => {
       onThreadChange.current = () => {};
-      store.current = async () => {};
+      store.current = async () => false;
       clearInterval(timer);
       window.removeEventListener('pagehide', onPageHide);
       void save();
@@ -101,11 +106,12 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
   useEffect(() => onThreadChange.current(), [thread.items]);
   return useMemo(
     () => ({
-      storeFirst: async (change) => {
+      storeFirst: async (change, newest = 0) => {
         const { thread } = latest.current;
         thread.stage(change);
-        await store.current(thread.itemsRef.current).catch(() => {});
+        const stored = await store.current(thread.itemsRef.current, newest).catch(() => false);
         thread.show();
+        return stored;
       },
     }),
     [],

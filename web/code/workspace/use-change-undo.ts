@@ -3,8 +3,10 @@
 // that the record left pending are settled from their files first.
 import { useCallback, useEffect, useRef } from 'react';
 import { confinePath, errorText } from '../tools/paths';
-import { revertChange } from '../tools/projects';
+import { codeNative } from '../native';
+import { changedMeanwhileText, revertChange } from '../tools/projects';
 import { settledChange, settleInterruptedChanges } from './change-record';
+import { wholeTexts } from './change-span';
 import type { ChangeItem } from './thread-items';
 import type { Autosave } from './use-autosave';
 import { addAppNote, type WorkspaceThread } from './use-thread';
@@ -28,7 +30,16 @@ export function useChangeUndo(options: ChangeUndoOptions): (id: string) => void 
     if (!change || change.revertida || !folder) return;
     undoing.current.add(id);
     try {
-      await revertChange(folder, confinePath(folder, change.caminho), change.antes, change.depois);
+      const path = confinePath(folder, change.caminho);
+      if (change.span) {
+        // A large file's change holds only its changed part: the whole text before is made from
+        // the file, read once, and only while it still holds the whole text after.
+        const texts = await wholeTexts(change, await codeNative.readFile(folder, path));
+        if (texts === null) throw new Error(changedMeanwhileText);
+        await codeNative.writeFile(folder, path, texts.before);
+      } else {
+        await revertChange(folder, path, change.antes, change.depois);
+      }
       addAppNote(thread.messages.current, `a pessoa desfez a tua alteração a ${change.caminho} (o ficheiro voltou ao que estava antes dela).`);
       // Undone, it was written, even when its row was still pending.
       const undone: ChangeItem = { ...settledChange(change), revertida: true };

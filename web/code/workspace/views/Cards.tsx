@@ -8,7 +8,8 @@ import { DiffStat, DiffView, PathLabel } from './DiffView';
 
 export function ChangeRow({ change, busy, onUndo }: { change: ChangeItem; busy: boolean; onUndo(id: string): void }) {
   const [open, setOpen] = useState(false);
-  const diff = useMemo(() => lineDiff(change.antes, change.depois), [change.antes, change.depois]);
+  const from = change.span?.line ?? 0;
+  const diff = useMemo(() => lineDiff(change.antes, change.depois, from), [change.antes, change.depois, from]);
   return (
     <div className="vb-code-change">
       <div className="vb-code-change-row">
@@ -32,7 +33,7 @@ export function ChangeRow({ change, busy, onUndo }: { change: ChangeItem; busy: 
           </button>
         )}
       </div>
-      {open ? <DiffView path={change.caminho} before={change.antes} after={change.depois} noHeading /> : null}
+      {open ? <DiffView path={change.caminho} before={change.antes} after={change.depois} from={from} noHeading /> : null}
     </div>
   );
 }

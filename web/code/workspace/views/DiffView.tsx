@@ -38,12 +38,17 @@ export interface DiffViewProps {
   path: string;
   before: string;
   after: string;
+  // The file's lines before the texts, when they are only the part of the file that changed.
+  from?: number;
   maxLines?: number;
   noHeading?: boolean;
 }
 
-export function DiffView({ path, before, after, maxLines = 60, noHeading = false }: DiffViewProps) {
-  const diff = useMemo(() => lineDiff(before, after), [before, after]);
+// Even "Ver as N linhas" draws no more than these: a page of a million rows would hold the app.
+export const shownLinesLimit = 2_000;
+
+export function DiffView({ path, before, after, from = 0, maxLines = 60, noHeading = false }: DiffViewProps) {
+  const diff = useMemo(() => lineDiff(before, after, from), [before, after, from]);
   const [all, setAll] = useState(false);
   const lineCount = diff.blocos.reduce((sum, block) => sum + block.linhas.length, 0);
   if (diff.semAlteracoes) {
@@ -59,7 +64,8 @@ export function DiffView({ path, before, after, maxLines = 60, noHeading = false
     );
   }
   const long = lineCount > maxLines;
-  const blocks = long && !all ? cutBlocks(diff.blocos, maxLines) : diff.blocos;
+  const cut = long && all && lineCount > shownLinesLimit;
+  const blocks = long ? cutBlocks(diff.blocos, all ? shownLinesLimit : maxLines) : diff.blocos;
   return (
     <div className="vb-code-diff">
       {noHeading ? null : (
@@ -84,6 +90,7 @@ export function DiffView({ path, before, after, maxLines = 60, noHeading = false
           </div>
         ))}
       </div>
+      {cut ? <p className="vb-code-diff-note">Mostram-se só as primeiras {shownLinesLimit} linhas.</p> : null}
       {long ? (
         <button type="button" className="vb-code-link" onClick={() => setAll(!all)}>
           {all ? 'Mostrar menos' : `Ver as ${lineCount} linhas`}

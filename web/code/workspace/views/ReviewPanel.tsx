@@ -64,7 +64,7 @@ export function ReviewPanel(props: ReviewPanelProps) {
           </ul>
           {selected ? (
             <div className="vb-code-review-selected">
-              <DiffView path={selected.caminho} before={selected.antes} after={selected.depois} />
+              <DiffView path={selected.caminho} before={selected.antes} after={selected.depois} from={selected.span?.line} />
               {selected.revertida ? null : (
                 <button type="button" className="vb-code-button" disabled={busy} onClick={() => props.onUndo(selected.id)}>
                   Desfazer alteração
