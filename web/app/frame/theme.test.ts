@@ -11,7 +11,7 @@ afterEach(() => {
 
 describe('applyTheme', () => {
   it('says a choice the native side could not keep only when the user made it', async () => {
-    const notKept = 'Não foi possível guardar o tema neste computador: No space left on device (os error 28)';
+    const notKept = 'Não foi possível guardar o tema neste computador: o disco está cheio. Liberta espaço no disco e tenta novamente.';
     const bridge = installFakeBridge().handle('plugin:app|set_app_theme', () => {
       throw new Error(notKept);
     });
