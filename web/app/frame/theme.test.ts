@@ -22,6 +22,10 @@ describe('applyTheme', () => {
     await settle();
     expect(currentNotices().map((n) => n.message)).toEqual([notKept]);
     expect(document.documentElement.getAttribute('data-theme')).toBe('light');
+    // Said once: the next choice that fails the same way stacks no second notice.
+    applyTheme('dark', true);
+    await settle();
+    expect(currentNotices().map((n) => n.message)).toEqual([notKept]);
     expect(bridge.callsTo('sync_window_chrome')).toEqual([]);
   });
 });
