@@ -17,6 +17,7 @@ const shown = '.vb-code-workspace-slot:not([hidden])';
 const startText = 'Não foi possível ler nem guardar os dados da app neste computador. O que fizeres agora pode não ficar guardado.';
 const unreadableText = 'Não foi possível abrir os dados da app neste computador: a app mostra os da cópia de segurança, mas o que fizeres agora pode não ficar guardado.';
 const restoredText = 'Os dados da app neste computador tinham-se perdido e foram recuperados da cópia de segurança.';
+const copyFailingText = 'Não foi possível guardar a cópia de segurança dos dados da app neste computador.';
 const writeText = 'Não foi possível guardar neste computador o que acabaste de fazer, e esta alteração pode perder-se.';
 const fullAdvice = 'O disco está cheio. Liberta espaço no disco e tenta novamente.';
 const readOnlyAdvice = (folder: string) => `A pasta da app (${folder}) está só de leitura. Verifica as permissões dessa pasta e do disco onde está.`;
@@ -157,8 +158,9 @@ describe('on a full disk', () => {
     rmSync(engineStorage, { recursive: true, force: true });
     app = await start();
     // Whether the engine can still open its files on the full disk varies: the start says that
-    // storage fails, that it shows the copy, or at least that it lost what it held.
-    await notice(startText, unreadableText, restoredText);
+    // storage fails, that it shows the copy, that the copy cannot be written, or at least that it
+    // lost what it held.
+    await notice(startText, unreadableText, copyFailingText, restoredText);
     await quit(app);
     rmSync(engineStorage, { recursive: true, force: true });
 
