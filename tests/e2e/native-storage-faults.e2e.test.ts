@@ -149,8 +149,10 @@ describe('a locked keyring at start', () => {
     app = await startApp();
     const session = app;
     const { until, page } = threadPage(() => session);
-    await until(`document.querySelector('.vb-loading-line')?.textContent`, 'nothing said while the keyring is locked');
-    expect(await page(`document.querySelector('[role="status"][aria-label="A carregar VeboChat"] .vb-loading-line').textContent`)).toBe(lockedLine);
+    await until(
+      `document.querySelector('[role="status"][aria-label="A carregar VeboChat"] .vb-loading-line')?.textContent === ${JSON.stringify(lockedLine)}`,
+      'not said that the app waits for the keyring to be unlocked',
+    );
     await session.browser.waitUntil(async () => answerPrompt(session.env), { timeout: 20_000, interval: 500, timeoutMsg: 'no password prompt' });
     await waitForComposer(session);
     expect(await page(`document.querySelector('.vb-loading-line')`)).toBeNull();
