@@ -40,11 +40,11 @@ async function writeCopy(values: Record<string, string>): Promise<void> {
   db.close();
 }
 
-// Local storage as the engine gives it when it cannot open its file: a write reads back at once,
-// and is gone once the storage process answers.
+// Local storage as the engine gives it when it cannot open or write its file: a write reads back
+// at once, and once the storage process refuses it, everything it showed is gone.
 function storageThatKeepsNothing() {
-  const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, key: string) {
-    queueMicrotask(() => Storage.prototype.removeItem.call(this, key));
+  const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage) {
+    queueMicrotask(() => Storage.prototype.clear.call(this));
   });
   return () => setItem.mockRestore();
 }
@@ -140,12 +140,15 @@ describe('keeping a value', () => {
 
     // The next start: the engine cannot open its file.
     const { keepValue: keepNext, readKept: readNext, restoreKeptValues: restoreNext, told: toldNext } = await fresh({ nextStart: true });
+    // What it still showed before the first write (a read-only folder) is served too.
     localStorage.clear();
+    localStorage.setItem('letra', 'mono');
     const restoreStorage = storageThatKeepsNothing();
     installFakeBridge().handle('storage_problem', () => ({ folder: '/dados/app', advice: null }));
     await restoreNext();
     expect(readNext('vb-draft-nova')).toBe('meio escrito');
     expect(readNext('tema')).toBe('dark');
+    expect(readNext('letra')).toBe('mono');
     // The page writing its empty state, then something new.
     keepNext('vb-draft-nova', null);
     keepNext('tema', 'light');

@@ -137,13 +137,15 @@ async function keepsWhatIsWritten<T>(roundTrip: Promise<T>): Promise<{ keeps: bo
 let gaveUp = false;
 
 async function restore(): Promise<void> {
+  // Read before anything is written: once the engine refuses a write it may drop what it showed.
+  const before = entries(localStorage);
   const { keeps, result } = await keepsWhatIsWritten(readCopy());
   let copied = result;
   if (gaveUp) return;
   if (!keeps) {
     // Not treated as empty: what it still reads is kept beside the copy, which wins, and nothing
     // goes from it into the copy.
-    served = entries(localStorage);
+    served = before;
     for (const [key, value] of copied ?? []) served.set(key, value);
     if (copied === null) reportNothingReadable();
     else reportUnreadable();
