@@ -14,7 +14,9 @@ namespace {
 
 std::filesystem::path choice_file(const std::filesystem::path& data_dir) { return data_dir / "window-theme"; }
 
-Err not_kept(int err) { return Err{std::string(kThemeNotKept) + os_error_text(err)}; }
+Err not_kept(int err, const std::filesystem::path& data_dir) {
+    return Err{std::string(kThemeNotKept) + storage_failure_text(err, data_dir)};
+}
 
 }  // namespace
 
@@ -36,13 +38,13 @@ Result<Done> keep_theme_choice(const std::filesystem::path& data_dir, const std:
     std::error_code ec;
     if (!choice) {
         std::filesystem::remove(choice_file(data_dir), ec);
-        if (ec) return not_kept(ec.value());
-        if (int err = sync_folder(data_dir.string()); err && err != ENOENT) return not_kept(err);
+        if (ec) return not_kept(ec.value(), data_dir);
+        if (int err = sync_folder(data_dir.string()); err && err != ENOENT) return not_kept(err, data_dir);
         return Done{};
     }
     std::filesystem::create_directories(data_dir, ec);
-    if (ec) return not_kept(ec.value());
-    if (int err = write_atomically(choice_file(data_dir).string(), *choice + "\n")) return not_kept(err);
+    if (ec) return not_kept(ec.value(), data_dir);
+    if (int err = write_atomically(choice_file(data_dir).string(), *choice + "\n")) return not_kept(err, data_dir);
     return Done{};
 }
 

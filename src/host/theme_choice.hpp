@@ -25,7 +25,7 @@ inline constexpr const char* kThemeSetAside = "O ficheiro do tema não era um te
 std::optional<std::string> read_theme_choice(const std::filesystem::path& data_dir);
 inline constexpr const char* kThemeNotKept = "Não foi possível guardar o tema neste computador: ";
 
-// Keeps "light" or "dark", or forgets the choice; the failure names the system's error.
+// Keeps "light" or "dark", or forgets the choice; the failure says why and what to do.
 Result<Done> keep_theme_choice(const std::filesystem::path& data_dir, const std::optional<std::string>& choice);
 
 }  // namespace vebo

@@ -6,6 +6,7 @@
 
 #include "code/code_commands.hpp"
 #include "code/fetch_url.hpp"
+#include "host/page_storage.hpp"
 #include "lib/desktop_events.hpp"
 #include "lib/window_chrome.hpp"
 #include "pagina/pagina_commands.hpp"
@@ -63,6 +64,14 @@ const auto kRegistry = std::to_array<Command>({
          return reply(token_set(app, token));
      }},
     {"token_clear", Mode::Async, [](App& app, const Call&, Args&) { return reply(token_clear(app)); }},
+    // The page's storage: why a write into the data folder fails, and a database it cannot open set aside.
+    {"storage_problem", Mode::Sync, [](App& app, const Call&, Args&) { return reply(storage_problem(app)); }},
+    {"storage_set_aside_database", Mode::Sync,
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
+         auto name = a.str("name");
+         ARGS_OR_FAIL;
+         return reply(set_aside_page_database(app, name));
+     }},
     {"sync_window_chrome", Mode::Inline,
      [](App& app, const Call& c, Args&) { return reply(sync_window_chrome(app, c.caller)); }},
     // Async: asking the desktop whether it shows the menu-bar icon waits on the main thread.

@@ -26,10 +26,32 @@ Err take_error(GError* error) {
     return err;
 }
 
+// Whether the item is there and locked, asked without unlocking it: a read would then wait on
+// the desktop's password prompt. Anything that fails here says no; the read itself tells.
+bool item_locked(const std::string& service) {
+    GError* error = nullptr;
+    SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (!secrets) {
+        g_clear_error(&error);
+        return false;
+    }
+    GHashTable* attributes =
+        secret_attributes_build(credential_schema(), "service", service.c_str(), "account", kKeyringAccount, nullptr);
+    GList* items = secret_service_search_sync(secrets, credential_schema(), attributes, SECRET_SEARCH_ALL, nullptr, &error);
+    bool locked = false;
+    for (GList* item = items; item; item = item->next) locked = locked || secret_item_get_locked(SECRET_ITEM(item->data));
+    g_list_free_full(items, g_object_unref);
+    g_hash_table_unref(attributes);
+    g_clear_error(&error);
+    g_object_unref(secrets);
+    return locked;
+}
+
 }  // namespace
 
 // Every operation names the item anew and keeps nothing between calls.
 Result<std::optional<std::string>> Keyring::read() {
+    if (on_locked_ && item_locked(service_)) on_locked_();
     GError* error = nullptr;
     gchar* password = secret_password_lookup_sync(credential_schema(), nullptr, &error, "service", service_.c_str(),
                                                   "account", kKeyringAccount, nullptr);

@@ -10,7 +10,9 @@ namespace vebo {
 Result<json> token_get(App& app) {
     auto path = legacy_path(app);
     if (!path) return Err{path.error()};
-    Keyring keyring(app.settings().identifier);
+    Keyring keyring(app.settings().identifier, [&app] {
+        if (app.emit) app.emit(kKeyringLockedEvent, json(true));
+    });
     auto credential = load(keyring, *path);
     if (!credential) return Err{credential.error()};
     return *credential ? json(**credential) : json(nullptr);

@@ -7,6 +7,9 @@
 
 namespace vebo {
 
+// Told to the page while `token_get` waits for the keyring to be unlocked.
+inline constexpr const char* kKeyringLockedEvent = "vebo://keyring-locked";
+
 Result<json> token_get(App& app);
 Result<json> token_set(App& app, const std::string& token);
 Result<json> token_clear(App& app);

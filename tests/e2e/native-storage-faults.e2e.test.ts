@@ -1,6 +1,6 @@
 // The native side's own files and the keychain on a machine that misbehaves: a damaged list of
-// approved folders at start, a Secret Service out of reach at start, and a theme that cannot be
-// kept. Each is said to the user, and nothing that could still be read is lost.
+// approved folders at start, a Secret Service out of reach or locked at start, and a theme that
+// cannot be kept. Each is said to the user, and nothing that could still be read is lost.
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -112,6 +112,54 @@ describe('a Secret Service out of reach at start', () => {
   });
 });
 
+describe('a locked keyring at start', () => {
+  const lockedLine =
+    'A app está à espera que desbloqueies o porta-chaves do sistema para abrir a tua sessão. Se uma janela te pedir a palavra-passe, escreve-a lá.';
+  const secrets = (env: NodeJS.ProcessEnv, method: string) =>
+    spawnSync(
+      'gdbus',
+      ['call', '--session', '--dest', 'org.freedesktop.secrets', '--object-path', '/org/freedesktop/secrets', '--method', `org.freedesktop.Secret.Service.${method}`, "['/org/freedesktop/secrets/collection/login']"],
+      { env, encoding: 'utf8' },
+    );
+  // The desktop's password prompt, answered as the user would (the run's keyring password).
+  const answerPrompt = (env: NodeJS.ProcessEnv) => {
+    const prompt = spawnSync('xdotool', ['search', '--class', 'gcr-prompter'], { env, encoding: 'utf8' }).stdout.trim().split('\n').pop();
+    if (!prompt) return false;
+    spawnSync('xdotool', ['windowactivate', '--sync', prompt], { env });
+    spawnSync('xdotool', ['type', '--delay', '50', 'test'], { env });
+    spawnSync('xdotool', ['key', 'Return'], { env });
+    return true;
+  };
+  let app: AppSession | undefined;
+
+  afterAll(async () => {
+    if (app) {
+      answerPrompt(app.env);
+      await app.close();
+    }
+  });
+
+  it('says under the logo that it waits for the keyring to be unlocked, and goes on once it is', async () => {
+    const token = await createTestUser(`bloqueado-${Date.now()}@vebochat.test`, 'Porta Bloqueado');
+    const first = await startApp();
+    await signIn(first, token);
+    await first.close();
+    expect(secrets(first.env, 'Lock').status).toBe(0);
+
+    app = await startApp();
+    const session = app;
+    const { until, page } = threadPage(() => session);
+    await until(
+      `document.querySelector('[role="status"][aria-label="A carregar VeboChat"] .vb-loading-line')?.textContent === ${JSON.stringify(lockedLine)}`,
+      'not said that the app waits for the keyring to be unlocked',
+    );
+    await session.browser.waitUntil(async () => answerPrompt(session.env), { timeout: 20_000, interval: 500, timeoutMsg: 'no password prompt' });
+    await waitForComposer(session);
+    expect(await page(`document.querySelector('.vb-loading-line')`)).toBeNull();
+    await session.bridge('token_clear');
+  }, 120_000);
+});
+
 describe('a theme that cannot be kept for the next start', () => {
   let app: AppSession;
   const { until, page } = threadPage(() => app);
@@ -139,7 +187,10 @@ describe('a theme that cannot be kept for the next start', () => {
     await until(`document.querySelector('[role="radio"][aria-label="Escuro"]')`, 'no theme control');
     await page(`document.querySelector('[role="radio"][aria-label="Escuro"]').click()`);
     await until(`${errorToasts}.length > 0`, 'no notice about the theme');
-    expect(await page(errorToasts)).toEqual(['Não foi possível guardar o tema neste computador: Is a directory (os error 21)']);
+    // Why and what to do, naming the folder; no system text.
+    expect(await page(errorToasts)).toEqual([
+      `Não foi possível guardar o tema neste computador: não foi possível escrever na pasta da app (${app.dataDir}). Verifica as permissões dessa pasta e se há espaço livre no disco.`,
+    ]);
     expect(await page(`document.documentElement.getAttribute('data-theme')`)).toBe('dark');
   });
 });

@@ -13,10 +13,14 @@ import { createTestUser, endInstance, reloadPage, signIn, startApp, waitForCompo
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
 // The sidebar of the workspace in front is drawn into the window's rail.
-const startText =
-  'Não foi possível ler nem guardar os dados da app neste computador (o disco pode estar cheio ou a pasta da app só de leitura). O que fizeres agora pode não ficar guardado.';
-const restoredText = 'Os dados da app neste computador não puderam ser lidos e foram recuperados.';
-const writeText = 'Não foi possível guardar neste computador o que acabaste de fazer. A app continua a funcionar, mas esta alteração pode perder-se.';
+// Each storage notice leads with what happened, then says why and what to do.
+const startText = 'Não foi possível ler nem guardar os dados da app neste computador. O que fizeres agora pode não ficar guardado.';
+const unreadableText = 'Não foi possível abrir os dados da app neste computador: a app mostra os da cópia de segurança, mas o que fizeres agora pode não ficar guardado.';
+const restoredText = 'Os dados da app neste computador tinham-se perdido e foram recuperados da cópia de segurança.';
+const copyFailingText = 'Não foi possível guardar a cópia de segurança dos dados da app neste computador.';
+const writeText = 'Não foi possível guardar neste computador o que acabaste de fazer, e esta alteração pode perder-se.';
+const fullAdvice = 'O disco está cheio. Liberta espaço no disco e tenta novamente.';
+const readOnlyAdvice = (folder: string) => `A pasta da app (${folder}) está só de leitura. Verifica as permissões dessa pasta e do disco onde está.`;
 const damagedText = 'Parte do que estava guardado neste computador não pôde ser lida: foi guardada à parte e o resto foi recuperado.';
 const requests = ['pedido um', 'pedido dois', 'pedido três'];
 
@@ -29,8 +33,12 @@ function driving(app: () => AppSession) {
     await until(find, `nothing to click: ${selector} ${text}`);
     await app().browser.execute(`${find}.click()`);
   };
-  const notice = (...texts: string[]) =>
-    until(`[...document.querySelectorAll('.vb-toast > span')].some((e) => ${JSON.stringify(texts)}.includes(e.textContent))`, `no notice: ${texts.join(' | ')}`);
+  // A notice that begins with one of `leads`; answers its whole text.
+  const notice = async (...leads: string[]) => {
+    const find = `[...document.querySelectorAll('.vb-toast > span')].map((e) => e.textContent).find((t) => ${JSON.stringify(leads)}.some((l) => t.startsWith(l)))`;
+    await until(find, `no notice: ${leads.join(' | ')}`);
+    return page<string>(find);
+  };
   const sessionTitles = () => page<string[]>(`[...document.querySelectorAll('.vb-code-session-title')].map((e) => e.textContent).sort()`);
   const openCode = async () => {
     await click('button[aria-label="Code"]');
@@ -141,7 +149,7 @@ describe('on a full disk', () => {
     fillToTheLastByte();
     expect(statfsSync(small).bavail).toBe(0);
     await click('button[aria-label="Ocultar menu lateral"]');
-    await notice(writeText);
+    expect(await notice(writeText)).toBe(`${writeText} ${fullAdvice}`);
     await quit(app);
 
     // The engine, failing to open its local-storage database on the full disk, deleted it in the
@@ -149,9 +157,10 @@ describe('on a full disk', () => {
     const engineStorage = join(small, 'webview/localstorage');
     rmSync(engineStorage, { recursive: true, force: true });
     app = await start();
-    // Whether the copy can still take a small write on the full disk depends on room inside its
-    // database's files: the start says that storage fails, or at least that it lost what it held.
-    await notice(startText, restoredText);
+    // Whether the engine can still open its files on the full disk varies: the start says that
+    // storage fails, that it shows the copy, that the copy cannot be written, or at least that it
+    // lost what it held.
+    await notice(startText, unreadableText, copyFailingText, restoredText);
     await quit(app);
     rmSync(engineStorage, { recursive: true, force: true });
 
@@ -167,12 +176,13 @@ describe('on a full disk', () => {
     await until(`document.querySelector('${shown} .vb-code-thread')?.textContent.includes('Sou o Vebo Code de testes')`, 'the session did not open with its thread');
   }, 300_000);
 
-  it('tells at start on a read-only data folder, says nothing more as writes fail, and loses nothing', async (context) => {
+  it('tells at start on a read-only data folder, shows what was kept, says nothing more as writes fail, and loses nothing', async (context) => {
     if (!mountable) context.skip('a tmpfs cannot be mounted here (the test needs root)');
     if (app) await quit(app);
     app = await start(true);
     await waitForComposer(app);
-    await notice(startText);
+    const said = await notice(startText, unreadableText);
+    expect(said.endsWith(readOnlyAdvice(app.dataDir))).toBe(true);
     // Writes that fail after that are part of what was said: no other notice comes.
     await app.browser.execute(() => {
       const seen = new Set<string>();
@@ -181,10 +191,18 @@ describe('on a full disk', () => {
       note();
       new MutationObserver(note).observe(document.body, { childList: true, subtree: true });
     });
+    // What was kept shows, not the defaults.
+    expect(await page('document.documentElement.dataset.chatFont')).toBe('mono');
     await (await app.browser.$('.vb-composer-input')).setValue('escrito sem onde guardar');
+    // A theme the native side cannot keep either is part of what was said.
+    await app.browser.keys(['Control', ',']);
+    await click('.vb-preferences-nav button', 'Aparência');
+    await click('[role="radio"][aria-label="Escuro"]');
+    await until(`document.documentElement.getAttribute('data-theme') === 'dark'`, 'the theme did not change');
+    await click('.vb-preferences-close');
     await openCode();
     await new Promise((r) => setTimeout(r, 1000));
-    expect(await page('[...window.vbNotices]')).toEqual([startText]);
+    expect(await page('[...window.vbNotices]')).toEqual([said]);
     await quit(app);
 
     app = await start();

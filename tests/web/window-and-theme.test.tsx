@@ -77,7 +77,7 @@ describe('theme', () => {
     });
     expect(() => applyTheme('dark')).not.toThrow();
     expect(root().getAttribute('data-theme')).toBe('dark');
-    await vi.waitFor(() => expect(bridge.calls).toHaveLength(1));
+    await vi.waitFor(() => expect(bridge.callsTo('plugin:app|set_app_theme')).toHaveLength(1));
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(bridge.callsTo('sync_window_chrome')).toEqual([]);
   });

@@ -26,6 +26,22 @@ export const tokenNative = {
   clear: () => invoke<null>('token_clear'),
 };
 
+// Sent while the credential's read waits for the user to unlock the system keyring.
+export const keyringLockedEvent = 'vebo://keyring-locked';
+
+export interface StorageProblem {
+  // The application-data folder, where the engine keeps the page's storage.
+  folder: string;
+  // What the folder shows wrong and what to do, or null when nothing is seen.
+  advice: string | null;
+}
+
+export const storageNative = {
+  problem: () => invoke<StorageProblem>('storage_problem'),
+  // Where the database's damaged files went; null when the engine held none.
+  setAsideDatabase: (name: string) => invoke<string | null>('storage_set_aside_database', { name }),
+};
+
 export const desktopNative = {
   // The path the user chose, or null when they cancelled.
   saveDialog: (options: SaveDialogOptions) => invoke<string | null>('plugin:dialog|save', { options }),

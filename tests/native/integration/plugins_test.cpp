@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "host/gtk/plugins.hpp"
 #include "host/gtk/window_theme.hpp"
 #include "host/gtk/windows.hpp"
+#include "host/os_error.hpp"
 #include "host/theme_choice.hpp"
 #include "host/scopes.hpp"
 #include "lib/desktop_events.hpp"
@@ -253,7 +255,7 @@ TEST_F(Plugins, ThemeChoiceSetsGtkPaintsTheWindowAndIsKeptForTheNextStart) {
         disk.make_read_only();
         auto refused = invoke("app", "set_app_theme", {{"theme", "light"}});
         ASSERT_FALSE(refused.ok());
-        EXPECT_EQ(refused.error(), std::string(kThemeNotKept) + "Read-only file system (os error 30)");
+        EXPECT_EQ(refused.error(), std::string(kThemeNotKept) + storage_failure_text(EROFS, disk.dir()));
         EXPECT_FALSE(prefers_dark());
         app->set_data_dir(data);
     }

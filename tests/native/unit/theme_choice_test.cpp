@@ -69,7 +69,8 @@ TEST(ThemeChoice, AFolderThatCannotBeWrittenAnswersAnError) {
     for (const std::optional<std::string>& choice : {std::optional<std::string>("light"), std::optional<std::string>()}) {
         auto kept = keep_theme_choice(disk.dir(), choice);
         ASSERT_FALSE(kept.ok());
-        EXPECT_EQ(kept.error(), std::string(kThemeNotKept) + "Read-only file system (os error 30)");
+        EXPECT_EQ(kept.error(), std::string(kThemeNotKept) + "a pasta da app (" + disk.dir().string() +
+                                    ") está só de leitura. Verifica as permissões dessa pasta e do disco onde está.");
         EXPECT_EQ(read_theme_choice(disk.dir()), "dark");
     }
 }

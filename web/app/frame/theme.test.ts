@@ -11,7 +11,7 @@ afterEach(() => {
 
 describe('applyTheme', () => {
   it('says a choice the native side could not keep only when the user made it', async () => {
-    const notKept = 'Não foi possível guardar o tema neste computador: No space left on device (os error 28)';
+    const notKept = 'Não foi possível guardar o tema neste computador: o disco está cheio. Liberta espaço no disco e tenta novamente.';
     const bridge = installFakeBridge().handle('plugin:app|set_app_theme', () => {
       throw new Error(notKept);
     });
@@ -22,6 +22,10 @@ describe('applyTheme', () => {
     await settle();
     expect(currentNotices().map((n) => n.message)).toEqual([notKept]);
     expect(document.documentElement.getAttribute('data-theme')).toBe('light');
+    // Said once: the next choice that fails the same way stacks no second notice.
+    applyTheme('dark', true);
+    await settle();
+    expect(currentNotices().map((n) => n.message)).toEqual([notKept]);
     expect(bridge.callsTo('sync_window_chrome')).toEqual([]);
   });
 });

@@ -1,7 +1,7 @@
 import { NativeCommandError } from '../bridge';
 import { desktopNative } from '../native';
 import { keepValue, readKept } from '../storage/kept-values';
-import { toast } from '../ui/toast';
+import { reportNativeWriteFailure } from '../storage/storage-notices';
 
 export type ThemeChoice = 'light' | 'dark' | 'system';
 
@@ -14,7 +14,8 @@ export function readTheme(): ThemeChoice {
 
 // Puts the choice on the document at once, stores it, and tells the native window; a failure of
 // storage (told once) or of the native calls changes nothing the user sees. When the user chose
-// (`fromUser`), a choice the native side could not keep for the next start is said in its words.
+// (`fromUser`), a choice the native side could not keep for the next start is said in its words,
+// unless storage failing was said already (one notice, not two stacked).
 export function applyTheme(choice: ThemeChoice, fromUser = false): void {
   const root = document.documentElement;
   if (choice === 'system') root.removeAttribute('data-theme');
@@ -24,7 +25,7 @@ export function applyTheme(choice: ThemeChoice, fromUser = false): void {
   desktopNative.setAppTheme(choice === 'system' ? null : choice).then(
     () => desktopNative.syncWindowChrome().catch(() => {}),
     (error: unknown) => {
-      if (fromUser && error instanceof NativeCommandError && error.message !== '') toast.error(error.message);
+      if (fromUser && error instanceof NativeCommandError && error.message !== '') reportNativeWriteFailure(error.message);
     },
   );
 }

@@ -74,7 +74,7 @@ export function AppRoot() {
   };
   useSignedInMark(!session.tokenLoading && token !== null && transport !== null && account.ready && !account.offline);
 
-  if (session.tokenLoading) return <LoadingScreen />;
+  if (session.tokenLoading) return <LoadingScreen line={session.keyringWait} />;
   if (!token || !transport) return <DesktopSignIn onAuthed={session.onAuthed} notice={session.tokenReadError} />;
   if (!account.ready) return <LoadingScreen />;
   if (account.offline) return <OfflineCard serverUrl={serverUrl} failure={account.failure} onRetry={account.retry} />;

@@ -1,6 +1,7 @@
 import { BrandSymbol } from '../brand-marks';
 
-export function LoadingScreen() {
+// `line`: what the start is waiting for, when it waits long enough to say so.
+export function LoadingScreen({ line = null }: { line?: string | null }) {
   return (
     <div
       role="status"
@@ -8,7 +9,10 @@ export function LoadingScreen() {
       className="grid place-items-center bg-background"
       style={{ minHeight: '100dvh' }}
     >
-      <BrandSymbol size={88} />
+      <div className="grid justify-items-center gap-5">
+        <BrandSymbol size={88} />
+        {line && <p className="vb-loading-line max-w-md px-6 text-center text-sm text-muted-foreground">{line}</p>}
+      </div>
     </div>
   );
 }

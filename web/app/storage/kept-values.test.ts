@@ -1,12 +1,52 @@
 import 'fake-indexeddb/auto';
+import { IDBFactory } from 'fake-indexeddb';
 import { describe, expect, it, vi } from 'vitest';
+import { installFakeBridge } from '../../test/fake-bridge';
 
-// The notices are told once per run: each test loads the modules afresh.
-async function fresh() {
+// The notices are told once per run: each test loads the modules afresh, on an empty copy
+// unless it is the next start of the same computer.
+async function fresh({ nextStart = false } = {}) {
   vi.resetModules();
+  if (!nextStart) globalThis.indexedDB = new IDBFactory();
   const { toast } = await import('../ui/toast');
-  const told = vi.spyOn(toast, 'error').mockImplementation(() => {});
+  const told = vi.spyOn(toast, 'lasting').mockImplementation(() => {});
   return { ...(await import('./kept-values')), ...(await import('./storage-notices')), told };
+}
+
+// The copy's values as stored in IndexedDB, the start's write check left out.
+async function copyHolds(): Promise<Record<string, unknown>> {
+  const db = await new Promise<IDBDatabase>((done) => {
+    const request = indexedDB.open('vebochat-guardado', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('valores');
+    request.onsuccess = () => done(request.result);
+  });
+  const store = db.transaction('valores').objectStore('valores');
+  const [keys, values] = await Promise.all(
+    [store.getAllKeys(), store.getAll()].map((r) => new Promise<unknown[]>((done) => (r.onsuccess = () => done(r.result as unknown[])))),
+  );
+  db.close();
+  return Object.fromEntries(keys.map((key, k) => [key, values[k]]).filter(([key]) => key !== 'vebochat.sonda'));
+}
+
+async function writeCopy(values: Record<string, string>): Promise<void> {
+  const db = await new Promise<IDBDatabase>((done) => {
+    const request = indexedDB.open('vebochat-guardado', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('valores');
+    request.onsuccess = () => done(request.result);
+  });
+  const transaction = db.transaction('valores', 'readwrite');
+  for (const [key, value] of Object.entries(values)) transaction.objectStore('valores').put(value, key);
+  await new Promise((done) => (transaction.oncomplete = done));
+  db.close();
+}
+
+// Local storage as the engine gives it when it cannot open or write its file: a write reads back
+// at once, and once the storage process refuses it, everything it showed is gone.
+function storageThatKeepsNothing() {
+  const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage) {
+    queueMicrotask(() => Storage.prototype.clear.call(this));
+  });
+  return () => setItem.mockRestore();
 }
 
 const asideValues = () => Object.keys(localStorage).filter((key) => key.includes('.danificado-')).map((key) => [key.split('.danificado-')[0], localStorage.getItem(key)]);
@@ -46,7 +86,7 @@ describe('reading a kept JSON value', () => {
 
 describe('keeping a value', () => {
   it('is false and told once when storage throws, or stores nothing and throws nothing', async () => {
-    const { keepValue, storageWriteText, told } = await fresh();
+    const { keepValue, storageWriteText, checkFolderText, told } = await fresh();
     expect(keepValue('a', '1')).toBe(true);
     // A full disk: the write is taken without a word and nothing reads back.
     vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {});
@@ -55,7 +95,8 @@ describe('keeping a value', () => {
       throw new DOMException('cheio', 'QuotaExceededError');
     });
     expect(keepValue('c', '3')).toBe(false);
-    expect(told.mock.calls).toEqual([[storageWriteText]]);
+    // What to do, naming the folder the native side reads.
+    await vi.waitFor(() => expect(told.mock.calls).toEqual([[`${storageWriteText} ${checkFolderText(null)}`]]));
   });
 
   it('comes back from its copy when local storage lost everything, and the copy follows what local storage holds', async () => {
@@ -90,14 +131,77 @@ describe('keeping a value', () => {
     expect(told.mock.calls).toEqual([[storageRestoredText]]);
   });
 
-  it('tells at start when the copy cannot be opened, and then says nothing more of writes', async () => {
-    const { keepValue, restoreKeptValues, storageStartText, told } = await fresh();
+  it('serves the copy for the run when local storage keeps nothing, and lets no removal reach it', async () => {
+    const { keepValue, restoreKeptValues, storageUnreadableText, told } = await fresh();
+    await restoreKeptValues();
+    keepValue('vb-draft-nova', 'meio escrito');
+    keepValue('tema', 'dark');
+    await vi.waitFor(async () => expect(await copyHolds()).toEqual({ 'vb-draft-nova': 'meio escrito', tema: 'dark' }));
+
+    // The next start: the engine cannot open its file.
+    const { keepValue: keepNext, readKept: readNext, restoreKeptValues: restoreNext, told: toldNext } = await fresh({ nextStart: true });
+    // What it still showed before the first write (a read-only folder) is served too.
+    localStorage.clear();
+    localStorage.setItem('letra', 'mono');
+    const restoreStorage = storageThatKeepsNothing();
+    installFakeBridge().handle('storage_problem', () => ({ folder: '/dados/app', advice: null }));
+    await restoreNext();
+    expect(readNext('vb-draft-nova')).toBe('meio escrito');
+    expect(readNext('tema')).toBe('dark');
+    expect(readNext('letra')).toBe('mono');
+    // The page writing its empty state, then something new.
+    keepNext('vb-draft-nova', null);
+    keepNext('tema', 'light');
+    expect(readNext('vb-draft-nova')).toBeNull();
+    await vi.waitFor(async () => expect(await copyHolds()).toEqual({ 'vb-draft-nova': 'meio escrito', tema: 'light' }));
+    await vi.waitFor(() =>
+      expect(toldNext.mock.calls).toEqual([
+        [`${storageUnreadableText} Verifica as permissões da pasta da app (/dados/app) e se há espaço livre no disco.`],
+      ]),
+    );
+    restoreStorage();
+    expect(told).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['damaged: set aside and made anew', '/dados/app/webview-damaged/8E87.damaged-1', 'rebuilt'],
+    ['refused by the native side (the disk is at fault)', null, 'failing'],
+  ])('a copy that cannot be opened while local storage works: %s', async (_name, aside, outcome) => {
+    const { restoreKeptValues, copyRebuiltText, copyFailingText, told } = await fresh();
+    localStorage.setItem('tema', 'dark');
+    await writeCopy({ antigo: 'x' });
+    const open = vi.spyOn(indexedDB, 'open').mockImplementationOnce(() => {
+      throw new DOMException('Unable to open database file on disk', 'UnknownError');
+    });
+    const bridge = installFakeBridge()
+      .handle('storage_set_aside_database', () => {
+        // The damaged files moved away: the engine opens a new database.
+        if (aside) globalThis.indexedDB = new IDBFactory();
+        return aside;
+      })
+      .handle('storage_problem', () => ({ folder: '/dados/app', advice: 'o disco está cheio. Liberta espaço no disco e tenta novamente.' }));
+    await restoreKeptValues();
+    expect(bridge.callsTo('storage_set_aside_database')).toEqual([{ name: 'vebochat-guardado' }]);
+    open.mockRestore();
+    if (outcome === 'rebuilt') {
+      // Made anew at this start from what local storage holds.
+      expect(await copyHolds()).toEqual({ tema: 'dark' });
+      await vi.waitFor(() => expect(told.mock.calls).toEqual([[copyRebuiltText(aside!)]]));
+    } else {
+      await vi.waitFor(() =>
+        expect(told.mock.calls).toEqual([[`${copyFailingText} O disco está cheio. Liberta espaço no disco e tenta novamente.`]]),
+      );
+    }
+  });
+
+  it('tells at start when neither local storage nor the copy can be used, and then says nothing more of writes', async () => {
+    const { keepValue, restoreKeptValues, storageStartText, checkFolderText, told } = await fresh();
     vi.spyOn(indexedDB, 'open').mockImplementation(() => {
       throw new DOMException('só de leitura', 'UnknownError');
     });
+    storageThatKeepsNothing();
     await restoreKeptValues();
-    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {});
     keepValue('a', '1');
-    expect(told.mock.calls).toEqual([[storageStartText]]);
+    await vi.waitFor(() => expect(told.mock.calls).toEqual([[`${storageStartText} ${checkFolderText(null)}`]]));
   });
 });

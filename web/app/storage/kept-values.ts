@@ -3,10 +3,30 @@
 // write is checked where its failure shows: a throw, a value that does not read back (a full
 // disk stores nothing and throws nothing), or the copy's transaction failing. A failure is told
 // once, and the page goes on with what it holds.
-import { copyValue, restoreCopies } from './kept-copy';
-import { reportDamagedValue, reportRestored, reportStorageAtStart, reportWriteFailure } from './storage-notices';
+//
+// Local storage that the engine cannot open (its file damaged or replaced, a read-only folder)
+// still reads back a value just written, until the engine's refusal arrives and empties it. The
+// start writes a marker, waits for the storage process to answer, and reads the marker again:
+// when it is gone, local storage is not used for the run. Values are then served from memory,
+// filled from the copy; only new values reach the copy, since a removal there may be the page
+// writing the empty state it was shown.
+import { copyValue, probeKey, readCopy, setAsideCopy, syncCopy } from './kept-copy';
+import {
+  reportCopyFailing,
+  reportCopyRebuilt,
+  reportDamagedValue,
+  reportNothingReadable,
+  reportRestored,
+  reportStorageAtStart,
+  reportUnreadable,
+  reportWriteFailure,
+} from './storage-notices';
+
+// Set for the run when local storage does not keep what is written.
+let served: Map<string, string> | null = null;
 
 export function readKept(key: string): string | null {
+  if (served) return served.get(key) ?? null;
   try {
     return localStorage.getItem(key);
   } catch {
@@ -16,6 +36,14 @@ export function readKept(key: string): string | null {
 
 // Stores `value` under `key` (null removes it). False, and told, when storage refused it.
 export function keepValue(key: string, value: string | null): boolean {
+  if (served) {
+    if (value === null) served.delete(key);
+    else {
+      served.set(key, value);
+      void copyValue(key, value, reportWriteFailure);
+    }
+    return true;
+  }
   let stored = false;
   try {
     if (value === null) localStorage.removeItem(key);
@@ -71,32 +99,89 @@ export function readKeptList(key: string): unknown[] {
   return read.state === 'read' && Array.isArray(read.value) ? read.value : [];
 }
 
-// At start, before anything reads a kept value: what local storage lost comes back from the copy,
-// and a storage that cannot be read or written, or lost what it held, is told at once. Never
-// waits longer than `limitMs`.
-export async function restoreKeptValues(limitMs = 3000): Promise<void> {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const late = new Promise<{ sound: boolean; restored: boolean }>((done) => {
-    timer = setTimeout(() => done({ sound: false, restored: false }), limitMs);
-  });
-  let outcome = { sound: false, restored: false };
-  try {
-    outcome = await Promise.race([restoreCopies(localStorage), late]);
-    outcome.sound &&= probeLocalStorage();
-  } catch {
-    outcome.sound = false;
-  } finally {
-    clearTimeout(timer);
+// How long the engine may take to refuse a write when the copy gives no round trip to wait on.
+const refusalWaitMs = 300;
+
+function entries(storage: Storage): Map<string, string> {
+  const found = new Map<string, string>();
+  for (let k = 0; k < storage.length; k++) {
+    const key = storage.key(k);
+    const value = key === null ? null : storage.getItem(key);
+    if (key !== null && value !== null && key !== probeKey) found.set(key, value);
   }
-  if (!outcome.sound) reportStorageAtStart();
+  return found;
+}
+
+// Whether local storage kept the marker through the engine's answer: `roundTrip` is a request
+// to the same storage process, which answers after it has answered the marker's write.
+async function keepsWhatIsWritten<T>(roundTrip: Promise<T>): Promise<{ keeps: boolean; result: T }> {
+  const marker = `${Date.now()}-${Math.random()}`;
+  try {
+    localStorage.setItem(probeKey, marker);
+  } catch {
+    return { keeps: false, result: await roundTrip };
+  }
+  const result = await roundTrip;
+  if (result === null) await new Promise((r) => setTimeout(r, refusalWaitMs));
+  let keeps = false;
+  try {
+    keeps = localStorage.getItem(probeKey) === marker;
+    localStorage.removeItem(probeKey);
+  } catch {
+    keeps = false;
+  }
+  return { keeps, result };
+}
+
+// Set once the start stopped waiting: a check that answers later changes nothing.
+let gaveUp = false;
+
+async function restore(): Promise<void> {
+  // Read before anything is written: once the engine refuses a write it may drop what it showed.
+  const before = entries(localStorage);
+  const { keeps, result } = await keepsWhatIsWritten(readCopy());
+  let copied = result;
+  if (gaveUp) return;
+  if (!keeps) {
+    // Not treated as empty: what it still reads is kept beside the copy, which wins, and nothing
+    // goes from it into the copy.
+    served = before;
+    for (const [key, value] of copied ?? []) served.set(key, value);
+    if (copied === null) reportNothingReadable();
+    else reportUnreadable();
+    return;
+  }
+  let rebuilt: string | null = null;
+  if (copied === null) {
+    rebuilt = await setAsideCopy();
+    copied = rebuilt === null ? null : await readCopy();
+  }
+  if (copied === null) {
+    reportCopyFailing();
+    return;
+  }
+  const outcome = await syncCopy(localStorage, copied);
+  if (!outcome.sound) reportCopyFailing();
+  else if (rebuilt !== null) reportCopyRebuilt(rebuilt);
   else if (outcome.restored) reportRestored();
 }
 
-function probeLocalStorage(): boolean {
-  const key = 'vebochat.sonda';
-  const value = String(Date.now());
-  localStorage.setItem(key, value);
-  const readBack = localStorage.getItem(key) === value;
-  localStorage.removeItem(key);
-  return readBack;
+// At start, before anything reads a kept value: what local storage lost comes back from the copy,
+// a copy the engine cannot open is made anew, and storage that cannot be read or written is told
+// at once. Never waits longer than `limitMs`.
+export async function restoreKeptValues(limitMs = 3000): Promise<void> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<'late'>((done) => {
+    timer = setTimeout(() => done('late'), limitMs);
+  });
+  try {
+    if ((await Promise.race([restore(), late])) === 'late') {
+      gaveUp = true;
+      reportStorageAtStart();
+    }
+  } catch {
+    reportStorageAtStart();
+  } finally {
+    clearTimeout(timer);
+  }
 }

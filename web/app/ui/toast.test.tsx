@@ -59,6 +59,17 @@ describe('Toasts', () => {
     expect(screen.queryByRole('status')).toBeNull();
   });
 
+  it('keeps a lasting notice until it is closed', () => {
+    vi.useFakeTimers();
+    render(<Toasts />);
+    act(() => toast.lasting('O disco está cheio.'));
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(document.querySelector('.vb-toast-error:not([data-a-sair])')?.textContent).toBe('O disco está cheio.×');
+    fireEvent.click(screen.getByRole('button', { name: 'Fechar aviso' }));
+    expect(document.querySelector('.vb-toast[data-a-sair]')?.textContent).toBe('O disco está cheio.×');
+    vi.useRealTimers();
+  });
+
   it('closes a notice at once from its close button', () => {
     render(<Toasts />);
     act(() => toast.info('Copiado.'));

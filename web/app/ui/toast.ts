@@ -17,10 +17,11 @@ function publish(list: Notice[]): void {
   for (const listener of listeners) listener(notices);
 }
 
-function add(message: string, tone: NoticeTone): void {
+// A lasting notice stays until the user closes it.
+function add(message: string, tone: NoticeTone, lasting = false): void {
   const id = nextId++;
   publish([...notices, { id, message, tone }]);
-  setTimeout(() => dismissNotice(id), lifetimeMs[tone]);
+  if (!lasting) setTimeout(() => dismissNotice(id), lifetimeMs[tone]);
 }
 
 export function dismissNotice(id: number): void {
@@ -40,6 +41,8 @@ export function subscribeNotices(listener: (list: Notice[]) => void): () => void
 export const toast = {
   error: (message: string) => add(message, 'error'),
   info: (message: string) => add(message, 'info'),
+  // For what the user must act on (storage failing them): it waits to be read and closed.
+  lasting: (message: string) => add(message, 'error', true),
 };
 
 // Runs an optimistic change's request; when it fails, undoes the change and says so.
