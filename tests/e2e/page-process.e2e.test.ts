@@ -131,7 +131,7 @@ describe('the main window when its page stops answering', () => {
 
   // Freezes the page with the test build's signal, then presses a key in the window, as a user
   // would: the engine measures the page's answer from an input it passed on.
-  async function freeze(signal: 'SIGUSR1' | 'SIGUSR2'): Promise<string> {
+  async function freeze(signal: 'SIGHUP' | 'SIGUSR2'): Promise<string> {
     const main = mainWindowOf(app.env);
     process.kill(pid, signal);
     await pause(300);
@@ -161,7 +161,7 @@ describe('the main window when its page stops answering', () => {
       { timeout: 15_000, timeoutMsg: 'the draft was never stored' },
     );
     await mark(app);
-    const offer = await freeze('SIGUSR1');
+    const offer = await freeze('SIGHUP');
     typeInto(offer, 'alt+r');
     await waitFor(() => app.log().includes('lost its web process (it was ended on request); loading the page again'), 10_000, 'the page was not reloaded');
     await freshPageAfterLoss(app);
@@ -179,7 +179,7 @@ describe('the main window when its page stops answering', () => {
   it('offers again after the reload, and quitting leaves no web process behind', async () => {
     const processes = webProcesses(pid);
     expect(processes.length).toBeGreaterThan(0);
-    const offer = await freeze('SIGUSR1');
+    const offer = await freeze('SIGHUP');
     // Ctrl+Q is the app's own key, which the frozen page never sees.
     typeInto(offer, 'ctrl+q');
     await waitFor(() => !running(pid) || undefined, 10_000, 'the app did not quit');

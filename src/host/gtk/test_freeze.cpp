@@ -27,8 +27,10 @@ gboolean on_freeze_a_while(gpointer view) {
 
 }  // namespace
 
+// Not SIGUSR1: the engine's script runtime in this process suspends its threads with it, and a
+// handler of ours there leaves its collector waiting for good.
 void freeze_page_on_signals(WebKitWebView* view) {
-    g_unix_signal_add(SIGUSR1, on_freeze, view);
+    g_unix_signal_add(SIGHUP, on_freeze, view);
     g_unix_signal_add(SIGUSR2, on_freeze_a_while, view);
 }
 

@@ -1,5 +1,5 @@
 // Test builds only (VEBO_TEST_HOOKS): signals that freeze the main window's page as a runaway
-// script, layout or decode would, by keeping its thread busy. SIGUSR1 freezes it for good;
+// script, layout or decode would, by keeping its thread busy. SIGHUP freezes it for good;
 // SIGUSR2 for 20 seconds, after which it answers again.
 #pragma once
 
