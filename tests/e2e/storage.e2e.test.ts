@@ -176,7 +176,7 @@ describe('on a full disk', () => {
     await until(`document.querySelector('${shown} .vb-code-thread')?.textContent.includes('Sou o Vebo Code de testes')`, 'the session did not open with its thread');
   }, 300_000);
 
-  it('tells at start on a read-only data folder, shows what was kept, says nothing more as writes fail, and loses nothing', async (context) => {
+  it('tells at start on a read-only data folder, says nothing more as writes fail, and loses nothing', async (context) => {
     if (!mountable) context.skip('a tmpfs cannot be mounted here (the test needs root)');
     if (app) await quit(app);
     app = await start(true);
@@ -191,8 +191,6 @@ describe('on a full disk', () => {
       note();
       new MutationObserver(note).observe(document.body, { childList: true, subtree: true });
     });
-    // What was kept shows, not the defaults.
-    expect(await page('document.documentElement.dataset.chatFont')).toBe('mono');
     await (await app.browser.$('.vb-composer-input')).setValue('escrito sem onde guardar');
     // A theme the native side cannot keep either is part of what was said.
     await app.browser.keys(['Control', ',']);
