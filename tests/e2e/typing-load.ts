@@ -27,6 +27,7 @@ const frameMs = 17;
 const composer = '.vb-composer-input';
 const plain = '#vb-bench-plain';
 
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? Number.NaN;
 const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
 // Words of lower-case letters: no key that sends, and none that xdotool must map specially.
@@ -63,8 +64,30 @@ async function prepare(app: AppSession, field: string, expected: string): Promis
         element.dispatchEvent(new Event('input', { bubbles: true }));
       }
       const target = document.querySelector<HTMLTextAreaElement>(focus)!;
-      const bench = { doneAt: 0 };
+      const bench = { doneAt: 0, handling: [] as number[], frames: [] as number[] };
       (window as unknown as { vbBench: typeof bench }).vbBench = bench;
+      // The page's own work per key: from the first listener of the key's input event (the
+      // window's, capturing) to the last (the window's, bubbling), React's render included.
+      let began = 0;
+      const begin = (event: Event) => {
+        if (event.target === target) began = performance.now();
+      };
+      const end = (event: Event) => {
+        if (event.target === target && began) bench.handling.push(performance.now() - began);
+      };
+      window.addEventListener('input', begin, true);
+      window.addEventListener('input', end);
+      let lastFrame = 0;
+      const frame = (at: number) => {
+        if (lastFrame) bench.frames.push(at - lastFrame);
+        lastFrame = at;
+        if (!bench.doneAt) requestAnimationFrame(frame);
+        else {
+          window.removeEventListener('input', begin, true);
+          window.removeEventListener('input', end);
+        }
+      };
+      requestAnimationFrame(frame);
       // Every key in: the last character is on screen at the next frame (whether each key
       // landed where it should is read afterwards).
       const onInput = () => {
@@ -83,6 +106,9 @@ async function prepare(app: AppSession, field: string, expected: string): Promis
 
 interface Lag {
   ms: number;
+  // Medians: the page's handling of a key's input event, and the time between frames.
+  handlingMs: number;
+  frameMs: number;
   stray: number;
   whole: boolean;
 }
@@ -111,6 +137,8 @@ async function typeRun(app: AppSession, appWindow: string, field: string, typed:
   const state = await app.browser.execute(
     (s: string, other: string) => ({
       doneAt: (window as unknown as { vbBench: { doneAt: number } }).vbBench.doneAt,
+      handling: (window as unknown as { vbBench: { handling: number[] } }).vbBench.handling,
+      frames: (window as unknown as { vbBench: { frames: number[] } }).vbBench.frames,
       value: document.querySelector<HTMLTextAreaElement>(s)!.value,
       otherValue: document.querySelector<HTMLTextAreaElement>(other)!.value,
     }),
@@ -121,7 +149,13 @@ async function typeRun(app: AppSession, appWindow: string, field: string, typed:
     const at = [...typed].findIndex((c, k) => state.value[k] !== c);
     console.log(`  ${field} differs from the keys from character ${at}: ${JSON.stringify(state.value.slice(Math.max(0, at - 10), at + 30))}`);
   }
-  return { ms: state.doneAt > 0 ? state.doneAt - lastKeyAt : Number.NaN, stray: state.otherValue.length, whole: state.value === typed };
+  return {
+    ms: state.doneAt > 0 ? state.doneAt - lastKeyAt : Number.NaN,
+    handlingMs: median(state.handling),
+    frameMs: median(state.frames),
+    stray: state.otherValue.length,
+    whole: state.value === typed,
+  };
 }
 
 function startBusy(count: number): ChildProcess[] {
@@ -204,7 +238,9 @@ try {
       console.log(
         `run ${run + 1} (${keys} keys, ${busyCount} busy processes, load ${load}): last key to last character, composer ${lags[composer].ms} ms, ` +
           `plain text area ${lags[plain].ms} ms (${ratio.toFixed(2)}×); composer whole ${lags[composer].whole}, ` +
-          `keys in the plain area after the click ${lags[composer].stray}; plain whole ${lags[plain].whole}`,
+          `keys in the plain area after the click ${lags[composer].stray}; plain whole ${lags[plain].whole}; ` +
+          `median handling of a key composer ${lags[composer].handlingMs.toFixed(1)} ms, plain ${lags[plain].handlingMs.toFixed(1)} ms; ` +
+          `median frame composer ${lags[composer].frameMs.toFixed(1)} ms, plain ${lags[plain].frameMs.toFixed(1)} ms`,
       );
     } finally {
       stopBusy(busy);

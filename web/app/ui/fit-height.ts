@@ -2,7 +2,7 @@
 // only when the height its text needs changes, and the box is never set back to one row to be
 // measured: that lays the whole page out twice at every key, which a busy machine cannot keep up
 // with. A text that may need less room than before is measured on a hidden copy instead.
-import { useLayoutEffect, useRef, type RefObject } from 'react';
+import { useCallback, useLayoutEffect, useRef, type RefObject } from 'react';
 
 // Whether `text` is `before` with one run of characters put in somewhere (typing, a paste):
 // such a text never needs less room, so growing is all there is to check.
@@ -65,12 +65,13 @@ export function fitHeight(area: HTMLTextAreaElement, before: string, text: strin
   if (area.style.overflowY !== overflow) area.style.overflowY = overflow;
 }
 
-// Fits `field` to its text before a change of it is painted: once a frame, however many keys
-// that frame takes in, so a page behind on its keys does not lay itself out at each of them.
-export function useFitHeight(field: RefObject<HTMLTextAreaElement | null>, text: string, tallest: number): void {
+// Fits `field` to its text on the next frame, once a frame however many changes that frame takes
+// in, so a page behind on its keys does not lay itself out at each of them. Answers the function
+// that asks for a fit, for a field whose changes are not rendered.
+export function useFitHeightOnRequest(field: RefObject<HTMLTextAreaElement | null>, tallest: number): () => void {
   const fitted = useRef('');
   const frame = useRef(0);
-  useLayoutEffect(() => {
+  const request = useCallback(() => {
     if (frame.current) return;
     frame.current = requestAnimationFrame(() => {
       frame.current = 0;
@@ -79,7 +80,7 @@ export function useFitHeight(field: RefObject<HTMLTextAreaElement | null>, text:
       fitHeight(area, fitted.current, area.value, tallest);
       fitted.current = area.value;
     });
-  }, [field, text, tallest]);
+  }, [field, tallest]);
   useLayoutEffect(() => {
     const area = field.current;
     return () => {
@@ -88,4 +89,11 @@ export function useFitHeight(field: RefObject<HTMLTextAreaElement | null>, text:
       if (area) copies.get(area)?.remove();
     };
   }, [field]);
+  return request;
+}
+
+// Fits `field` to `text` before a change of it is painted.
+export function useFitHeight(field: RefObject<HTMLTextAreaElement | null>, text: string, tallest: number): void {
+  const request = useFitHeightOnRequest(field, tallest);
+  useLayoutEffect(request, [request, text]);
 }

@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { Profiler } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { TransportProvider } from '../../app/providers';
 import { FakeService, FakeTransport, jsonResponse } from '../../test/fake-service';
@@ -57,6 +58,37 @@ describe('unsent text', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+
+  it('renders nothing at a key unless what the composer shows from the text changes', async () => {
+    let commits = 0;
+    render(
+      <TransportProvider transport={new FakeTransport(new FakeService())}>
+        <Profiler id="composer" onRender={() => commits++}>
+          <Composer onSend={vi.fn()} onStop={vi.fn()} streaming={false} supportsVision draftKey="c1" />
+        </Profiler>
+      </TransportProvider>,
+    );
+    const box = screen.getByRole('textbox') as HTMLTextAreaElement;
+    const type = (text: string) => fireEvent.change(box, { target: { value: text } });
+    const send = () => screen.getByRole('button', { name: /enviar/i }) as HTMLButtonElement;
+    type('a');
+    expect(send().disabled).toBe(false);
+    const before = commits;
+    for (let k = 2; k <= 40; k++) type('a'.repeat(k));
+    expect(commits).toBe(before);
+    // A blank text, a short "/…" and a long text again: each changes what is shown.
+    type('   ');
+    expect(send().disabled).toBe(true);
+    type('/re');
+    expect(screen.getByText('/resumir')).toBeTruthy();
+    const long = '/re e mais texto que não é um comando';
+    type(long);
+    await waitFor(() => expect(screen.queryByText('/resumir')).toBeNull());
+    const settled = commits;
+    for (let k = 1; k <= 40; k++) type(long + 'b'.repeat(k));
+    expect(commits).toBe(settled);
+    expect(send().disabled).toBe(false);
   });
 
   it('keeps drafts per account; those kept before go to the first account that signs in', () => {

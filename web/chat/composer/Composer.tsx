@@ -63,13 +63,19 @@ export function Composer({
   onDevolvida,
 }: ComposerProps) {
   const { sendShortcut } = useDisplayPreferences();
-  const [text, setText] = useDraft(draftKey);
+  const { field, setField, refit, takeFocus, placeCaretSoon } = useComposerField(inputRef);
+  const draft = useDraft(draftKey, field, refit);
+  const setText = draft.set;
   const [error, setError] = useState<string | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const files = useAttachmentUploads({ conversationId, supportsVision, onError: setError });
   const drop = useFileDrop((dropped) => void files.addFiles(dropped));
   const dictation = useComposerDictation((heard) => setText((was) => (was ? `${was} ${heard}` : heard)));
-  const { setField, takeFocus, fillIn } = useComposerField(text, setText, inputRef);
+  // Replaces the text and places the caret on the next frame; answers the frame's handle.
+  const fillIn = (template: string) => {
+    setText(template);
+    return placeCaretSoon(template);
+  };
 
   useTextFromOutside({
     preencher,
@@ -85,7 +91,8 @@ export function Composer({
 
   const { attachments, uploading } = files;
   const { send, sending, nothingToSend } = useComposerSend({
-    text,
+    text: draft.current,
+    blank: draft.blank,
     setText,
     files,
     onSend,
@@ -95,7 +102,7 @@ export function Composer({
     takeFocus,
   });
 
-  const matches = slashMatches(text);
+  const matches = slashMatches(draft.slash);
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     if (matches.length > 0 && (event.key === 'Tab' || event.key === 'Enter') && !event.nativeEvent.isComposing) {
@@ -141,11 +148,10 @@ export function Composer({
           ref={setField}
           className="vb-composer-input"
           rows={1}
-          value={text}
           placeholder={imageMode ? 'Descreve a imagem que queres criar…' : placeholder}
           aria-label={imageMode ? 'Descreve a imagem' : placeholder}
           disabled={sending}
-          onChange={(event) => setText(event.target.value)}
+          onChange={(event) => draft.typed(event.target.value)}
           onKeyDown={onKeyDown}
           onPaste={onPaste}
         />

@@ -24,10 +24,14 @@ export const slashCommands: readonly SlashCommand[] = [
 
 const longestTyped = 24;
 
-// The commands that the typed text can still become; none unless it is a short, single-line "/…".
+// The text if it could still become a command (a short, single-line "/…"), else "": all that the
+// slash menu needs from a draft, found without scanning a long one.
+export function slashCandidate(text: string): string {
+  return text.length > longestTyped || !text.startsWith('/') || text.includes('\n') ? '' : text;
+}
+
+// The commands that the typed text can still become.
 export function slashMatches(text: string): SlashCommand[] {
-  // The length first: a long draft is not scanned at every key.
-  if (text.length > longestTyped || !text.startsWith('/') || text.includes('\n')) return [];
-  const typed = text.toLowerCase();
-  return slashCommands.filter((command) => command.cmd.startsWith(typed));
+  const typed = slashCandidate(text).toLowerCase();
+  return typed ? slashCommands.filter((command) => command.cmd.startsWith(typed)) : [];
 }

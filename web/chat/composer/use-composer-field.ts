@@ -1,5 +1,5 @@
-import { useCallback, useEffect, useRef, type Dispatch, type RefObject, type SetStateAction } from 'react';
-import { useFitHeight } from '../../app/ui/fit-height';
+import { useCallback, useEffect, useRef, type RefObject } from 'react';
+import { useFitHeightOnRequest } from '../../app/ui/fit-height';
 
 const tallest = 200;
 
@@ -16,16 +16,12 @@ function placeCaret(field: HTMLTextAreaElement, text: string): void {
   else field.setSelectionRange(text.length, text.length);
 }
 
-// The composer's text area: it grows with its text up to a height, takes the focus where the
-// pointer is a fine one, and places the caret in a text put into it.
-export function useComposerField(
-  text: string,
-  setText: Dispatch<SetStateAction<string>>,
-  inputRef: RefObject<HTMLTextAreaElement | null> | undefined,
-) {
+// The composer's text area: it grows with its text up to a height (`refit` after each change),
+// takes the focus where the pointer is a fine one, and places the caret in a text put into it.
+export function useComposerField(inputRef: RefObject<HTMLTextAreaElement | null> | undefined) {
   const field = useRef<HTMLTextAreaElement | null>(null);
 
-  useFitHeight(field, text, tallest);
+  const refit = useFitHeightOnRequest(field, tallest);
 
   const takeFocus = useCallback(() => {
     if (finePointer()) field.current?.focus();
@@ -41,13 +37,11 @@ export function useComposerField(
     [inputRef],
   );
 
-  // Replaces the text and places the caret on the next frame; answers the frame's handle.
-  const fillIn = (template: string) => {
-    setText(template);
-    return requestAnimationFrame(() => {
-      if (field.current) placeCaret(field.current, template);
+  // Places the caret in `text`, just put into the box, on the next frame; answers the frame's handle.
+  const placeCaretSoon = (text: string) =>
+    requestAnimationFrame(() => {
+      if (field.current) placeCaret(field.current, text);
     });
-  };
 
-  return { setField, takeFocus, fillIn };
+  return { field, setField, refit, takeFocus, placeCaretSoon };
 }

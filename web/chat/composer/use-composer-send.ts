@@ -5,7 +5,9 @@ import { writeDraft } from './drafts';
 import type { useAttachmentUploads } from './use-attachment-uploads';
 
 export interface ComposerSendOptions {
-  text: string;
+  // The text in the box at the moment of sending, and whether it holds only blanks.
+  text(): string;
+  blank: boolean;
   setText(text: string): void;
   files: Pick<ReturnType<typeof useAttachmentUploads>, 'attachments' | 'uploading' | 'clearSent'>;
   onSend(text: string, attachments: Attachment[]): void | Promise<unknown>;
@@ -18,13 +20,11 @@ export interface ComposerSendOptions {
 // Sending the composer's text and attachments, one send at a time. The draft is cleared as the
 // send starts and written back if it fails; a send that answers a promise keeps the box
 // disabled until it settles.
-export function useComposerSend({ text, setText, files, onSend, draftKey, imageMode, setError, takeFocus }: ComposerSendOptions) {
+export function useComposerSend({ text, blank, setText, files, onSend, draftKey, imageMode, setError, takeFocus }: ComposerSendOptions) {
   const [sending, setSending] = useState(false);
   const sendingRef = useRef(false);
   const { attachments, uploading } = files;
-  // Whether the text holds anything but blanks, found at its first such character rather than
-  // by trimming the whole draft at every key.
-  const nothingToSend = !/\S/.test(text) && attachments.length === 0;
+  const nothingToSend = blank && attachments.length === 0;
 
   const send = async () => {
     if (sendingRef.current) return;
@@ -34,7 +34,7 @@ export function useComposerSend({ text, setText, files, onSend, draftKey, imageM
       return;
     }
     const sent = attachments;
-    const trimmed = text.trim();
+    const trimmed = text().trim();
     if (draftKey) writeDraft(draftKey, '');
     sendingRef.current = true;
     try {

@@ -1,33 +1,75 @@
-import { useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject, type SetStateAction } from 'react';
 import { readDraft, storeWaitingDraft, writeDraft, writeDraftSoon } from './drafts';
+import { slashCandidate } from './slash-commands';
 
-// The composer's text, kept per conversation under `draftKey`. Typing is stored once it pauses;
-// a cleared box, another conversation and the composer going away are stored at once.
-export function useDraft(draftKey: string | undefined): [string, Dispatch<SetStateAction<string>>] {
-  const [text, setText] = useState('');
+export interface DraftText {
+  // The text in the box now (not as of the last render).
+  current(): string;
+  // Puts a text into the box from code.
+  set(next: SetStateAction<string>): void;
+  // The box's own change: a key, a paste, a cut.
+  typed(text: string): void;
+  // What the composer draws from the text: whether it holds only blanks, and a short "/…" text.
+  blank: boolean;
+  slash: string;
+}
 
-  // A draft key seen for the first time fills an empty box with what was stored under it.
-  const [draftKeySeen, setDraftKeySeen] = useState<string | undefined | null>(null);
-  if (draftKeySeen !== draftKey) {
-    setDraftKeySeen(draftKey);
-    if (!text && draftKey) {
-      const stored = readDraft(draftKey);
-      if (stored) setText(stored);
-    }
-  }
-
-  // Text in the box follows the open conversation: stored under the new key as well, while the
-  // one left keeps what was typed in it.
+// The composer's text, kept per conversation under `draftKey`. The text lives in the box itself
+// and a key renders nothing unless what the composer draws from it changes: a controlled text
+// area re-renders, and rewrites its default text with the whole draft, at every key, which a busy
+// machine cannot keep up with. Typing is stored once it pauses; a cleared box, another
+// conversation and the composer going away are stored at once. `changed` follows every change.
+export function useDraft(draftKey: string | undefined, field: RefObject<HTMLTextAreaElement | null>, changed: () => void): DraftText {
+  const text = useRef('');
+  const [blank, setBlank] = useState(true);
+  const [slash, setSlash] = useState('');
+  // The key the box's text is stored under; none while there is no draft key.
   const storedUnder = useRef<string | undefined>(undefined);
-  useEffect(() => {
-    if (!draftKey) return;
-    if (storedUnder.current !== draftKey) {
-      if (storedUnder.current) storeWaitingDraft(storedUnder.current);
-      storedUnder.current = draftKey;
-      if (text !== (readDraft(draftKey) ?? '')) writeDraft(draftKey, text);
-    } else if (text === '') writeDraft(draftKey, text);
-    else writeDraftSoon(draftKey, text);
-  }, [text, draftKey]);
+  const keyNow = useRef(draftKey);
+
+  const show = useCallback(
+    (value: string) => {
+      text.current = value;
+      setBlank(!/\S/.test(value));
+      setSlash(slashCandidate(value));
+      changed();
+    },
+    [changed],
+  );
+
+  const typed = useCallback(
+    (value: string) => {
+      show(value);
+      const key = keyNow.current;
+      if (!key || storedUnder.current !== key) return;
+      if (value === '') writeDraft(key, value);
+      else writeDraftSoon(key, value);
+    },
+    [show],
+  );
+
+  const set = useCallback(
+    (next: SetStateAction<string>) => {
+      const value = typeof next === 'function' ? next(text.current) : next;
+      if (field.current) field.current.value = value;
+      typed(value);
+    },
+    [field, typed],
+  );
+
+  // A new draft key fills an empty box with what was stored under it; text in the box follows
+  // the open conversation: stored under the new key as well, while the one left keeps its own.
+  useLayoutEffect(() => {
+    keyNow.current = draftKey;
+    if (!draftKey || storedUnder.current === draftKey) return;
+    if (storedUnder.current) storeWaitingDraft(storedUnder.current);
+    storedUnder.current = draftKey;
+    const stored = readDraft(draftKey) ?? '';
+    if (!text.current) {
+      if (stored && field.current) field.current.value = stored;
+      if (stored) show(stored);
+    } else if (text.current !== stored) writeDraft(draftKey, text.current);
+  }, [draftKey, show]);
 
   useEffect(
     () => () => {
@@ -36,5 +78,6 @@ export function useDraft(draftKey: string | undefined): [string, Dispatch<SetSta
     [],
   );
 
-  return [text, setText];
+  const current = useCallback(() => text.current, []);
+  return { current, set, typed, blank, slash };
 }
