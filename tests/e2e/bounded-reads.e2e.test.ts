@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { codePage, startWithProject } from './code-project';
+import { codePage, startInProject } from './code-project';
 import { appPid, control, serviceUrl, startApp, type AppSession } from './harness';
 import { readProc } from './web-process';
 
@@ -67,10 +67,7 @@ describe('a project memory far too large', () => {
     writeFileSync(join(project, 'VEBO.md'), '');
     truncateSync(join(project, 'VEBO.md'), 100 * mb);  // nothing on the disk
     spawnSync('git', ['init', '-q', '-b', 'trabalho'], { cwd: project });
-    app = await startWithProject(project, { email: 'memoria@vebochat.test', name: 'Rosa Memória' });
-    await click('button[aria-label="Code"]');
-    await click(`${shown} .vb-code-project-button`, 'loja');
-    await until(`document.querySelector('${shown} .vb-code-folder-button')?.textContent.includes('${project.split('/').at(-1)}')`, 'the session did not open');
+    app = await startInProject(project, { email: 'memoria@vebochat.test', name: 'Rosa Memória' });
   }, 120_000);
 
   afterAll(async () => {

@@ -6,7 +6,7 @@ import { mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, writeFile
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { codePage, startWithProject } from './code-project';
+import { codePage, startInProject } from './code-project';
 import { appPid, control, restartApp, waitForComposer, type AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
@@ -56,10 +56,7 @@ describe('the change rows of a code session', () => {
     project = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-e2e-changes-')));
     writeFileSync(join(project, 'nota.txt'), before);
     spawnSync('git', ['init', '-q', '-b', 'trabalho'], { cwd: project });
-    app = await startWithProject(project, { email: 'mudancas@vebochat.test', name: 'Rui Mudanças' });
-    await click('button[aria-label="Code"]');
-    await click(`${shown} .vb-code-project-button`, 'loja');
-    await until(`document.querySelector('${shown} .vb-code-folder-button')?.textContent.includes('${project.split('/').at(-1)}')`, 'the session did not open');
+    app = await startInProject(project, { email: 'mudancas@vebochat.test', name: 'Rui Mudanças' });
   }, 120_000);
 
   afterAll(async () => {

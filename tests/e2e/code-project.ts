@@ -1,7 +1,7 @@
 // A code project the app already knows, for the code workspace's end-to-end tests: the folder is
 // among the approved ones before the app starts, and listed as a recent project named "loja".
 import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { createTestUser, reloadPage, signIn, startApp, waitForComposer, type AppSession } from './harness';
 
 export async function startWithProject(project: string, user: { email: string; name: string }): Promise<AppSession> {
@@ -46,4 +46,15 @@ export function codePage(current: () => AppSession) {
     );
   };
   return { until, click };
+}
+
+// The app started with the project, with a session on it open in the code workspace.
+export async function startInProject(project: string, user: { email: string; name: string }): Promise<AppSession> {
+  const app = await startWithProject(project, user);
+  const { until, click } = codePage(() => app);
+  const shown = '.vb-code-workspace-slot:not([hidden])';
+  await click('button[aria-label="Code"]');
+  await click(`${shown} .vb-code-project-button`, 'loja');
+  await until(`document.querySelector('${shown} .vb-code-folder-button')?.textContent.includes('${basename(project)}')`, 'the session did not open');
+  return app;
 }
