@@ -12,8 +12,8 @@ export interface SmallDisk {
   folder: string;
   // False where a tmpfs cannot be mounted: the test is then skipped.
   mounted: boolean;
-  // Starts the app with its data folder on the small disk.
-  start(): Promise<AppSession>;
+  // Starts the app with its data folder on the small disk, mounted read-only if asked.
+  start(readOnly?: boolean): Promise<AppSession>;
   // Ends the app, then takes the small disk away from its HOME before that is removed.
   quit(app: AppSession): Promise<void>;
   fill(): void;
@@ -28,12 +28,13 @@ export function smallDisk(size = '40m'): SmallDisk {
   return {
     folder,
     mounted,
-    start: () =>
+    start: (readOnly = false) =>
       startApp({
         prepare: (dataDir) => {
           mkdirSync(dataDir, { recursive: true });
           const bound = run('mount', '--bind', folder, dataDir);
           if (bound.status !== 0) throw new Error(`mount --bind: ${bound.stderr}`);
+          if (readOnly && run('mount', '-o', 'remount,bind,ro', dataDir).status !== 0) throw new Error('the data folder could not be made read-only');
         },
       }),
     async quit(app) {

@@ -3,13 +3,13 @@
 // the draft and the display preference are all back), then mounted read-only (one notice, nothing
 // lost), and a session list whose stored value was cut short (listed again from the records, the
 // damaged copy kept, a notice).
-import { spawnSync } from 'node:child_process';
-import { closeSync, mkdirSync, mkdtempSync, openSync, realpathSync, rmSync, statfsSync, writeFileSync, writeSync } from 'node:fs';
+import { mkdtempSync, realpathSync, rmSync, statfsSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startWithProject } from './code-project';
-import { createTestUser, endInstance, reloadPage, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { smallDisk, type SmallDisk } from './small-disk';
+import { createTestUser, reloadPage, signIn, waitForComposer, type AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
 // The sidebar of the workspace in front is drawn into the window's rail.
@@ -66,60 +66,28 @@ function driving(app: () => AppSession) {
   return { until, page, click, notice, openCode, makeSessions, listedSessions };
 }
 
-const run = (command: string, ...args: string[]) => spawnSync(command, args, { encoding: 'utf8' });
-
 describe('on a full disk', () => {
-  let small = '';
-  let mountable = false;
+  let disk: SmallDisk;
   let app: AppSession | undefined;
   const project = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-e2e-storage-')));
   const { until, page, click, notice, openCode, makeSessions, listedSessions } = driving(() => app!);
 
   beforeAll(() => {
-    small = mkdtempSync(join(tmpdir(), 'vebo-e2e-small-'));
-    mountable = run('mount', '-t', 'tmpfs', '-o', 'size=40m,mode=0700', 'tmpfs', small).status === 0;
-    if (mountable) writeFileSync(join(small, 'code-roots.json'), JSON.stringify([project]), { mode: 0o600 });
+    disk = smallDisk();
+    if (disk.mounted) writeFileSync(join(disk.folder, 'code-roots.json'), JSON.stringify([project]), { mode: 0o600 });
   });
   afterAll(async () => {
     if (app) await quit(app);
-    if (mountable) run('umount', '-l', small);
-    rmSync(small, { recursive: true, force: true });
+    disk.remove();
     rmSync(project, { recursive: true, force: true });
   });
 
   // Each start gets a private HOME whose data folder is the small file system.
-  const start = (readOnly = false) =>
-    startApp({
-      prepare: (dataDir) => {
-        mkdirSync(dataDir, { recursive: true });
-        const bound = run('mount', '--bind', small, dataDir);
-        if (bound.status !== 0) throw new Error(`mount --bind: ${bound.stderr}`);
-        if (readOnly && run('mount', '-o', 'remount,bind,ro', dataDir).status !== 0) throw new Error('the data folder could not be made read-only');
-      },
-    });
-  // Ends the app, then takes the small file system away from its HOME before that is removed.
-  async function quit(session: AppSession) {
-    await session.browser.deleteSession().catch(() => {});
-    await endInstance(session.env);
-    await new Promise((r) => setTimeout(r, 1000));
-    run('umount', '-l', session.dataDir);
-    await session.close();
-  }
-  function fillToTheLastByte() {
-    const fd = openSync(join(small, 'enchimento'), 'w');
-    for (const size of [1 << 20, 4096, 1]) {
-      const block = Buffer.alloc(size, 1);
-      try {
-        for (;;) writeSync(fd, block);
-      } catch (error) {
-        if ((error as NodeJS.ErrnoException).code !== 'ENOSPC') throw error;
-      }
-    }
-    closeSync(fd);
-  }
+  const start = (readOnly = false) => disk.start(readOnly);
+  const quit = (session: AppSession) => disk.quit(session);
 
   it('says when the disk fills, tells at start that storage failed, and once space is freed lists every session and brings back the draft and the font', async (context) => {
-    if (!mountable) context.skip('a tmpfs cannot be mounted here (the test needs root)');
+    if (!disk.mounted) context.skip('a tmpfs cannot be mounted here (the test needs root)');
     const token = await createTestUser('disco@vebochat.test', 'Rita Disco');
     app = await start();
     await signIn(app, token);
@@ -146,15 +114,15 @@ describe('on a full disk', () => {
     await new Promise((r) => setTimeout(r, 500));
 
     // The disk fills while the app runs: the next thing it cannot store is told.
-    fillToTheLastByte();
-    expect(statfsSync(small).bavail).toBe(0);
+    disk.fill();
+    expect(statfsSync(disk.folder).bavail).toBe(0);
     await click('button[aria-label="Ocultar menu lateral"]');
     expect(await notice(writeText)).toBe(`${writeText} ${fullAdvice}`);
     await quit(app);
 
     // The engine, failing to open its local-storage database on the full disk, deleted it in the
     // runs measured here, though not in every one: gone it is, so the starts below rely on the copy.
-    const engineStorage = join(small, 'webview/localstorage');
+    const engineStorage = join(disk.folder, 'webview/localstorage');
     rmSync(engineStorage, { recursive: true, force: true });
     app = await start();
     // Whether the engine can still open its files on the full disk varies: the start says that
@@ -164,7 +132,7 @@ describe('on a full disk', () => {
     await quit(app);
     rmSync(engineStorage, { recursive: true, force: true });
 
-    rmSync(join(small, 'enchimento'));
+    disk.unfill();
     app = await start();
     await notice(restoredText);
     await waitForComposer(app);
@@ -177,7 +145,7 @@ describe('on a full disk', () => {
   }, 300_000);
 
   it('tells at start on a read-only data folder, says nothing more as writes fail, and loses nothing', async (context) => {
-    if (!mountable) context.skip('a tmpfs cannot be mounted here (the test needs root)');
+    if (!disk.mounted) context.skip('a tmpfs cannot be mounted here (the test needs root)');
     if (app) await quit(app);
     app = await start(true);
     await waitForComposer(app);
