@@ -5,6 +5,7 @@
 // previews. The longest pause of the page's timers is printed for docs/performance.md.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { appPid, createTestUser, signIn, startApp, type AppSession } from './harness';
+import { pauseWatch } from './page-checks';
 import { idle, lastReply, threadPage } from './thread';
 import { pssMiB, webProcesses } from './web-process';
 
@@ -33,18 +34,8 @@ describe('the canvas preview of sources that cost without bound', () => {
     await until(`${canvas}`, 'the canvas did not open');
   }
 
-  // The longest pause of a 25 ms timer from now until `stop` is read, in ms.
-  const startProbe = () =>
-    app.browser.execute(() => {
-      const probe = { longest: 0, last: performance.now() };
-      (window as unknown as { probe: typeof probe }).probe = probe;
-      setInterval(() => {
-        const now = performance.now();
-        probe.longest = Math.max(probe.longest, now - probe.last);
-        probe.last = now;
-      }, 25);
-    });
-  const longestPause = () => page<number>('Math.round(window.probe.longest)');
+  // The longest pause of a 25 ms timer, from the last start on, in ms.
+  const { start: startProbe, longest: longestPause } = pauseWatch(() => app, 25);
   const settle = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
   // Types a source into the editor and shows its preview, in one task, as a paste followed by a

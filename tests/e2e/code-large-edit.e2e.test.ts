@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { codePage, startWithProject } from './code-project';
 import { appPid, control, type AppSession } from './harness';
+import { pauseWatch } from './page-checks';
 import { pssMiB, readProc } from './web-process';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
@@ -47,16 +48,8 @@ describe('an approved one-line edit of a 20 MB file', () => {
     await click(`${shown} .vb-code-project-button`, 'loja');
     await until(`!document.querySelector('${shown} .vb-code-composer-input')?.disabled`, 'the session did not open');
 
-    // The page's longest gap between ticks of a 50 ms timer, from here on.
-    await app.browser.execute(() => {
-      const watch = { longest: 0, last: performance.now() };
-      (window as unknown as { vbStall: typeof watch }).vbStall = watch;
-      setInterval(() => {
-        const now = performance.now();
-        watch.longest = Math.max(watch.longest, now - watch.last);
-        watch.last = now;
-      }, 50);
-    });
+    const stall = pauseWatch(() => app, 50);
+    await stall.start();
     const pid = appPid(app.env);
     const start = treeMiB(pid);
     let peak = start;
@@ -91,8 +84,7 @@ describe('an approved one-line edit of a 20 MB file', () => {
     } finally {
       clearInterval(sampler);
     }
-    const longest = (await app.browser.execute('return window.vbStall.longest')) as number;
-    console.log(`20 MB edit: longest page stall ${Math.round(longest)} ms; app processes ${Math.round(start)} → peak ${Math.round(peak)} → after ${Math.round(treeMiB(pid))} MiB`);
+    console.log(`20 MB edit: longest page stall ${await stall.longest()} ms; app processes ${Math.round(start)} → peak ${Math.round(peak)} → after ${Math.round(treeMiB(pid))} MiB`);
     expect(peak - start).toBeLessThan(700);
   }, 300_000);
 });

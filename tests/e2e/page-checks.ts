@@ -25,3 +25,20 @@ export function pageChecks(current: () => AppSession) {
   };
   return { page, pageText, until, click, switchToWork };
 }
+
+// The page's longest pause between ticks of a timer of `tickMs`, from the last `start` on, in
+// whole ms: how long the page stopped answering.
+export function pauseWatch(current: () => AppSession, tickMs: number) {
+  const start = () =>
+    current().browser.execute((tick: number) => {
+      const watch = { longest: 0, last: performance.now() };
+      (window as unknown as { vbPauseWatch: typeof watch }).vbPauseWatch = watch;
+      setInterval(() => {
+        const now = performance.now();
+        watch.longest = Math.max(watch.longest, now - watch.last);
+        watch.last = now;
+      }, tick);
+    }, tickMs);
+  const longest = async () => Math.round((await current().browser.execute('return window.vbPauseWatch.longest')) as number);
+  return { start, longest };
+}
