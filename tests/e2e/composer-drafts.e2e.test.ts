@@ -6,7 +6,8 @@ import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { appPid, createTestUser, endInstance, eventually, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { mainWindowOf, typeInto, xdotool } from './desktop-host';
+import { appPid, createTestUser, endInstance, eventually, instanceRunning, onElement, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
 
 const input = '.vb-composer-input';
 const backspace = '\uE003';
@@ -121,5 +122,42 @@ describe('the chat composer', () => {
     }
     await waitForComposer(app);
     await eventually(() => composerValue(app)).toBe(draft);
+  });
+});
+
+// Quitting stores what the page still holds: the keys typed just before Ctrl+Q, which the pause
+// before a draft is stored has not yet let through; a page that cannot answer holds nothing up.
+describe('quitting right after typing', () => {
+  let app: AppSession;
+
+  beforeAll(async () => {
+    const token = await createTestUser(`rascunhos-sair-${Date.now()}@vebochat.test`, 'Sara Sair');
+    app = await startApp();
+    await signIn(app, token);
+  });
+  afterAll(async () => {
+    if (app) await closeApp(app);
+  });
+
+  const quitsWithin = async (ms: number) => eventually(async () => instanceRunning(app.env), ms).toBe(false);
+
+  it('brings back whole a draft typed up to the moment of Ctrl+Q', async () => {
+    await onElement(app.browser, input, (field) => field.click());
+    const draft = 'escrito ate ao instante de sair';
+    // Real keys 30 ms apart, Ctrl+Q the last of them: the draft's pause has not ended.
+    const keys = [...draft].map((c) => (c === ' ' ? 'space' : c));
+    xdotool('windowactivate', '--sync', mainWindowOf(app.env), 'key', '--delay', '30', ...keys, 'ctrl+q');
+    await quitsWithin(10_000);
+    app = await restartApp(app);
+    await waitForComposer(app);
+    await eventually(() => composerValue(app)).toBe(draft);
+  });
+
+  it('quits at once all the same when the page is frozen', async () => {
+    const window = mainWindowOf(app.env);
+    process.kill(appPid(app.env), 'SIGHUP');
+    await pause(300);
+    typeInto(window, 'ctrl+q');
+    await quitsWithin(5_000);
   });
 });

@@ -6,8 +6,10 @@
 //   invoke(cmd, args) posts { cmd, args } and answers with the envelope's value:
 //     { ok: value } → value, { bytes: base64 } → Uint8Array, { err: text } → rejects with Error(text).
 //   Byte arrays inside args travel as { bytes: base64 }; a Channel travels as { __channel: id }.
-//   The native side calls window.__vebo.deliver(id, message) for channels and
-//   window.__vebo.emit(event, payload) for events, which this module installs when it loads.
+//   The native side calls window.__vebo.deliver(id, message) for channels,
+//   window.__vebo.emit(event, payload) for events, and window.__vebo.prepareQuit() before the app
+//   quits, waiting (within a bound of its own) for the promise it answers; this module installs
+//   them when it loads.
 
 import { base64ToBytes, bytesToBase64 } from './base64';
 
@@ -17,7 +19,7 @@ declare global {
   interface Window {
     // Set by the native host in the top frame before any script of ours runs.
     __veboDesktop?: boolean;
-    __vebo?: { deliver(id: number, message: unknown): void; emit(event: string, payload: unknown): void };
+    __vebo?: { deliver(id: number, message: unknown): void; emit(event: string, payload: unknown): void; prepareQuit(): Promise<null> };
   }
 }
 
@@ -186,4 +188,19 @@ function emit(event: string, payload: unknown): void {
   }
 }
 
-if (typeof window !== 'undefined') window.__vebo = { deliver, emit };
+// What the page does before the app quits (stores what it still holds), each step until it
+// settles; the app quits once all have, or when its bound runs out.
+const quitSteps = new Set<() => Promise<unknown>>();
+
+// Adds a step to what runs before the app quits; answers the function that takes it away.
+export function beforeQuit(step: () => Promise<unknown>): () => void {
+  quitSteps.add(step);
+  return () => quitSteps.delete(step);
+}
+
+async function prepareQuit(): Promise<null> {
+  await Promise.allSettled([...quitSteps].map((step) => Promise.resolve().then(step)));
+  return null;
+}
+
+if (typeof window !== 'undefined') window.__vebo = { deliver, emit, prepareQuit };

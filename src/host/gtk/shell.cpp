@@ -16,6 +16,7 @@
 #include "host/gtk/page_downloads.hpp"
 #include "host/gtk/page_memory.hpp"
 #include "host/gtk/page_process.hpp"
+#include "host/gtk/page_quit.hpp"
 #include "host/gtk/scheme.hpp"
 #include "host/gtk/window_frame.hpp"
 #include "host/gtk/window_theme.hpp"
@@ -42,6 +43,7 @@ struct Shell {
     bool failed = false;
     int exit_code = 0;
     bool restart = false;
+    bool quitting = false;  // asked to quit; waiting for the page to store what it holds
 };
 
 std::string start_url() { return std::string(kAppOrigin) + "/"; }
@@ -250,6 +252,15 @@ void run_event(Shell* shell, RunEvent event) {
     if (shell->options.on_run_event) shell->options.on_run_event(*shell->app, event);
 }
 
+// Every orderly quit (Ctrl+Q, "Sair", a close that quits, a restart) first lets the page store
+// what it holds; a request while one waits is the same quit.
+void quit_after_the_page(Shell* shell, std::function<void()> quit) {
+    if (shell->quitting) return;
+    shell->quitting = true;
+    auto entry = window_by_label(shell->manifest->main_window.label);
+    quit_after_page(page_before_quit(entry ? entry->view : nullptr), kPageQuitBound, std::move(quit));
+}
+
 void on_startup(GApplication* gapp, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     // Hiding the only window must not end the process.
@@ -319,15 +330,19 @@ int run_shell(App& app, Builder& builder, const Manifest& manifest, ShellOptions
 
     app.exit = [&app](int code) {
         app.runtime().post_main([code] {
-            shell.exit_code = code;
-            run_event(&shell, RunEvent::ExitRequested);
-            g_application_quit(G_APPLICATION(shell.gtk_app));
+            quit_after_the_page(&shell, [code] {
+                shell.exit_code = code;
+                run_event(&shell, RunEvent::ExitRequested);
+                g_application_quit(G_APPLICATION(shell.gtk_app));
+            });
         });
     };
     app.restart = [&app] {
         app.runtime().post_main([] {
-            shell.restart = true;
-            g_application_quit(G_APPLICATION(shell.gtk_app));
+            quit_after_the_page(&shell, [] {
+                shell.restart = true;
+                g_application_quit(G_APPLICATION(shell.gtk_app));
+            });
         });
     };
     app.emit = [&app](const std::string& event, const json& payload) {

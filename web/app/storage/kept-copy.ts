@@ -39,12 +39,25 @@ async function flush(onFailure: () => void): Promise<void> {
   }
 }
 
+// Copies being written, until each is written or has failed.
+const writing = new Set<Promise<void>>();
+
 // Copies a kept value (null: its removal); `onFailure` when the copy could not be written.
 export function copyValue(key: string, value: string | null, onFailure: () => void): Promise<void> {
   if (factory() === null) return Promise.resolve();
   pending.set(key, value);
-  flushing ??= flush(onFailure);
+  if (!flushing) {
+    const started = flush(onFailure);
+    writing.add(started);
+    void started.finally(() => writing.delete(started));
+    flushing = started;
+  }
   return flushing;
+}
+
+// Settles once every copy asked for so far is written or has failed.
+export async function copiesWritten(): Promise<void> {
+  await Promise.allSettled([...writing]);
 }
 
 // The copy's values; null when it cannot be opened or read (damaged, or storage failing).

@@ -4,6 +4,7 @@
 // once: the app may be quit right after it shows, and a record without it would offer an undone
 // change's undo again. A refusal is told once, until a save succeeds.
 import { useEffect, useMemo, useRef } from 'react';
+import { storeWithWaiting } from '../../app/storage/kept-after-pause';
 import { saveSession } from './session-store';
 import type { ThreadItem } from './thread-items';
 import type { WorkspaceThread } from './use-thread';
@@ -95,7 +96,9 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
     }, autosaveMs);
     const onPageHide = () => void save();
     window.addEventListener('pagehide', onPageHide);
+    const stopStoringWithWaiting = storeWithWaiting(() => save());
     return () => {
+      stopStoringWithWaiting();
       onThreadChange.current = () => {};
       store.current = async () => false;
       clearInterval(timer);

@@ -1,0 +1,24 @@
+// Quitting lets the main page store what it still holds (a draft typed a moment before Ctrl+Q)
+// before its process ends: the page is asked, and the quit goes on at its answer or once a bound
+// has passed, whichever comes first, so a frozen or lost page never holds it up. Main thread.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace vebo {
+
+struct PageBeforeQuit {
+    // Asks the page to store what it holds; calls `answered` when it has, or cannot (no page).
+    std::function<void(std::function<void()> answered)> ask;
+    // Calls `due` once `wait` has passed.
+    std::function<void(std::chrono::milliseconds wait, std::function<void()> due)> after;
+};
+
+// Ample for a busy page to write a draft and its copy, and still short for a quit to wait.
+inline constexpr std::chrono::milliseconds kPageQuitBound{1000};
+
+// Runs `quit` once: at the page's answer, or when `bound` has passed.
+void quit_after_page(const PageBeforeQuit& page, std::chrono::milliseconds bound, std::function<void()> quit);
+
+}  // namespace vebo

@@ -1,0 +1,64 @@
+// The quit waits for the page's answer, within its bound, and happens once whatever comes first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/quit_after_page.hpp"
+
+using namespace vebo;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A page and a timer that act when the test says: "answer", "bound".
+struct FakePage {
+    bool answers_at_once = false;
+    std::function<void()> answered;
+    std::function<void()> due;
+    std::chrono::milliseconds waited{0};
+    PageBeforeQuit page() {
+        return {[this](std::function<void()> done) {
+                    if (answers_at_once) done();
+                    else answered = std::move(done);
+                },
+                [this](std::chrono::milliseconds wait, std::function<void()> fire) {
+                    waited = wait;
+                    due = std::move(fire);
+                }};
+    }
+    void act(const std::string& what) {
+        if (what == "answer" && answered) answered();
+        if (what == "bound" && due) due();
+    }
+};
+
+TEST(QuitAfterPage, QuitsOnceAtTheAnswerOrTheBoundWhicheverComesFirst) {
+    struct Row {
+        const char* name;
+        bool answers_at_once;
+        std::vector<std::string> events;
+        std::vector<int> quits_after;  // quits counted before any event, then after each
+    };
+    const std::vector<Row> rows = {
+        {"the page answers in time", false, {"answer", "bound"}, {0, 1, 1}},
+        {"the page is frozen, and answers late", false, {"bound", "answer"}, {0, 1, 1}},
+        {"the page never answers", false, {"bound"}, {0, 1}},
+        {"there is no page to ask", true, {"bound"}, {1, 1}},
+    };
+    for (const auto& row : rows) {
+        FakePage fake;
+        fake.answers_at_once = row.answers_at_once;
+        int quits = 0;
+        quit_after_page(fake.page(), 700ms, [&quits] { ++quits; });
+        EXPECT_EQ(fake.waited, 700ms) << row.name;
+        std::vector<int> seen{quits};
+        for (const auto& event : row.events) {
+            fake.act(event);
+            seen.push_back(quits);
+        }
+        EXPECT_EQ(seen, row.quits_after) << row.name;
+    }
+}
+
+}  // namespace

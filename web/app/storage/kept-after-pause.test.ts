@@ -1,0 +1,85 @@
+import 'fake-indexeddb/auto';
+import { IDBFactory } from 'fake-indexeddb';
+import { describe, expect, it, vi } from 'vitest';
+
+// Each test loads the modules afresh, on an empty copy; the bridge's module installs what the
+// native side calls before the app quits.
+async function fresh(idb: IDBFactory = new IDBFactory()) {
+  vi.resetModules();
+  globalThis.indexedDB = idb;
+  const { toast } = await import('../ui/toast');
+  vi.spyOn(toast, 'lasting').mockImplementation(() => {});
+  const pause = await import('./kept-after-pause');
+  const { readCopy } = await import('./kept-copy');
+  return { ...pause, readCopy, quit: () => window.__vebo!.prepareQuit() };
+}
+
+const key = 'vb-draft-rita@vebochat.test/nova';
+
+// How many writes of the copy have been committed so far (read at once, not through a later
+// transaction, which the database would run after the write anyway).
+function copyCommits(): () => number {
+  let commits = 0;
+  const transaction = IDBDatabase.prototype.transaction;
+  vi.spyOn(IDBDatabase.prototype, 'transaction').mockImplementation(function (this: IDBDatabase, ...args: Parameters<IDBDatabase['transaction']>) {
+    const started = transaction.apply(this, args);
+    if (started.mode === 'readwrite') started.addEventListener('complete', () => commits++);
+    return started;
+  });
+  return () => commits;
+}
+
+describe('a value kept after a pause', () => {
+  it.each([
+    ['the app quits', () => window.__vebo!.prepareQuit()],
+    ['the window loses focus', () => void window.dispatchEvent(new Event('blur'))],
+    ['the page goes away', () => void window.dispatchEvent(new Event('pagehide'))],
+  ])('is stored at once, with its copy, when %s', async (_moment, leave) => {
+    const { keepAfterPause, storeAllNow, readCopy } = await fresh();
+    const commits = copyCommits();
+    keepAfterPause(key, 'escrito há um instante');
+    expect(localStorage.getItem(key)).toBeNull();
+    await leave();
+    expect(localStorage.getItem(key)).toBe('escrito há um instante');
+    await storeAllNow();
+    expect(commits()).toBe(1);
+    expect((await readCopy())?.get(key)).toBe('escrito há um instante');
+  });
+
+  it('lets the quit answer only once the copy is written', async () => {
+    const { keepAfterPause, readCopy, quit } = await fresh();
+    const commits = copyCommits();
+    keepAfterPause(key, 'primeiro');
+    keepAfterPause(key, 'segundo');
+    expect(await quit()).toBeNull();
+    expect(commits()).toBe(1);
+    expect(localStorage.getItem(key)).toBe('segundo');
+    expect((await readCopy())?.get(key)).toBe('segundo');
+  });
+
+  it('stores the changes a writer holds of its own, until it takes itself away', async () => {
+    const { storeWithWaiting, quit } = await fresh();
+    let stored = 0;
+    const stop = storeWithWaiting(async () => {
+      await new Promise((done) => setTimeout(done, 20));
+      stored++;
+    });
+    await quit();
+    expect(stored).toBe(1);
+    stop();
+    await quit();
+    expect(stored).toBe(1);
+  });
+
+  it('answers the quit when a writer or the copy fails, with local storage written', async () => {
+    const refusing = { open: () => { throw new DOMException('sem espaço', 'QuotaExceededError'); } } as unknown as IDBFactory;
+    const { keepAfterPause, storeWithWaiting, quit } = await fresh(refusing);
+    storeWithWaiting(() => Promise.reject(new Error('recusado')));
+    storeWithWaiting(() => {
+      throw new Error('recusado de imediato');
+    });
+    keepAfterPause(key, 'guardado mesmo assim');
+    expect(await quit()).toBeNull();
+    expect(localStorage.getItem(key)).toBe('guardado mesmo assim');
+  });
+});
