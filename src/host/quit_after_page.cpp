@@ -5,16 +5,16 @@
 
 namespace vebo {
 
-void quit_after_page(const PageBeforeQuit& page, std::chrono::milliseconds bound, std::function<void()> quit) {
-    auto pending = std::make_shared<std::function<void()>>(std::move(quit));
-    auto once = [pending] {
+void quit_after_page(const PageBeforeQuit& page, std::chrono::milliseconds bound, std::function<void(bool answered)> quit) {
+    auto pending = std::make_shared<std::function<void(bool)>>(std::move(quit));
+    auto once = [pending](bool answered) {
         if (!*pending) return;
         auto run = std::exchange(*pending, nullptr);
-        run();
+        run(answered);
     };
     // The bound first: a page that answers at once has quit before it.
-    page.after(bound, once);
-    page.ask(once);
+    page.after(bound, [once] { once(false); });
+    page.ask([once] { once(true); });
 }
 
 }  // namespace vebo

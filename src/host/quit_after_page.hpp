@@ -18,7 +18,7 @@ struct PageBeforeQuit {
 // Ample for a busy page to write a draft and its copy, and still short for a quit to wait.
 inline constexpr std::chrono::milliseconds kPageQuitBound{1000};
 
-// Runs `quit` once: at the page's answer, or when `bound` has passed.
-void quit_after_page(const PageBeforeQuit& page, std::chrono::milliseconds bound, std::function<void()> quit);
+// Runs `quit` once: at the page's answer (`answered` true), or when `bound` has passed (false).
+void quit_after_page(const PageBeforeQuit& page, std::chrono::milliseconds bound, std::function<void(bool answered)> quit);
 
 }  // namespace vebo

@@ -148,6 +148,7 @@ describe('quitting right after typing', () => {
     const keys = [...draft].map((c) => (c === ' ' ? 'space' : c));
     xdotool('windowactivate', '--sync', mainWindowOf(app.env), 'key', '--delay', '30', ...keys, 'ctrl+q');
     await quitsWithin(10_000);
+    expect(app.log()).not.toContain('the page did not answer before the quit');
     app = await restartApp(app);
     await waitForComposer(app);
     await eventually(() => composerValue(app)).toBe(draft);
@@ -159,5 +160,6 @@ describe('quitting right after typing', () => {
     await pause(300);
     typeInto(window, 'ctrl+q');
     await quitsWithin(5_000);
+    expect(app.log()).toContain('the page did not answer before the quit');
   });
 });

@@ -258,7 +258,14 @@ void quit_after_the_page(Shell* shell, std::function<void()> quit) {
     if (shell->quitting) return;
     shell->quitting = true;
     auto entry = window_by_label(shell->manifest->main_window.label);
-    quit_after_page(page_before_quit(entry ? entry->view : nullptr), kPageQuitBound, std::move(quit));
+    quit_after_page(page_before_quit(entry ? entry->view : nullptr), kPageQuitBound,
+                    [quit = std::move(quit)](bool answered) {
+                        if (!answered) {
+                            std::fprintf(stderr, "vebochat: the page did not answer before the quit; quitting without it\n");
+                            std::fflush(stderr);
+                        }
+                        quit();
+                    });
 }
 
 void on_startup(GApplication* gapp, gpointer data) {

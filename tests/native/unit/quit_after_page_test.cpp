@@ -39,25 +39,27 @@ TEST(QuitAfterPage, QuitsOnceAtTheAnswerOrTheBoundWhicheverComesFirst) {
         bool answers_at_once;
         std::vector<std::string> events;
         std::vector<int> quits_after;  // quits counted before any event, then after each
+        bool answered;
     };
     const std::vector<Row> rows = {
-        {"the page answers in time", false, {"answer", "bound"}, {0, 1, 1}},
-        {"the page is frozen, and answers late", false, {"bound", "answer"}, {0, 1, 1}},
-        {"the page never answers", false, {"bound"}, {0, 1}},
-        {"there is no page to ask", true, {"bound"}, {1, 1}},
+        {"the page answers in time", false, {"answer", "bound"}, {0, 1, 1}, true},
+        {"the page is frozen, and answers late", false, {"bound", "answer"}, {0, 1, 1}, false},
+        {"the page never answers", false, {"bound"}, {0, 1}, false},
+        {"there is no page to ask", true, {"bound"}, {1, 1}, true},
     };
     for (const auto& row : rows) {
         FakePage fake;
         fake.answers_at_once = row.answers_at_once;
-        int quits = 0;
-        quit_after_page(fake.page(), 700ms, [&quits] { ++quits; });
+        std::vector<bool> quits;
+        quit_after_page(fake.page(), 700ms, [&quits](bool answered) { quits.push_back(answered); });
         EXPECT_EQ(fake.waited, 700ms) << row.name;
-        std::vector<int> seen{quits};
+        std::vector<int> seen{static_cast<int>(quits.size())};
         for (const auto& event : row.events) {
             fake.act(event);
-            seen.push_back(quits);
+            seen.push_back(static_cast<int>(quits.size()));
         }
         EXPECT_EQ(seen, row.quits_after) << row.name;
+        EXPECT_EQ(quits, std::vector<bool>{row.answered}) << row.name;
     }
 }
 

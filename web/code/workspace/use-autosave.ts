@@ -96,6 +96,7 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
     }, autosaveMs);
     const onPageHide = () => void save();
     window.addEventListener('pagehide', onPageHide);
+    // Also saved when everything waiting is stored at once: the window left, the app quitting.
     const stopStoringWithWaiting = storeWithWaiting(() => save());
     return () => {
       stopStoringWithWaiting();
