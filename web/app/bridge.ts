@@ -188,18 +188,18 @@ function emit(event: string, payload: unknown): void {
   }
 }
 
-// What the page does before the app quits (stores what it still holds), each step until it
-// settles; the app quits once all have, or when its bound runs out.
-const quitSteps = new Set<() => Promise<unknown>>();
+// What the page does before the app quits: storing what it still holds (one step, the storage's).
+// The app quits once it settles, or when the native side's bound runs out.
+let quitStep: () => Promise<unknown> = async () => {};
 
-// Adds a step to what runs before the app quits; answers the function that takes it away.
-export function beforeQuit(step: () => Promise<unknown>): () => void {
-  quitSteps.add(step);
-  return () => quitSteps.delete(step);
+export function beforeQuit(step: () => Promise<unknown>): void {
+  quitStep = step;
 }
 
 async function prepareQuit(): Promise<null> {
-  await Promise.allSettled([...quitSteps].map((step) => Promise.resolve().then(step)));
+  await Promise.resolve()
+    .then(quitStep)
+    .catch(() => {});
   return null;
 }
 

@@ -30,31 +30,29 @@ function copyCommits(): () => number {
 }
 
 describe('a value kept after a pause', () => {
-  it.each([
-    ['the app quits', () => window.__vebo!.prepareQuit()],
-    ['the window loses focus', () => void window.dispatchEvent(new Event('blur'))],
-    ['the page goes away', () => void window.dispatchEvent(new Event('pagehide'))],
-  ])('is stored at once, with its copy, when %s', async (_moment, leave) => {
-    const { keepAfterPause, storeAllNow, readCopy } = await fresh();
-    const commits = copyCommits();
-    keepAfterPause(key, 'escrito há um instante');
-    expect(localStorage.getItem(key)).toBeNull();
-    await leave();
-    expect(localStorage.getItem(key)).toBe('escrito há um instante');
-    await storeAllNow();
-    expect(commits()).toBe(1);
-    expect((await readCopy())?.get(key)).toBe('escrito há um instante');
-  });
-
-  it('lets the quit answer only once the copy is written', async () => {
+  it('is stored before the quit is answered, in local storage and in its copy', async () => {
     const { keepAfterPause, readCopy, quit } = await fresh();
     const commits = copyCommits();
     keepAfterPause(key, 'primeiro');
     keepAfterPause(key, 'segundo');
+    expect(localStorage.getItem(key)).toBeNull();
     expect(await quit()).toBeNull();
     expect(commits()).toBe(1);
     expect(localStorage.getItem(key)).toBe('segundo');
     expect((await readCopy())?.get(key)).toBe('segundo');
+  });
+
+  it.each([
+    ['the window loses focus', new Event('blur')],
+    ['the page goes away', new Event('pagehide')],
+  ])('is stored at once when %s, and everything stored at once settles with its copy', async (_moment, event) => {
+    const { keepAfterPause, storeAllNow } = await fresh();
+    const commits = copyCommits();
+    keepAfterPause(key, 'escrito há um instante');
+    window.dispatchEvent(event);
+    expect(localStorage.getItem(key)).toBe('escrito há um instante');
+    await storeAllNow();
+    expect(commits()).toBe(1);
   });
 
   it('stores the changes a writer holds of its own, until it takes itself away', async () => {

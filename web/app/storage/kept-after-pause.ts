@@ -2,7 +2,7 @@
 // since each store writes the whole value to local storage and to its copy. What waits is stored
 // at once when the window loses focus, the page is hidden or goes away, the app quits, or a caller
 // says so (the conversation changes, the text is sent), so a kill loses at most the last moment
-// of typing and a quit loses nothing.
+// of typing, and a quit nothing that a page still answering could store.
 import { beforeQuit } from '../bridge';
 import { copiesWritten } from './kept-copy';
 import { keepValue, readKept } from './kept-values';
