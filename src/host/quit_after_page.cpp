@@ -14,7 +14,7 @@ void quit_after_page(const PageBeforeQuit& page, std::chrono::milliseconds bound
     };
     // The bound first: a page that answers at once has quit before it.
     page.after(bound, [once] { once(false); });
-    page.ask([once] { once(true); });
+    page.ask(once);
 }
 
 }  // namespace vebo

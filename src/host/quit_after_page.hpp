@@ -9,8 +9,9 @@
 namespace vebo {
 
 struct PageBeforeQuit {
-    // Asks the page to store what it holds; calls `answered` when it has, or cannot (no page).
-    std::function<void(std::function<void()> answered)> ask;
+    // Asks the page to store what it holds; calls `done(true)` when it has answered (or there is
+    // no page to ask), `done(false)` at once when it is known not to answer.
+    std::function<void(std::function<void(bool answered)> done)> ask;
     // Calls `due` once `wait` has passed.
     std::function<void(std::chrono::milliseconds wait, std::function<void()> due)> after;
 };

@@ -140,26 +140,34 @@ describe('quitting right after typing', () => {
   });
 
   const quitsWithin = async (ms: number) => eventually(async () => instanceRunning(app.env), ms).toBe(false);
+  const notAnswered = 'the page did not answer before the quit';
 
   it('brings back whole a draft typed up to the moment of Ctrl+Q', async () => {
     await onElement(app.browser, input, (field) => field.click());
     const draft = 'escrito ate ao instante de sair';
-    // Real keys 30 ms apart, Ctrl+Q the last of them: the draft's pause has not ended.
     const keys = [...draft].map((c) => (c === ' ' ? 'space' : c));
-    xdotool('windowactivate', '--sync', mainWindowOf(app.env), 'key', '--delay', '30', ...keys, 'ctrl+q');
+    xdotool('windowactivate', '--sync', mainWindowOf(app.env), 'key', '--delay', '30', ...keys.slice(0, -1));
+    await eventually(() => composerValue(app)).toBe(draft.slice(0, -1));
+    // The last key, and Ctrl+Q 100 ms after it, long before the draft's pause ends. (Ctrl+Q is
+    // the window's own key, taken before the keys still on their way to the page: a busy
+    // machine would lose those were they sent all at once.)
+    xdotool('key', '--delay', '100', keys[keys.length - 1], 'ctrl+q');
     await quitsWithin(10_000);
-    expect(app.log()).not.toContain('the page did not answer before the quit');
+    const quitLog = app.log;
     app = await restartApp(app);
     await waitForComposer(app);
     await eventually(() => composerValue(app)).toBe(draft);
+    // The page answered: the quit did not go on without it.
+    expect(quitLog()).not.toContain(notAnswered);
   });
 
   it('quits at once all the same when the page is frozen', async () => {
     const window = mainWindowOf(app.env);
+    // Given time to freeze before the key, the page cannot answer it, however busy the machine.
     process.kill(appPid(app.env), 'SIGHUP');
-    await pause(300);
+    await pause(1000);
     typeInto(window, 'ctrl+q');
     await quitsWithin(5_000);
-    expect(app.log()).toContain('the page did not answer before the quit');
+    await eventually(async () => app.log()).toContain(notAnswered);
   });
 });

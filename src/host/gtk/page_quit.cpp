@@ -16,25 +16,25 @@ constexpr const char* kPrepareQuit =
     "if (!vebo || typeof vebo.prepareQuit !== 'function') return null;"
     "return Promise.resolve(vebo.prepareQuit()).then(() => null, () => null);";
 
-using Callback = std::function<void()>;
+using Answered = std::function<void(bool answered)>;
+using Due = std::function<void()>;
 
 void on_answer(GObject* view, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Callback> answered(static_cast<Callback*>(data));
+    std::unique_ptr<Answered> done(static_cast<Answered*>(data));
     // An error (the page's process gone, a script that threw) is an answer too.
     if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
         g_object_unref(value);
     }
-    (*answered)();
+    (*done)(true);
 }
 
 gboolean on_due(gpointer data) {
-    (*static_cast<Callback*>(data))();
+    (*static_cast<Due*>(data))();
     return G_SOURCE_REMOVE;
 }
 
-bool can_answer(WebKitWebView* view) {
-    if (!view || !webkit_web_view_get_is_web_process_responsive(view)) return false;
-    const char* uri = webkit_web_view_get_uri(view);
+bool has_own_page(WebKitWebView* view) {
+    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
     return uri && is_app_origin(uri);
 }
 
@@ -42,14 +42,15 @@ bool can_answer(WebKitWebView* view) {
 
 PageBeforeQuit page_before_quit(WebKitWebView* view) {
     return PageBeforeQuit{
-        [view](Callback answered) {
-            if (!can_answer(view)) return answered();
+        [view](Answered done) {
+            if (!has_own_page(view)) return done(true);
+            if (!webkit_web_view_get_is_web_process_responsive(view)) return done(false);
             webkit_web_view_call_async_javascript_function(view, kPrepareQuit, -1, nullptr, nullptr, nullptr, nullptr,
-                                                           on_answer, new Callback(std::move(answered)));
+                                                           on_answer, new Answered(std::move(done)));
         },
-        [](std::chrono::milliseconds wait, Callback due) {
-            g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(wait.count()), on_due, new Callback(std::move(due)),
-                               [](gpointer p) { delete static_cast<Callback*>(p); });
+        [](std::chrono::milliseconds wait, Due due) {
+            g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(wait.count()), on_due, new Due(std::move(due)),
+                               [](gpointer p) { delete static_cast<Due*>(p); });
         }};
 }
 

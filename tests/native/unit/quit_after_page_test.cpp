@@ -11,16 +11,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// At the ask, a page that answers at once (no page to ask), one known not to answer, or one
+// whose answer comes when the test says.
+enum class AtAsk { Answers, Refuses, Waits };
+
 // A page and a timer that act when the test says: "answer", "bound".
 struct FakePage {
-    bool answers_at_once = false;
+    AtAsk at_ask = AtAsk::Waits;
     std::function<void()> answered;
     std::function<void()> due;
     std::chrono::milliseconds waited{0};
     PageBeforeQuit page() {
-        return {[this](std::function<void()> done) {
-                    if (answers_at_once) done();
-                    else answered = std::move(done);
+        return {[this](std::function<void(bool)> done) {
+                    if (at_ask == AtAsk::Waits) answered = [done] { done(true); };
+                    else done(at_ask == AtAsk::Answers);
                 },
                 [this](std::chrono::milliseconds wait, std::function<void()> fire) {
                     waited = wait;
@@ -36,20 +40,21 @@ struct FakePage {
 TEST(QuitAfterPage, QuitsOnceAtTheAnswerOrTheBoundWhicheverComesFirst) {
     struct Row {
         const char* name;
-        bool answers_at_once;
+        AtAsk at_ask;
         std::vector<std::string> events;
         std::vector<int> quits_after;  // quits counted before any event, then after each
         bool answered;
     };
     const std::vector<Row> rows = {
-        {"the page answers in time", false, {"answer", "bound"}, {0, 1, 1}, true},
-        {"the page is frozen, and answers late", false, {"bound", "answer"}, {0, 1, 1}, false},
-        {"the page never answers", false, {"bound"}, {0, 1}, false},
-        {"there is no page to ask", true, {"bound"}, {1, 1}, true},
+        {"the page answers in time", AtAsk::Waits, {"answer", "bound"}, {0, 1, 1}, true},
+        {"the page is frozen, and answers late", AtAsk::Waits, {"bound", "answer"}, {0, 1, 1}, false},
+        {"the page never answers", AtAsk::Waits, {"bound"}, {0, 1}, false},
+        {"there is no page to ask", AtAsk::Answers, {"bound"}, {1, 1}, true},
+        {"the page is known to have stopped answering", AtAsk::Refuses, {"bound"}, {1, 1}, false},
     };
     for (const auto& row : rows) {
         FakePage fake;
-        fake.answers_at_once = row.answers_at_once;
+        fake.at_ask = row.at_ask;
         std::vector<bool> quits;
         quit_after_page(fake.page(), 700ms, [&quits](bool answered) { quits.push_back(answered); });
         EXPECT_EQ(fake.waited, 700ms) << row.name;
