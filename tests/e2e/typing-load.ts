@@ -109,6 +109,7 @@ interface Lag {
   // Medians: the page's handling of a key's input event, and the time between frames.
   handlingMs: number;
   frameMs: number;
+  longestFrameMs: number;
   stray: number;
   whole: boolean;
 }
@@ -129,7 +130,15 @@ async function typeRun(app: AppSession, appWindow: string, field: string, typed:
   }
   const started = Date.now();
   while (Date.now() - started < 120_000) {
-    const doneAt = await app.browser.execute(() => (window as unknown as { vbBench: { doneAt: number } }).vbBench.doneAt);
+    // WebDriver can fail a call while the page is far behind its keys; the next poll asks again.
+    const doneAt = await app.browser
+      .execute(() => (window as unknown as { vbBench: { doneAt: number } }).vbBench.doneAt)
+      .catch((error: unknown) => {
+        // A page that stops answering for seconds ends the WebDriver session: nothing more to read.
+        if (/invalid session id/.test(String(error))) throw error;
+        console.log(`  a poll failed ${Date.now() - lastKeyAt} ms after the last key: ${String(error).split('\n')[0]}`);
+        return 0;
+      });
     if (doneAt > 0) break;
     await pause(100);
   }
@@ -153,6 +162,7 @@ async function typeRun(app: AppSession, appWindow: string, field: string, typed:
     ms: state.doneAt > 0 ? state.doneAt - lastKeyAt : Number.NaN,
     handlingMs: median(state.handling),
     frameMs: median(state.frames),
+    longestFrameMs: Math.max(...state.frames),
     stray: state.otherValue.length,
     whole: state.value === typed,
   };
@@ -240,7 +250,8 @@ try {
           `plain text area ${lags[plain].ms} ms (${ratio.toFixed(2)}×); composer whole ${lags[composer].whole}, ` +
           `keys in the plain area after the click ${lags[composer].stray}; plain whole ${lags[plain].whole}; ` +
           `median handling of a key composer ${lags[composer].handlingMs.toFixed(1)} ms, plain ${lags[plain].handlingMs.toFixed(1)} ms; ` +
-          `median frame composer ${lags[composer].frameMs.toFixed(1)} ms, plain ${lags[plain].frameMs.toFixed(1)} ms`,
+          `median frame composer ${lags[composer].frameMs.toFixed(1)} ms, plain ${lags[plain].frameMs.toFixed(1)} ms; ` +
+          `longest frame composer ${lags[composer].longestFrameMs.toFixed(0)} ms, plain ${lags[plain].longestFrameMs.toFixed(0)} ms`,
       );
     } finally {
       stopBusy(busy);
