@@ -103,9 +103,3 @@ export function useFitHeightOnRequest(field: RefObject<HTMLTextAreaElement | nul
   }, [field]);
   return request;
 }
-
-// Fits `field` to `text` before a change of it is painted.
-export function useFitHeight(field: RefObject<HTMLTextAreaElement | null>, text: string, tallest: number): void {
-  const request = useFitHeightOnRequest(field, tallest);
-  useLayoutEffect(request, [request, text]);
-}
