@@ -1,7 +1,7 @@
 // The chat composer in the real application: its box has a fixed height from the first key, grows
-// with its text up to 200 px and shrinks back without ever being collapsed to be measured; the draft typed is stored once typing pauses,
-// so it comes back whole after the app is killed a second after the last key, and stays with its
-// conversation when another is opened at once.
+// with its text up to 200 px and shrinks back without ever being collapsed to be measured; the
+// draft typed is stored once typing pauses, so it comes back whole after the app is killed a second
+// after the last key, and stays with its conversation when another is opened at once.
 import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
