@@ -1,7 +1,7 @@
-// The chat composer in the real application: its box grows with its text up to 200 px and shrinks
-// back without ever being collapsed to be measured; the draft typed is stored once typing pauses,
-// so it comes back whole after the app is killed a second after the last key, and stays with its
-// conversation when another is opened at once.
+// The chat composer in the real application: its box has a fixed height from the first key, grows
+// with its text up to 200 px and shrinks back without ever being collapsed to be measured; the
+// draft typed is stored once typing pauses, so it comes back whole after the app is killed a second
+// after the last key, and stays with its conversation when another is opened at once.
 import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -60,7 +60,7 @@ describe('the chat composer', () => {
     if (app) await closeApp(app);
   });
 
-  it('grows with its text up to 200 px and shrinks back, never set to "auto" to be measured', async () => {
+  it('has a fixed height from the first key, grows with its text up to 200 px and shrinks back, never set to "auto"', async () => {
     await app.browser.execute((s: string) => {
       const field = document.querySelector<HTMLTextAreaElement>(s)!;
       const heights: string[] = [];
@@ -68,7 +68,20 @@ describe('the chat composer', () => {
       (window as unknown as { vbHeights: string[] }).vbHeights = heights;
     }, input);
     const oneRow = await app.browser.execute((s: string) => document.querySelector(s)!.clientHeight, input);
-    const words = 'palavra '.repeat(90);
+    const boxHeight = () =>
+      app.browser.execute((s: string) => {
+        const field = document.querySelector<HTMLTextAreaElement>(s)!;
+        return { drawn: field.getBoundingClientRect().height, written: field.style.height };
+      }, input);
+    // The first key fixes the height the box has (a box left at its natural height is laid out
+    // with the whole page at every key); it looks the same.
+    const untouched = await boxHeight();
+    await typeKeys(app, 'p');
+    const typed = await boxHeight();
+    expect(untouched.written).toBe('');
+    expect(typed.written).toMatch(/px$/);
+    expect(typed.drawn).toBeCloseTo(untouched.drawn, 1);
+    const words = 'alavra ' + 'palavra '.repeat(89);
     await typeKeys(app, words);
     const grown = await app.browser.execute((s: string) => {
       const field = document.querySelector<HTMLTextAreaElement>(s)!;
@@ -78,12 +91,12 @@ describe('the chat composer', () => {
     expect(grown.height).toBeLessThanOrEqual(200);
     if (grown.needs > 200) expect(grown.overflow).toBe('auto');
 
-    await eraseKeys(app, words.length);
+    await eraseKeys(app, words.length + 1);
     expect(await app.browser.execute((s: string) => document.querySelector(s)!.clientHeight, input)).toBeLessThanOrEqual(oneRow + 1);
     const heights = await app.browser.execute(() => (window as unknown as { vbHeights: string[] }).vbHeights);
     expect(heights).not.toContain('auto');
     // A height is written when a line is added or taken away, not at every key.
-    expect(heights.length).toBeLessThan(words.length / 4);
+    expect(heights.length).toBeLessThan((words.length + 1) / 4);
   });
 
   it('keeps a draft under its conversation when another opens right after the last key', async () => {

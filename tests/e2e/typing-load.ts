@@ -1,9 +1,10 @@
 // Typing with real keys on a busy machine, in the real application against the stand-in service:
 // 600 keys at 30 ms from xdotool into the chat composer and into a plain text area added to the
 // same page, with busy-loop processes beside the app. For each, the time from the last key to the
-// last character on screen; after the composer's keys, a click into the plain area, which must
-// take none of them. Then what a 5,000-character draft typed at 30 ms a key costs the disk: the
-// bytes the app's processes wrote (/proc/<pid>/io) and the size of the local-storage files.
+// last character on screen, and the median and longest time between frames; after the composer's
+// keys, a click into the plain area, which must take none of them. Then what a 5,000-character
+// draft typed at 30 ms a key costs the disk: the bytes the app's processes wrote (/proc/<pid>/io)
+// and the size of the local-storage files, and whether every key reached the box.
 //
 //   VEBO_APP_BINARY=<build>/vebochat flock /tmp/vebochat-e2e.lock \
 //     tests/with-desktop.sh npx tsx tests/e2e/typing-load.ts [runs] [busy processes] [draft characters] [keys]
@@ -109,6 +110,7 @@ interface Lag {
   // Medians: the page's handling of a key's input event, and the time between frames.
   handlingMs: number;
   frameMs: number;
+  longestFrameMs: number;
   stray: number;
   whole: boolean;
 }
@@ -129,7 +131,15 @@ async function typeRun(app: AppSession, appWindow: string, field: string, typed:
   }
   const started = Date.now();
   while (Date.now() - started < 120_000) {
-    const doneAt = await app.browser.execute(() => (window as unknown as { vbBench: { doneAt: number } }).vbBench.doneAt);
+    // WebDriver can fail a call while the page is far behind its keys; the next poll asks again.
+    const doneAt = await app.browser
+      .execute(() => (window as unknown as { vbBench: { doneAt: number } }).vbBench.doneAt)
+      .catch((error: unknown) => {
+        // A page that stops answering for seconds ends the WebDriver session: nothing more to read.
+        if (/invalid session id/.test(String(error))) throw error;
+        console.log(`  a poll failed ${Date.now() - lastKeyAt} ms after the last key: ${String(error).split('\n')[0]}`);
+        return 0;
+      });
     if (doneAt > 0) break;
     await pause(100);
   }
@@ -153,6 +163,7 @@ async function typeRun(app: AppSession, appWindow: string, field: string, typed:
     ms: state.doneAt > 0 ? state.doneAt - lastKeyAt : Number.NaN,
     handlingMs: median(state.handling),
     frameMs: median(state.frames),
+    longestFrameMs: Math.max(...state.frames),
     stray: state.otherValue.length,
     whole: state.value === typed,
   };
@@ -198,18 +209,20 @@ const mb = (bytes: number) => (bytes / 1e6).toFixed(2);
 
 // The disk: a long draft typed on a quiet machine, then a pause for the last store.
 async function measureDisk(app: AppSession, appWindow: string): Promise<void> {
-  await prepare(app, composer, text(draftLength, 99));
+  const draft = text(draftLength, 99);
+  await prepare(app, composer, draft);
   const pids = appProcesses(appPid(app.env));
   const before = writtenBytes(pids);
   const sizeBefore = localStorageBytes(app.dataDir);
   xdotool('windowactivate', '--sync', appWindow);
-  xdotool('type', '--delay', String(keyDelayMs), text(draftLength, 99));
+  xdotool('type', '--delay', String(keyDelayMs), draft);
   await pause(5000);
   const written = writtenBytes(pids) - before;
   const size = localStorageBytes(app.dataDir);
+  const whole = (await app.browser.execute((s: string) => document.querySelector<HTMLTextAreaElement>(s)!.value, composer)) === draft;
   console.log(
     `a ${draftLength}-character draft typed at ${keyDelayMs} ms a key: ${mb(written)} MB written by the app's ${pids.length} processes; ` +
-      `local-storage files ${mb(sizeBefore)} → ${mb(size)} MB`,
+      `local-storage files ${mb(sizeBefore)} → ${mb(size)} MB; every key in the box ${whole}`,
   );
 }
 
@@ -240,7 +253,8 @@ try {
           `plain text area ${lags[plain].ms} ms (${ratio.toFixed(2)}×); composer whole ${lags[composer].whole}, ` +
           `keys in the plain area after the click ${lags[composer].stray}; plain whole ${lags[plain].whole}; ` +
           `median handling of a key composer ${lags[composer].handlingMs.toFixed(1)} ms, plain ${lags[plain].handlingMs.toFixed(1)} ms; ` +
-          `median frame composer ${lags[composer].frameMs.toFixed(1)} ms, plain ${lags[plain].frameMs.toFixed(1)} ms`,
+          `median frame composer ${lags[composer].frameMs.toFixed(1)} ms, plain ${lags[plain].frameMs.toFixed(1)} ms; ` +
+          `longest frame composer ${lags[composer].longestFrameMs.toFixed(0)} ms, plain ${lags[plain].longestFrameMs.toFixed(0)} ms`,
       );
     } finally {
       stopBusy(busy);

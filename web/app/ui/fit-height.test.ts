@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fitHeight, isInsertion } from './fit-height';
 
 describe('isInsertion', () => {
@@ -40,6 +40,11 @@ describe('fitHeight', () => {
         return parseInt(this.style.height) || lineHeight;
       },
     });
+    // The height the engine gives a box without one of its own: its one row.
+    const realComputed = window.getComputedStyle.bind(window);
+    vi.spyOn(window, 'getComputedStyle').mockImplementation((element) =>
+      element === area ? ({ height: area.style.height || `${lineHeight}px` } as CSSStyleDeclaration) : realComputed(element),
+    );
     // Every height written, in order.
     const style = area.style;
     let height: PropertyDescriptor | undefined;
@@ -54,6 +59,7 @@ describe('fitHeight', () => {
     });
   });
   afterEach(() => {
+    vi.restoreAllMocks();
     area.remove();
     document.body.replaceChildren();
   });
@@ -63,18 +69,19 @@ describe('fitHeight', () => {
     fitHeight(area, before, text, 60);
   };
 
-  it('writes a height only when the lines change, grows to the limit, shrinks on a hidden copy, and never collapses the box', () => {
+  it('fixes the height at the first key, writes it again only when the lines change, grows to the limit, shrinks on a hidden copy, and never collapses the box', () => {
     let text = '';
     for (let k = 0; k < 45; k++) type(text, (text += 'a'));
     expect(area.style.height).toBe('60px');
     expect(area.style.overflowY).toBe('auto');
-    expect(writes).toEqual(['40px', '60px']);
+    // The first is the box's own one row, fixed so that a key lays out the box alone.
+    expect(writes).toEqual(['20px', '40px', '60px']);
 
     type(text, text.slice(0, 15));
     expect(area.style.height).toBe('40px');
     expect(area.style.overflowY).toBe('hidden');
     type(text.slice(0, 15), '');
-    expect(writes).toEqual(['40px', '60px', '40px', '20px']);
+    expect(writes).toEqual(['20px', '40px', '60px', '40px', '20px']);
     // The copy stays out of sight and out of reach.
     const copy = document.querySelector<HTMLTextAreaElement>('[data-fit-height-copy]')!;
     expect([copy.getAttribute('aria-hidden'), copy.tabIndex, copy.style.visibility]).toEqual(['true', -1, 'hidden']);

@@ -1,7 +1,8 @@
-// A text area that grows with its text up to a height and scrolls past it. Its height is written
-// only when the height its text needs changes, and the box is never set back to one row to be
-// measured: that lays the whole page out twice at every key, which a busy machine cannot keep up
-// with. A text that may need less room than before is measured on a hidden copy instead.
+// A text area that grows with its text up to a height and scrolls past it. Its height is always a
+// fixed one once it is typed in, written only when the height its text needs changes, and the box
+// is never set back to one row to be measured: that lays the whole page out twice at every key,
+// which a busy machine cannot keep up with. A text that may need less room than before is
+// measured on a hidden copy instead.
 import { useCallback, useLayoutEffect, useRef, type RefObject } from 'react';
 
 // Whether `text` is `before` with one run of characters put in somewhere (typing, a paste):
@@ -52,12 +53,23 @@ function neededOnCopy(area: HTMLTextAreaElement, text: string): number {
   return copy.scrollHeight;
 }
 
+// The height the box has now, written on it. The engine lays a text area out on its own only
+// when its height is fixed: one left at its natural height is laid out, and redrawn, with the
+// whole page at every key.
+function pinHeight(area: HTMLTextAreaElement): void {
+  const natural = getComputedStyle(area).height;
+  if (natural.endsWith('px')) area.style.height = natural;
+}
+
 export function fitHeight(area: HTMLTextAreaElement, before: string, text: string, tallest: number): void {
-  // An untouched empty box is its one row: measuring it would lay the page out before it shows.
-  if (text === '' && area.style.height === '') return;
+  if (area.style.height === '') {
+    // An untouched empty box is its one row: measuring it would lay the page out before it shows.
+    if (text === '') return;
+    pinHeight(area);
+  }
   let needed: number;
   if (area.scrollHeight > area.clientHeight) needed = area.scrollHeight;
-  else if (isInsertion(before, text) || area.style.height === '') return;
+  else if (isInsertion(before, text)) return;
   else needed = neededOnCopy(area, text);
   const height = `${Math.min(needed, tallest)}px`;
   if (area.style.height !== height) area.style.height = height;
@@ -90,10 +102,4 @@ export function useFitHeightOnRequest(field: RefObject<HTMLTextAreaElement | nul
     };
   }, [field]);
   return request;
-}
-
-// Fits `field` to `text` before a change of it is painted.
-export function useFitHeight(field: RefObject<HTMLTextAreaElement | null>, text: string, tallest: number): void {
-  const request = useFitHeightOnRequest(field, tallest);
-  useLayoutEffect(request, [request, text]);
 }

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject, type SetStateAction } from 'react';
+import { useFieldText } from '../../app/ui/use-field-text';
 import { readDraft, storeWaitingDraft, writeDraft, writeDraftSoon } from './drafts';
 import { slashCandidate } from './slash-commands';
 
@@ -15,46 +16,46 @@ export interface DraftText {
 }
 
 // The composer's text, kept per conversation under `draftKey`. The text lives in the box itself
-// and a key renders nothing unless what the composer draws from it changes: a controlled text
-// area re-renders, and rewrites its default text with the whole draft, at every key, which a busy
-// machine cannot keep up with. Typing is stored once it pauses; a cleared box, another
-// conversation and the composer going away are stored at once. `changed` follows every change.
+// (`useFieldText`), so a key renders nothing unless what the composer draws from it changes.
+// Typing is stored once it pauses; a cleared box, another conversation and the composer going
+// away are stored at once. `changed` follows every change.
 export function useDraft(draftKey: string | undefined, field: RefObject<HTMLTextAreaElement | null>, changed: () => void): DraftText {
-  const text = useRef('');
-  const [blank, setBlank] = useState(true);
   const [slash, setSlash] = useState('');
-  // The key the box's text is stored under; none while there is no draft key.
-  const storedUnder = useRef<string | undefined>(undefined);
-  const keyNow = useRef(draftKey);
-
-  const show = useCallback(
+  const shown = useCallback(
     (value: string) => {
-      text.current = value;
-      setBlank(!/\S/.test(value));
       setSlash(slashCandidate(value));
       changed();
     },
     [changed],
   );
+  const box = useFieldText(field, shown);
+  // The key the box's text is stored under; none while there is no draft key.
+  const storedUnder = useRef<string | undefined>(undefined);
+  const keyNow = useRef(draftKey);
 
+  const store = useCallback((value: string) => {
+    const key = keyNow.current;
+    if (!key || storedUnder.current !== key) return;
+    if (value === '') writeDraft(key, value);
+    else writeDraftSoon(key, value);
+  }, []);
+
+  const { show, put, current } = box;
   const typed = useCallback(
     (value: string) => {
       show(value);
-      const key = keyNow.current;
-      if (!key || storedUnder.current !== key) return;
-      if (value === '') writeDraft(key, value);
-      else writeDraftSoon(key, value);
+      store(value);
     },
-    [show],
+    [show, store],
   );
 
   const set = useCallback(
     (next: SetStateAction<string>) => {
-      const value = typeof next === 'function' ? next(text.current) : next;
-      if (field.current) field.current.value = value;
-      typed(value);
+      const value = typeof next === 'function' ? next(current()) : next;
+      put(value);
+      store(value);
     },
-    [field, typed],
+    [current, put, store],
   );
 
   // A new draft key fills an empty box with what was stored under it; text in the box follows
@@ -65,11 +66,11 @@ export function useDraft(draftKey: string | undefined, field: RefObject<HTMLText
     if (storedUnder.current) storeWaitingDraft(storedUnder.current);
     storedUnder.current = draftKey;
     const stored = readDraft(draftKey) ?? '';
-    if (!text.current) {
-      if (stored && field.current) field.current.value = stored;
-      if (stored) show(stored);
-    } else if (text.current !== stored) writeDraft(draftKey, text.current);
-  }, [draftKey, show]);
+    const text = current();
+    if (!text) {
+      if (stored) put(stored);
+    } else if (text !== stored) writeDraft(draftKey, text);
+  }, [draftKey, current, put]);
 
   useEffect(
     () => () => {
@@ -78,6 +79,5 @@ export function useDraft(draftKey: string | undefined, field: RefObject<HTMLText
     [],
   );
 
-  const current = useCallback(() => text.current, []);
-  return { current, set, typed, blank, slash };
+  return { current, set, typed, blank: box.blank, slash };
 }

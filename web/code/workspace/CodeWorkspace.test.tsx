@@ -1,5 +1,5 @@
 import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import type { ReactElement } from 'react';
+import { Profiler, type ReactElement } from 'react';
 import { describe, expect, it } from 'vitest';
 import type { ModelClientOptions } from '../../agent/model-client';
 import type { TurnModel } from '../../agent/types';
@@ -154,6 +154,35 @@ describe('CodeWorkspace', { timeout: 40_000 }, () => {
     await within(first.container).findByText('primeiro feito');
     fireEvent.keyDown(composer(second.container), { key: 'Enter' });
     await within(second.container).findByText('segundo feito');
+  });
+
+  it('renders nothing at a key unless the box turns blank or not; a starter fills it and a send empties it', async () => {
+    setUp();
+    const model = scriptedModel([{ text: 'Feito.' }]);
+    let commits = 0;
+    await mount(
+      <Profiler id="workspace" onRender={() => commits++}>
+        {workspace(model, fakeMirror(), { session: session('s-teclas') }).element}
+      </Profiler>,
+    );
+    const sendButton = () => screen.getByRole('button', { name: 'Enviar tarefa' }) as HTMLButtonElement;
+    const type = (text: string) => fireEvent.change(composer(), { target: { value: text } });
+    type('a');
+    expect(sendButton().disabled).toBe(false);
+    const before = commits;
+    for (let k = 2; k <= 40; k++) type('a'.repeat(k));
+    expect(commits).toBe(before);
+    type('   ');
+    expect(sendButton().disabled).toBe(true);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Conhecer o projeto' }));
+    expect(composer().value).toBe('Analisa a estrutura deste projeto e explica os pontos principais.');
+    expect(document.activeElement).toBe(composer());
+    fireEvent.keyDown(composer(), { key: 'Enter' });
+    await screen.findByText('Feito.');
+    expect(composer().value).toBe('');
+    expect(model.requests).toHaveLength(1);
+    expect(JSON.stringify(model.requests[0])).toContain('Analisa a estrutura deste projeto');
   });
 
   it('reopens a saved session with its interrupted subagents stopped, and numbers new changes after the saved ones', async () => {

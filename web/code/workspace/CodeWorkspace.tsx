@@ -104,7 +104,7 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
     onShowSession: props.onSelectSession,
     onForgetFolder: project.forget,
   };
-  const composer: ComposerHandlers = { ...settings.handlers, onDraft: draft.setDraft, onSend: draft.sendDraft, onStop: runner.stop };
+  const composer: ComposerHandlers = { ...settings.handlers, onDraft: draft.typed, onSend: draft.sendDraft, onStop: runner.stop };
   const pane: ThreadPaneHandlers = { onUndo, onReview: () => panels.show('review'), onAnswer: approvals.answerWaiting };
   const home = <WorkspaceHome userName={props.user.name} folder={folder} onPick={() => void project.pick()} onStarter={draft.fillIn} />;
 
@@ -153,7 +153,7 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
               reviewOpen={reviewOpen}
               handlers={pane}
             />
-            <WorkspaceComposer inputRef={draft.input} draft={draft.draft} hasFolder={folder !== null} running={running} asking={asking} settings={settings.values} handlers={composer} />
+            <WorkspaceComposer inputRef={draft.input} blank={draft.blank} hasFolder={folder !== null} running={running} asking={asking} settings={settings.values} handlers={composer} />
           </div>
           {reviewOpen ? (
             <ReviewPanel

@@ -1,10 +1,15 @@
 // The composer's draft. It is sent as the next task, unless another workspace works in the
-// folder: then it stays, to be sent once that work ends.
-import { useRef, useState } from 'react';
+// folder: then it stays, to be sent once that work ends. Its text lives in the box
+// (`useFieldText`), so a key renders nothing unless the box turns blank or not.
+import { useRef } from 'react';
+import { useFitHeightOnRequest } from '../../app/ui/fit-height';
+import { useFieldText } from '../../app/ui/use-field-text';
 import { isFolderBusy } from './folder-lock';
 import type { WorkspaceThread } from './use-thread';
 
 export const busyFolderText = 'Outra sessão está a trabalhar nesta pasta. O teu rascunho fica guardado; envia-o quando terminar.';
+
+const tallest = 200;
 
 export interface DraftOptions {
   folder: string | null;
@@ -14,25 +19,26 @@ export interface DraftOptions {
 }
 
 export function useWorkspaceDraft({ folder, running, thread, send }: DraftOptions) {
-  const [draft, setDraft] = useState('');
   const input = useRef<HTMLTextAreaElement>(null);
+  const refit = useFitHeightOnRequest(input, tallest);
+  const box = useFieldText(input, refit);
 
   const sendDraft = () => {
-    const text = draft.trim();
+    const text = box.current().trim();
     if (text === '' || running) return;
     if (folder && isFolderBusy(folder)) {
       thread.add({ kind: 'error', text: busyFolderText });
       return;
     }
-    setDraft('');
+    box.put('');
     void send(text);
   };
 
   // A starter's text, ready to be edited or sent.
   const fillIn = (text: string) => {
-    setDraft(text);
+    box.put(text);
     input.current?.focus();
   };
 
-  return { draft, setDraft, input, sendDraft, fillIn };
+  return { blank: box.blank, typed: box.show, input, sendDraft, fillIn };
 }

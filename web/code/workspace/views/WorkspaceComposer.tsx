@@ -1,6 +1,5 @@
 import { ArrowUp, Square } from 'lucide-react';
 import type { RefObject } from 'react';
-import { useFitHeight } from '../../../app/ui/fit-height';
 import { SelectMenu } from '../../../app/ui/SelectMenu';
 import type { CodeBrand, CodeEffort } from '../../preferences';
 import { brandLabels, effortLabels } from '../labels';
@@ -25,7 +24,8 @@ export interface ComposerHandlers extends RequestSettingsHandlers {
 
 export interface WorkspaceComposerProps {
   inputRef: RefObject<HTMLTextAreaElement | null>;
-  draft: string;
+  // The draft's text lives in the box; this says whether it holds only blanks.
+  blank: boolean;
   hasFolder: boolean;
   running: boolean;
   asking: boolean;
@@ -34,9 +34,8 @@ export interface WorkspaceComposerProps {
 }
 
 export function WorkspaceComposer(props: WorkspaceComposerProps) {
-  const { inputRef, draft, running, settings, handlers } = props;
-  useFitHeight(inputRef, draft, 200);
-  const canSend = draft.trim() !== '' && props.hasFolder && !props.asking;
+  const { inputRef, running, settings, handlers } = props;
+  const canSend = !props.blank && props.hasFolder && !props.asking;
   return (
     <div className="vb-code-composer">
       <textarea
@@ -45,7 +44,6 @@ export function WorkspaceComposer(props: WorkspaceComposerProps) {
         rows={1}
         aria-label="Tarefa para o Vebo Code"
         placeholder={props.hasFolder ? 'Descreve o que queres construir ou melhorar…' : 'Começa por escolher uma pasta…'}
-        value={draft}
         onChange={(event) => handlers.onDraft(event.target.value)}
         onKeyDown={(event) => {
           if (event.key !== 'Enter' || event.shiftKey || event.nativeEvent.isComposing) return;
