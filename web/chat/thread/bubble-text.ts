@@ -65,11 +65,14 @@ function cutInLine(text: string, first: number, last: number): number {
 // The clean text of a reply that grows at its end (the one being written), kept between pieces:
 // markers sit on one line and the clean-up of blank lines stops at any character that is not white
 // space, so the text before the last cut is cleaned once and each piece cleans only what follows.
+// While cleaning changes nothing but the trailing white space, the clean text is a part of the text
+// itself and shares its characters: a long reply is held once, not once more as its clean copy.
 export class GrowingCleanText {
   private text = '';
   private cut = 0;
-  // The text before the cut, cleaned but for the trailing white space, and the last offer in it.
-  private head = '';
+  // The text before the cut, cleaned but for the trailing white space, and the last offer in it;
+  // null while cleaning left that text as it was.
+  private head: string | null = null;
   private headOffer: DocumentOffer | null = null;
   private last: CleanText = { offer: null, clean: '' };
 
@@ -77,7 +80,7 @@ export class GrowingCleanText {
     if (text === this.text) return this.last;
     if (text.slice(0, this.cut) !== this.text.slice(0, this.cut)) {
       this.cut = 0;
-      this.head = '';
+      this.head = null;
       this.headOffer = null;
     }
     this.text = text;
@@ -94,11 +97,18 @@ export class GrowingCleanText {
         this.headOffer = offerOf(format, title);
         return '';
       });
-      this.head += lineFeeds(lineFeeds(withoutOffer).replace(suggestionsMarker, ''));
+      // Cleaning only ever takes characters away: a piece of the same length is unchanged.
+      const cleaned = lineFeeds(lineFeeds(withoutOffer).replace(suggestionsMarker, ''));
+      if (this.head !== null || cleaned.length !== piece.length) this.head = (this.head ?? text.slice(0, this.cut)) + cleaned;
       this.cut = at;
     }
-    const tail = cleanText(text.slice(this.cut));
-    this.last = { offer: tail.offer ?? this.headOffer, clean: this.head + tail.clean };
+    const rest = text.slice(this.cut);
+    const tail = cleanText(rest);
+    const clean =
+      this.head === null && rest.startsWith(tail.clean)
+        ? text.slice(0, this.cut + tail.clean.length)
+        : (this.head ?? text.slice(0, this.cut)) + tail.clean;
+    this.last = { offer: tail.offer ?? this.headOffer, clean };
     return this.last;
   }
 }
