@@ -35,6 +35,13 @@ export const interruptedText = 'A ligação foi interrompida. Volta a abrir a co
 export const reconnectingText = 'A restabelecer a ligação…';
 const resumeWaitsMs = [250, 500, 1000];
 
+// Each screen update makes the page read the whole text, which the engine then copies into one
+// string. A long reply is therefore written less often: past `everyFrameChars` only once it has
+// grown by a quarter since the last write, so that all those copies together stay within a few
+// times the reply, however long it grows. Only its first part is laid out by then.
+const everyFrameChars = 1_000_000;
+const growthPerWrite = 1.25;
+
 export interface ReadOptions {
   // A resumed reply starts from the text the thread already holds, with its message as the base.
   startText?: string;
@@ -47,6 +54,8 @@ export interface ReadOptions {
 interface Reading {
   id: string;
   text: string;
+  // The length of the text last written to the store.
+  written: number;
   frame: number | null;
   ended: boolean;
 }
@@ -97,16 +106,23 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
     reading.frame = null;
   }
 
+  function write(reading: Reading): void {
+    if (!streaming(reading)) return;
+    reading.written = reading.text.length;
+    chat.getState().setStreamingText(reading.text);
+  }
+
   function writeNow(reading: Reading): void {
     cancelFrame(reading);
-    if (streaming(reading)) chat.getState().setStreamingText(reading.text);
+    write(reading);
   }
 
   function scheduleFrame(reading: Reading): void {
-    if (reading.frame !== null) return;
+    const { length } = reading.text;
+    if (reading.frame !== null || (length > everyFrameChars && length < reading.written * growthPerWrite)) return;
     reading.frame = timing.frame(() => {
       reading.frame = null;
-      if (streaming(reading)) chat.getState().setStreamingText(reading.text);
+      write(reading);
     });
   }
 
@@ -151,7 +167,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
     switch (event.type) {
       case 'delta': {
         const piece = text(event.text);
-        if (reading.text === '' && piece !== '') {
+        if (reading.text.length === 0 && piece !== '') {
           state.setStreamingStatus(null);
           state.setStreamingArranque(null);
         }
@@ -215,7 +231,8 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
 
   // Reads the reply `id` from `events` to its end, whatever happens; failures end in the store.
   async function read(id: string, events: AsyncIterable<unknown>, options: ReadOptions): Promise<void> {
-    const reading: Reading = { id, text: options.startText ?? '', frame: null, ended: false };
+    const text = options.startText ?? '';
+    const reading: Reading = { id, text, written: text.length, frame: null, ended: false };
     current = reading;
     try {
       for await (const event of resuming(reading, events)) {
@@ -226,7 +243,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
       if (!streaming(reading)) return;
       const failure = error instanceof Error ? error.message : 'erro de ligação';
       writeNow(reading);
-      const kept = !reading.ended && reading.text !== '' ? partial(chat, reading, failure, options) : undefined;
+      const kept = !reading.ended && reading.text.length > 0 ? partial(chat, reading, failure, options) : undefined;
       chat.getState().failStreaming(failure, kept);
     } finally {
       if (current === reading) {
