@@ -44,7 +44,7 @@ export interface FinalReply {
 // A final part that repeats the streamed text takes that text itself, so that a long reply is held
 // once rather than twice.
 const sharingText = (parts: ContentPart[], text: string): ContentPart[] =>
-  parts.map((part) => (part.type === 'text' && part.text === text ? { ...part, text } : part));
+  parts.map((part) => (part?.type === 'text' && part.text === text ? { ...part, text } : part));
 
 export function finalAssistantMessage(reply: FinalReply): ChatMessage {
   const { base } = reply;

@@ -2,7 +2,7 @@
 // up to three resumes by cursor when the connection breaks. After every wait the reader looks at
 // the store again and leaves quietly once its reply is no longer the one streaming.
 import type { ChatReply, ChatRequest, ConversationThread } from '../app/api-types';
-import type { ChatMessage, CitationPart, ContentPart } from '../app/message-types';
+import type { ChatMessage, CitationPart, ContentPart, TextPart } from '../app/message-types';
 import type { chatStore as store } from './chat-store';
 import { finalAssistantMessage, type Usage } from './messages';
 
@@ -54,8 +54,9 @@ export interface ReadOptions {
 interface Reading {
   id: string;
   text: string;
-  // The length of the text last written to the store.
-  written: number;
+  // The text last written to the store, and the pieces that arrived after it.
+  written: string;
+  since: string[];
   frame: number | null;
   ended: boolean;
 }
@@ -67,6 +68,18 @@ const isEvent = (value: unknown): value is ChatEvent =>
 const isEnd = (value: unknown) => isEvent(value) && (value.type === 'done' || value.type === 'error');
 const text = (value: unknown) => (typeof value === 'string' ? value : '');
 const finite = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : undefined);
+
+// Whether `candidate` is exactly the text streamed so far, read against the text last written and
+// the pieces after it: the streamed text itself is never joined into one string for the test.
+function holdsStreamedText(reading: Reading, candidate: string): boolean {
+  if (candidate.length !== reading.text.length || !candidate.startsWith(reading.written)) return false;
+  let at = reading.written.length;
+  for (const piece of reading.since) {
+    if (!candidate.startsWith(piece, at)) return false;
+    at += piece.length;
+  }
+  return true;
+}
 
 // "mcp__github__create_issue" reads "github · create issue"; "web_search" reads "web search".
 export function toolLabel(name: string): string {
@@ -108,7 +121,8 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
 
   function write(reading: Reading): void {
     if (!streaming(reading)) return;
-    reading.written = reading.text.length;
+    reading.written = reading.text;
+    reading.since = [];
     chat.getState().setStreamingText(reading.text);
   }
 
@@ -119,7 +133,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
 
   function scheduleFrame(reading: Reading): void {
     const { length } = reading.text;
-    if (reading.frame !== null || (length > everyFrameChars && length < reading.written * growthPerWrite)) return;
+    if (reading.frame !== null || (length > everyFrameChars && length < reading.written.length * growthPerWrite)) return;
     reading.frame = timing.frame(() => {
       reading.frame = null;
       write(reading);
@@ -172,6 +186,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
           state.setStreamingArranque(null);
         }
         reading.text += piece;
+        reading.since.push(piece);
         scheduleFrame(reading);
         break;
       }
@@ -201,24 +216,30 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
       case 'title':
         if (state.conversationId) options.onTitulo?.(state.conversationId, text(event.title));
         break;
-      case 'done':
+      case 'done': {
+        const content = Array.isArray(event.content) ? (event.content as ContentPart[]) : undefined;
+        const repeated = content?.find(
+          (part): part is TextPart => part?.type === 'text' && typeof part.text === 'string' && holdsStreamedText(reading, part.text),
+        );
         writeNow(reading);
         reading.ended = true;
         state.finishStreaming(
           finalAssistantMessage({
             id: reading.id,
             conversationId: state.conversationId ?? '',
-            text: reading.text,
+            // The final parts' copy of the text, already one string, rather than the pieces joined.
+            text: repeated ? repeated.text : reading.text,
             citations: state.streamingCitations,
             status: event.reason === 'stopped' ? 'stopped' : 'complete',
             usage: (event.usage ?? undefined) as Usage | undefined,
             generationMs: finite(event.generationMs),
             model: typeof event.model === 'string' ? event.model : undefined,
-            content: Array.isArray(event.content) ? (event.content as ContentPart[]) : undefined,
+            content,
             base: options.base,
           }),
         );
         break;
+      }
       case 'error': {
         writeNow(reading);
         reading.ended = true;
@@ -232,7 +253,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
   // Reads the reply `id` from `events` to its end, whatever happens; failures end in the store.
   async function read(id: string, events: AsyncIterable<unknown>, options: ReadOptions): Promise<void> {
     const text = options.startText ?? '';
-    const reading: Reading = { id, text, written: text.length, frame: null, ended: false };
+    const reading: Reading = { id, text, written: text, since: [], frame: null, ended: false };
     current = reading;
     try {
       for await (const event of resuming(reading, events)) {

@@ -182,6 +182,26 @@ describe('sending and reading a reply', () => {
     expect(chatStore.getState().messages[1]).toMatchObject({ text: piece.repeat(20), content: [{ type: 'text', text: piece.repeat(20) }] });
   });
 
+  it.each([
+    ['the same text', 'Bom dia a todos', 'Bom dia a todos'],
+    ['a text that differs in its last piece', 'Bom dia a todas', 'Bom dia a todos'],
+    ['a text that differs before it', 'Bom tia a todos', 'Bom dia a todos'],
+    ['a longer text', 'Bom dia a todos!', 'Bom dia a todos'],
+  ])('stores the streamed text whatever the final parts hold: %s', async (_name, final, stored) => {
+    const stream = eventStream();
+    client.send.mockResolvedValue(reply(stream));
+    const done = chat().send('Olá');
+    await settle();
+    stream.delta('Bom ', 'dia');
+    await settle();
+    runFrames();
+    stream.delta(' a ', 'todos');
+    const content = [null, { type: 'text', text: final }, { type: 'citation', index: 1, title: 'Fonte' }];
+    stream.push({ type: 'done', content });
+    await done;
+    expect(chatStore.getState().messages[1]).toMatchObject({ text: stored, content: [null, { type: 'text', text: final }, content[2]] });
+  });
+
   it('keeps a reply that fails in the stream as a message with its error', async () => {
     const stream = eventStream();
     client.send.mockResolvedValue(reply(stream));
