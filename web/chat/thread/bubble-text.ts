@@ -93,12 +93,17 @@ export class GrowingCleanText {
     if (at === -1 && near > this.cut) at = cutInLine(text, near, text.length - 1);
     if (at > this.cut) {
       const piece = text.slice(this.cut, at);
-      const withoutOffer = piece.replace(documentMarker, (_marker, format: string, title: string) => {
-        this.headOffer = offerOf(format, title);
-        return '';
-      });
+      // Both markers begin with "[[": a piece without it is not searched for them.
+      const withoutMarkers = piece.includes('[[')
+        ? lineFeeds(
+            piece.replace(documentMarker, (_marker, format: string, title: string) => {
+              this.headOffer = offerOf(format, title);
+              return '';
+            }),
+          ).replace(suggestionsMarker, '')
+        : piece;
       // Cleaning only ever takes characters away: a piece of the same length is unchanged.
-      const cleaned = lineFeeds(lineFeeds(withoutOffer).replace(suggestionsMarker, ''));
+      const cleaned = lineFeeds(withoutMarkers);
       if (this.head !== null || cleaned.length !== piece.length) this.head = (this.head ?? text.slice(0, this.cut)) + cleaned;
       this.cut = at;
     }
