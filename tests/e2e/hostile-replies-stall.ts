@@ -2,10 +2,10 @@
 // against the stand-in service: the longest gap between two frames and the longest lateness of a
 // 50 ms timer (a task that held the page's thread) from the send until the reply is shown, and the
 // web process's growth (PSS). With `busy`, as many spinning processes as the machine has cores
-// run beside it.
+// run beside it. Other words keep only the replies whose names hold one of them ("code", "50 MB").
 //
 //   VEBO_APP_BINARY=<build>/vebochat flock /tmp/vebochat-e2e.lock tests/with-desktop.sh \
-//     npx tsx tests/e2e/hostile-replies-stall.ts [busy]
+//     npx tsx tests/e2e/hostile-replies-stall.ts [busy] [word…]
 import { spawn, type ChildProcess } from 'node:child_process';
 import { availableParallelism, loadavg } from 'node:os';
 import type { ScriptedReply } from '../service/context.ts';
@@ -14,7 +14,9 @@ import { appPid, control, createTestUser, signIn, startApp, type AppSession } fr
 import { idle, lastReply, threadPage } from './thread.ts';
 import { pssMiB, webProcesses } from './web-process.ts';
 
-const busy = process.argv[2] === 'busy';
+const args = process.argv.slice(2);
+const busy = args.includes('busy');
+const words = args.filter((arg) => arg !== 'busy');
 const row = `|${' c |'.repeat(10_000)}\n`;
 const replies: [string, Partial<ScriptedReply>][] = [
   ['one 5.3 MB code block', { head: '```python\n', line: 'valor = calcula(1, 2)  # uma linha de código repetida\n', times: 100_000, tail: '```' }],
@@ -43,6 +45,7 @@ try {
   console.log('| reply | send to shown | longest frame gap | longest timer lateness | web process growth |');
   console.log('|---|---|---|---|---|');
   for (const [name, script] of replies) {
+    if (words.length > 0 && !words.some((word) => name.includes(word))) continue;
     await session.browser.execute(() => document.querySelector<HTMLElement>('.vb-new-conversation')?.click());
     await until(`!document.querySelector('.vb-thread-inner .vb-msg')`, 'the conversation did not close');
     // Watches the page's frames and a 50 ms timer until stopped.

@@ -1,6 +1,6 @@
 // Replies built to swell the page, in the real application: each arrives whole, the page keeps
-// answering, its web process grows by at most 500 MB, a bounded piece shows with "Mostrar tudo",
-// and copying the reply copies all of its text.
+// answering, its web process grows by at most 500 MB (a 50 MB reply included: the chat holds its
+// text once), a bounded piece shows with "Mostrar tudo", and copying the reply copies all of it.
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { scriptedText } from '../service/replies.ts';
 import type { ScriptedReply } from '../service/context.ts';
@@ -24,10 +24,12 @@ afterAll(async () => {
 });
 
 const row = `|${' c |'.repeat(10_000)}\n`;
+const codeLine = 'valor = calcula(1, 2)  # uma linha de código repetida\n';
 
 // The replies that froze the page, each a few lines of the stand-in service's script.
 const replies: [string, Partial<ScriptedReply>][] = [
-  ['one 5.3 MB code block', { head: '```python\n', line: 'valor = calcula(1, 2)  # uma linha de código repetida\n', times: 100_000, tail: '```' }],
+  ['one 5.3 MB code block', { head: '```python\n', line: codeLine, times: 100_000, tail: '```' }],
+  ['one 50 MB code block', { head: '```python\n', line: codeLine, times: 950_000, tail: '```' }],
   ['100,000 list items (1.3 MB)', { line: '- item 1234\n', times: 100_000 }],
   ['20,000 inline formulas', { line: 'Seja $x_{1}^{2} + y$ ok.\n', times: 20_000 }],
   ['a table of 10,000 columns', { head: row + `|${'---|'.repeat(10_000)}\n`, line: row, times: 3 }],

@@ -1,4 +1,5 @@
 import { safeJson } from './safe-json';
+import { longJson, parseInSlices } from './sliced-json';
 
 export interface SseEvent {
   data: string;
@@ -239,9 +240,10 @@ export class SseLineParser {
   }
 }
 
-function* jsonValues(events: SseEvent[]): Generator<unknown> {
+// A long event (a reply's final event repeats the whole reply) is parsed a slice at a time.
+async function* jsonValues(events: SseEvent[]): AsyncGenerator<unknown> {
   for (const event of events) {
-    const value = safeJson(event.data, null);
+    const value = event.data.length >= longJson ? await parseInSlices(event.data) : safeJson(event.data, null);
     if (value) yield value;
   }
 }

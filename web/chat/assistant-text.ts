@@ -1,8 +1,12 @@
 // Pure functions over an assistant reply's text: download and suggestion markers, and its parts.
 import type { CitationPart, ContentPart } from '../app/message-types';
 
-// Every run of three or more line feeds becomes a blank line.
-export const lineFeeds = (text: string) => text.replace(/\n{3,}/g, '\n\n');
+// Every run of three or more line feeds becomes a blank line. Looked for first with a plain search,
+// many times faster than the pattern over a long reply that has none.
+export const lineFeeds = (text: string) => (text.includes('\n\n\n') ? text.replace(/\n{3,}/g, '\n\n') : text);
+
+// Both markers begin so: a reply without it has neither, known from one plain search.
+const markerStart = '[[';
 
 function tidy(text: string): string {
   return lineFeeds(text).trimEnd();
@@ -21,6 +25,7 @@ export const offerOf = (format: string, title: string): DocumentOffer => ({
 });
 
 export function extractDocumentOffer(text: string): { clean: string; doc: DocumentOffer | null } {
+  if (!text.includes(markerStart)) return { clean: tidy(text), doc: null };
   let doc: DocumentOffer | null = null;
   const clean = text.replace(documentMarker, (_marker, format: string, title: string) => {
     doc = offerOf(format, title);
@@ -32,6 +37,7 @@ export function extractDocumentOffer(text: string): { clean: string; doc: Docume
 export const suggestionsMarker = /\[\[sugest(?:oes|ões):([^\]\n]{1,300})\]\]\s*/giu;
 
 export function extractSuggestions(text: string): { clean: string; suggestions: string[] } {
+  if (!text.includes(markerStart)) return { clean: tidy(text), suggestions: [] };
   let list: string | null = null;
   const clean = text.replace(suggestionsMarker, (_marker, items: string) => {
     list = items;

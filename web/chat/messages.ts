@@ -41,6 +41,11 @@ export interface FinalReply {
   base?: ChatMessage;
 }
 
+// A final part that repeats the streamed text takes that text itself, so that a long reply is held
+// once rather than twice.
+const sharingText = (parts: ContentPart[], text: string): ContentPart[] =>
+  parts.map((part) => (part?.type === 'text' && part.text === text ? { ...part, text } : part));
+
 export function finalAssistantMessage(reply: FinalReply): ChatMessage {
   const { base } = reply;
   const message: ChatMessage = {
@@ -48,7 +53,9 @@ export function finalAssistantMessage(reply: FinalReply): ChatMessage {
     conversationId: reply.conversationId,
     parentId: base?.parentId ?? null,
     role: 'assistant',
-    content: reply.content ?? [...(reply.text ? [{ type: 'text' as const, text: reply.text }] : []), ...reply.citations],
+    content: reply.content
+      ? sharingText(reply.content, reply.text)
+      : [...(reply.text ? [{ type: 'text' as const, text: reply.text }] : []), ...reply.citations],
     text: reply.text,
     model: reply.model ?? base?.model ?? null,
     status: reply.status,

@@ -2,7 +2,7 @@
 // up to three resumes by cursor when the connection breaks. After every wait the reader looks at
 // the store again and leaves quietly once its reply is no longer the one streaming.
 import type { ChatReply, ChatRequest, ConversationThread } from '../app/api-types';
-import type { ChatMessage, CitationPart, ContentPart } from '../app/message-types';
+import type { ChatMessage, CitationPart, ContentPart, TextPart } from '../app/message-types';
 import type { chatStore as store } from './chat-store';
 import { finalAssistantMessage, type Usage } from './messages';
 
@@ -35,6 +35,13 @@ export const interruptedText = 'A ligação foi interrompida. Volta a abrir a co
 export const reconnectingText = 'A restabelecer a ligação…';
 const resumeWaitsMs = [250, 500, 1000];
 
+// Each screen update makes the page read the whole text, which the engine then copies into one
+// string. A long reply is therefore written less often: past `everyFrameChars` only once it has
+// grown by a quarter since the last write, so that all those copies together stay within a few
+// times the reply, however long it grows. Only its first part is laid out by then.
+const everyFrameChars = 1_000_000;
+const growthPerWrite = 1.25;
+
 export interface ReadOptions {
   // A resumed reply starts from the text the thread already holds, with its message as the base.
   startText?: string;
@@ -47,6 +54,9 @@ export interface ReadOptions {
 interface Reading {
   id: string;
   text: string;
+  // The text last written to the store, and the pieces that arrived after it.
+  written: string;
+  since: string[];
   frame: number | null;
   ended: boolean;
 }
@@ -58,6 +68,18 @@ const isEvent = (value: unknown): value is ChatEvent =>
 const isEnd = (value: unknown) => isEvent(value) && (value.type === 'done' || value.type === 'error');
 const text = (value: unknown) => (typeof value === 'string' ? value : '');
 const finite = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : undefined);
+
+// Whether `candidate` is exactly the text streamed so far, read against the text last written and
+// the pieces after it: the streamed text itself is never joined into one string for the test.
+function holdsStreamedText(reading: Reading, candidate: string): boolean {
+  if (candidate.length !== reading.text.length || !candidate.startsWith(reading.written)) return false;
+  let at = reading.written.length;
+  for (const piece of reading.since) {
+    if (!candidate.startsWith(piece, at)) return false;
+    at += piece.length;
+  }
+  return true;
+}
 
 // "mcp__github__create_issue" reads "github · create issue"; "web_search" reads "web search".
 export function toolLabel(name: string): string {
@@ -97,16 +119,24 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
     reading.frame = null;
   }
 
+  function write(reading: Reading): void {
+    if (!streaming(reading)) return;
+    reading.written = reading.text;
+    reading.since = [];
+    chat.getState().setStreamingText(reading.text);
+  }
+
   function writeNow(reading: Reading): void {
     cancelFrame(reading);
-    if (streaming(reading)) chat.getState().setStreamingText(reading.text);
+    write(reading);
   }
 
   function scheduleFrame(reading: Reading): void {
-    if (reading.frame !== null) return;
+    const { length } = reading.text;
+    if (reading.frame !== null || (length > everyFrameChars && length < reading.written.length * growthPerWrite)) return;
     reading.frame = timing.frame(() => {
       reading.frame = null;
-      if (streaming(reading)) chat.getState().setStreamingText(reading.text);
+      write(reading);
     });
   }
 
@@ -151,11 +181,12 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
     switch (event.type) {
       case 'delta': {
         const piece = text(event.text);
-        if (reading.text === '' && piece !== '') {
+        if (reading.text.length === 0 && piece !== '') {
           state.setStreamingStatus(null);
           state.setStreamingArranque(null);
         }
         reading.text += piece;
+        reading.since.push(piece);
         scheduleFrame(reading);
         break;
       }
@@ -185,24 +216,30 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
       case 'title':
         if (state.conversationId) options.onTitulo?.(state.conversationId, text(event.title));
         break;
-      case 'done':
+      case 'done': {
+        const content = Array.isArray(event.content) ? (event.content as ContentPart[]) : undefined;
+        const repeated = content?.find(
+          (part): part is TextPart => part?.type === 'text' && typeof part.text === 'string' && holdsStreamedText(reading, part.text),
+        );
         writeNow(reading);
         reading.ended = true;
         state.finishStreaming(
           finalAssistantMessage({
             id: reading.id,
             conversationId: state.conversationId ?? '',
-            text: reading.text,
+            // The final parts' copy of the text, already one string, rather than the pieces joined.
+            text: repeated ? repeated.text : reading.text,
             citations: state.streamingCitations,
             status: event.reason === 'stopped' ? 'stopped' : 'complete',
             usage: (event.usage ?? undefined) as Usage | undefined,
             generationMs: finite(event.generationMs),
             model: typeof event.model === 'string' ? event.model : undefined,
-            content: Array.isArray(event.content) ? (event.content as ContentPart[]) : undefined,
+            content,
             base: options.base,
           }),
         );
         break;
+      }
       case 'error': {
         writeNow(reading);
         reading.ended = true;
@@ -215,7 +252,8 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
 
   // Reads the reply `id` from `events` to its end, whatever happens; failures end in the store.
   async function read(id: string, events: AsyncIterable<unknown>, options: ReadOptions): Promise<void> {
-    const reading: Reading = { id, text: options.startText ?? '', frame: null, ended: false };
+    const text = options.startText ?? '';
+    const reading: Reading = { id, text, written: text, since: [], frame: null, ended: false };
     current = reading;
     try {
       for await (const event of resuming(reading, events)) {
@@ -226,7 +264,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
       if (!streaming(reading)) return;
       const failure = error instanceof Error ? error.message : 'erro de ligação';
       writeNow(reading);
-      const kept = !reading.ended && reading.text !== '' ? partial(chat, reading, failure, options) : undefined;
+      const kept = !reading.ended && reading.text.length > 0 ? partial(chat, reading, failure, options) : undefined;
       chat.getState().failStreaming(failure, kept);
     } finally {
       if (current === reading) {

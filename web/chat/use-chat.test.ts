@@ -160,6 +160,48 @@ describe('sending and reading a reply', () => {
     expect(callbacks.onConversationCreated).toHaveBeenCalledWith('c1');
   });
 
+  it('writes a reply past a million characters only once it has grown by a quarter', async () => {
+    const stream = eventStream();
+    client.send.mockResolvedValue(reply(stream));
+    const written: number[] = [];
+    chatStore.subscribe((state, before) => {
+      if (state.streamingText !== before.streamingText) written.push(state.streamingText.length);
+    });
+    const done = chat().send('Uma resposta enorme');
+    await settle();
+    const piece = 'x'.repeat(100_000);
+    for (let i = 0; i < 20; i++) {
+      stream.delta(piece);
+      await settle();
+      runFrames();
+    }
+    stream.push({ type: 'done', content: [{ type: 'text', text: piece.repeat(20) }] });
+    await done;
+    const everyPiece = Array.from({ length: 10 }, (_, i) => (i + 1) * 100_000);
+    expect(written).toEqual([...everyPiece, 1_300_000, 1_700_000, 2_000_000, 0]);
+    expect(chatStore.getState().messages[1]).toMatchObject({ text: piece.repeat(20), content: [{ type: 'text', text: piece.repeat(20) }] });
+  });
+
+  it.each([
+    ['the same text', 'Bom dia a todos', 'Bom dia a todos'],
+    ['a text that differs in its last piece', 'Bom dia a todas', 'Bom dia a todos'],
+    ['a text that differs before it', 'Bom tia a todos', 'Bom dia a todos'],
+    ['a longer text', 'Bom dia a todos!', 'Bom dia a todos'],
+  ])('stores the streamed text whatever the final parts hold: %s', async (_name, final, stored) => {
+    const stream = eventStream();
+    client.send.mockResolvedValue(reply(stream));
+    const done = chat().send('Olá');
+    await settle();
+    stream.delta('Bom ', 'dia');
+    await settle();
+    runFrames();
+    stream.delta(' a ', 'todos');
+    const content = [null, { type: 'text', text: final }, { type: 'citation', index: 1, title: 'Fonte' }];
+    stream.push({ type: 'done', content });
+    await done;
+    expect(chatStore.getState().messages[1]).toMatchObject({ text: stored, content: [null, { type: 'text', text: final }, content[2]] });
+  });
+
   it('keeps a reply that fails in the stream as a message with its error', async () => {
     const stream = eventStream();
     client.send.mockResolvedValue(reply(stream));

@@ -65,11 +65,14 @@ function cutInLine(text: string, first: number, last: number): number {
 // The clean text of a reply that grows at its end (the one being written), kept between pieces:
 // markers sit on one line and the clean-up of blank lines stops at any character that is not white
 // space, so the text before the last cut is cleaned once and each piece cleans only what follows.
+// While cleaning changes nothing but the trailing white space, the clean text is a part of the text
+// itself and shares its characters: a long reply is held once, not once more as its clean copy.
 export class GrowingCleanText {
   private text = '';
   private cut = 0;
-  // The text before the cut, cleaned but for the trailing white space, and the last offer in it.
-  private head = '';
+  // The text before the cut, cleaned but for the trailing white space, and the last offer in it;
+  // null while cleaning left that text as it was.
+  private head: string | null = null;
   private headOffer: DocumentOffer | null = null;
   private last: CleanText = { offer: null, clean: '' };
 
@@ -77,7 +80,7 @@ export class GrowingCleanText {
     if (text === this.text) return this.last;
     if (text.slice(0, this.cut) !== this.text.slice(0, this.cut)) {
       this.cut = 0;
-      this.head = '';
+      this.head = null;
       this.headOffer = null;
     }
     this.text = text;
@@ -90,15 +93,27 @@ export class GrowingCleanText {
     if (at === -1 && near > this.cut) at = cutInLine(text, near, text.length - 1);
     if (at > this.cut) {
       const piece = text.slice(this.cut, at);
-      const withoutOffer = piece.replace(documentMarker, (_marker, format: string, title: string) => {
-        this.headOffer = offerOf(format, title);
-        return '';
-      });
-      this.head += lineFeeds(lineFeeds(withoutOffer).replace(suggestionsMarker, ''));
+      // Both markers begin with "[[": a piece without it is not searched for them.
+      const withoutMarkers = piece.includes('[[')
+        ? lineFeeds(
+            piece.replace(documentMarker, (_marker, format: string, title: string) => {
+              this.headOffer = offerOf(format, title);
+              return '';
+            }),
+          ).replace(suggestionsMarker, '')
+        : piece;
+      // Cleaning only ever takes characters away: a piece of the same length is unchanged.
+      const cleaned = lineFeeds(withoutMarkers);
+      if (this.head !== null || cleaned.length !== piece.length) this.head = (this.head ?? text.slice(0, this.cut)) + cleaned;
       this.cut = at;
     }
-    const tail = cleanText(text.slice(this.cut));
-    this.last = { offer: tail.offer ?? this.headOffer, clean: this.head + tail.clean };
+    const rest = text.slice(this.cut);
+    const tail = cleanText(rest);
+    const clean =
+      this.head === null && rest.startsWith(tail.clean)
+        ? text.slice(0, this.cut + tail.clean.length)
+        : (this.head ?? text.slice(0, this.cut)) + tail.clean;
+    this.last = { offer: tail.offer ?? this.headOffer, clean };
     return this.last;
   }
 }
