@@ -13,8 +13,8 @@ interface Waiting {
 // A slice ends once its work, rendering and layout have taken this long; a busy machine thus does
 // fewer in a task instead of holding the page longer. It renders in rounds of a few, so that one
 // round's cost cannot run far past the mark.
-const sliceMs = 12;
-const roundSize = 8;
+const sliceMs = 24;
+const roundSize = 12;
 
 const queue = new Set<Waiting>();
 let scheduled = false;
