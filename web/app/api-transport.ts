@@ -16,6 +16,7 @@ import type { ChatMessage } from './message-types';
 import { toServerError } from './server-error';
 import { readChatEvents, readChatEventsFrom } from './sse';
 import { timeoutSignal } from './timeout-signal';
+import { bodyBlob } from './ui/bounded-read';
 
 // Every identifier goes into a path percent-encoded, so an id can never reach another endpoint.
 const seg = encodeURIComponent;
@@ -99,12 +100,15 @@ export abstract class ApiTransport {
     await this.ensureOk(await this.sendJson('/api/chat/stop', 'POST', { messageId }));
   }
 
-  async file(fileId: string, signal?: AbortSignal): Promise<Blob> {
+  // A file of the service: whole (to save it), or, with `maxBytes` (to show it in the page), read
+  // only while within them: past them it rejects (TooManyBytes) as soon as the declared length or
+  // the bytes read say so.
+  async file(fileId: string, signal?: AbortSignal, maxBytes?: number): Promise<Blob> {
     const response = await this.request(`/api/files/${seg(fileId)}`, {
       signal: timeoutSignal(fileTimeoutMs, signal),
     });
     await this.ensureOk(response);
-    return response.blob();
+    return bodyBlob(response, maxBytes);
   }
 
   async upload(file: File, conversationId?: string): Promise<Attachment> {
