@@ -18,6 +18,13 @@ import { readChatEvents, readChatEventsFrom } from './sse';
 import { timeoutSignal } from './timeout-signal';
 import { bodyBlob } from './ui/bounded-read';
 
+// `own`'s signal, aborted also when `outer` is.
+function followedSignal(outer: AbortSignal, own: AbortController): AbortSignal {
+  if (outer.aborted) own.abort(outer.reason);
+  else outer.addEventListener('abort', () => own.abort(outer.reason), { once: true });
+  return own.signal;
+}
+
 // Every identifier goes into a path percent-encoded, so an id can never reach another endpoint.
 const seg = encodeURIComponent;
 
@@ -102,13 +109,20 @@ export abstract class ApiTransport {
 
   // A file of the service: whole (to save it), or, with `maxBytes` (to show it in the page), read
   // only while within them: past them it rejects (TooManyBytes) as soon as the declared length or
-  // the bytes read say so.
+  // the bytes read say so, and the request ends there (cancelling the body alone leaves the engine
+  // fetching the rest).
   async file(fileId: string, signal?: AbortSignal, maxBytes?: number): Promise<Blob> {
+    const request = new AbortController();
     const response = await this.request(`/api/files/${seg(fileId)}`, {
-      signal: timeoutSignal(fileTimeoutMs, signal),
+      signal: timeoutSignal(fileTimeoutMs, signal ? followedSignal(signal, request) : request.signal),
     });
     await this.ensureOk(response);
-    return bodyBlob(response, maxBytes);
+    try {
+      return await bodyBlob(response, maxBytes);
+    } catch (error) {
+      request.abort();
+      throw error;
+    }
   }
 
   async upload(file: File, conversationId?: string): Promise<Attachment> {
