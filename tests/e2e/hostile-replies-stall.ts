@@ -6,11 +6,10 @@
 //
 //   VEBO_APP_BINARY=<build>/vebochat flock /tmp/vebochat-e2e.lock tests/with-desktop.sh \
 //     npx tsx tests/e2e/hostile-replies-stall.ts [busy] [word…]
-import { spawn, type ChildProcess } from 'node:child_process';
-import { availableParallelism, loadavg } from 'node:os';
+import { loadavg } from 'node:os';
 import type { ScriptedReply } from '../service/context.ts';
-import setup from './global-setup.ts';
-import { appPid, control, createTestUser, signIn, startApp, type AppSession } from './harness.ts';
+import { appPid, control } from './harness.ts';
+import { startStallWatch, stopStallWatch, withStallBench } from './stall-watch.ts';
 import { idle, lastReply, threadPage } from './thread.ts';
 import { pssMiB, webProcesses } from './web-process.ts';
 
@@ -27,47 +26,17 @@ const replies: [string, Partial<ScriptedReply>][] = [
   ['a list nested 5,000 levels', { line: '- nível\n', indent: '\t', times: 5_000 }],
 ];
 
-const spinners: ChildProcess[] = [];
-if (busy) {
-  for (let i = 0; i < availableParallelism(); i++) spinners.push(spawn(process.execPath, ['-e', 'for (;;) {}'], { stdio: 'ignore' }));
-}
-
-const stopService = await setup();
-let app: AppSession | undefined;
-try {
-  const token = await createTestUser(`stall-${Date.now()}@vebochat.test`, 'Teste Pausas');
-  app = await startApp();
-  const session = app;
+await withStallBench(busy, async (session, spinning) => {
   const { until, send } = threadPage(() => session);
-  await signIn(session, token);
   const [web] = webProcesses(appPid(session.env));
-  console.log(`stalls while a reply arrives (the app's page, ${busy ? `${spinners.length} spinning processes beside it, ` : ''}load average ${loadavg()[0].toFixed(0)})`);
+  console.log(`stalls while a reply arrives (the app's page, ${busy ? `${spinning} spinning processes beside it, ` : ''}load average ${loadavg()[0].toFixed(0)})`);
   console.log('| reply | send to shown | longest frame gap | longest timer lateness | web process growth |');
   console.log('|---|---|---|---|---|');
   for (const [name, script] of replies) {
     if (words.length > 0 && !words.some((word) => name.includes(word))) continue;
     await session.browser.execute(() => document.querySelector<HTMLElement>('.vb-new-conversation')?.click());
     await until(`!document.querySelector('.vb-thread-inner .vb-msg')`, 'the conversation did not close');
-    // Watches the page's frames and a 50 ms timer until stopped.
-    await session.browser.execute(() => {
-      const watch = { frameGap: 0, late: 0, running: true };
-      (window as unknown as { stallWatch: typeof watch }).stallWatch = watch;
-      let lastFrame = performance.now();
-      const frame = (now: number) => {
-        watch.frameGap = Math.max(watch.frameGap, now - lastFrame);
-        lastFrame = now;
-        if (watch.running) requestAnimationFrame(frame);
-      };
-      requestAnimationFrame(frame);
-      let due = performance.now() + 50;
-      const tick = () => {
-        const now = performance.now();
-        watch.late = Math.max(watch.late, now - due);
-        due = now + 50;
-        if (watch.running) setTimeout(tick, 50);
-      };
-      setTimeout(tick, 50);
-    });
+    await startStallWatch(session);
     const before = pssMiB(web);
     let most = before;
     const sampler = setInterval(() => (most = Math.max(most, pssMiB(web))), 250);
@@ -77,18 +46,10 @@ try {
     await until(`${idle} && ${lastReply}?.querySelector('.vb-dobra')`, 'the reply did not end with its fold', 600_000);
     const took = Date.now() - started;
     clearInterval(sampler);
-    const watch = (await session.browser.execute(() => {
-      const w = (window as unknown as { stallWatch: { frameGap: number; late: number; running: boolean } }).stallWatch;
-      w.running = false;
-      return w;
-    })) as { frameGap: number; late: number };
+    const watch = await stopStallWatch(session);
     console.log(
       `| ${name} | ${(took / 1000).toFixed(1)} s | ${watch.frameGap.toFixed(0)} ms | ${watch.late.toFixed(0)} ms | ` +
         `+${(Math.max(most, pssMiB(web)) - before).toFixed(0)} MiB (peak) |`,
     );
   }
-} finally {
-  await app?.close().catch(() => {});
-  await stopService();
-  for (const spinner of spinners) spinner.kill();
-}
+});

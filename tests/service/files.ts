@@ -1,6 +1,7 @@
 // File upload (multipart form) and download of the account's files.
-import { HttpError, sendJson } from './http.ts';
-import type { Ctx, Route } from './context.ts';
+import { once } from 'node:events';
+import { HttpError, sendEmpty, sendJson } from './http.ts';
+import { jsonBody, type Ctx, type Route } from './context.ts';
 import { nextId, ownConversation, owned } from './store.ts';
 
 export interface FormPart {
@@ -70,18 +71,43 @@ function contentDisposition(fileName: string): string {
   return `attachment; filename="${ascii}"; filename*=UTF-8''${encodeURIComponent(fileName)}`;
 }
 
-function download(ctx: Ctx): void {
+async function download(ctx: Ctx): Promise<void> {
   const file = owned(ctx.svc.store.files, ctx.user.id, ctx.params[0], 'Ficheiro não encontrado.');
-  ctx.res.writeHead(200, {
+  const length = Math.max(file.bytes.length, file.padTo ?? 0);
+  const { res } = ctx;
+  res.writeHead(200, {
     'content-type': file.mediaType,
-    'content-length': String(file.bytes.length),
+    ...(file.undeclared ? {} : { 'content-length': String(length) }),
     'content-disposition': contentDisposition(file.fileName),
     'cache-control': 'no-store',
   });
-  ctx.res.end(file.bytes);
+  if (length === file.bytes.length) {
+    res.end(file.bytes);
+    return;
+  }
+  // A padded file is written a megabyte at a time, at the reader's pace, until it goes away.
+  res.write(file.bytes);
+  const zeros = Buffer.alloc(1024 * 1024);
+  const closed = new Promise((done) => res.once('close', done));
+  for (let left = length - file.bytes.length; left > 0 && !res.destroyed; left -= zeros.length) {
+    if (!res.write(left < zeros.length ? zeros.subarray(0, left) : zeros)) await Promise.race([once(res, 'drain'), closed]);
+  }
+  res.end();
+}
+
+// Makes an uploaded file far larger than it is (a service file of gigabytes).
+function padFile(ctx: Ctx): void {
+  const file = ctx.svc.store.files.get(ctx.params[0]);
+  if (!file) throw new HttpError(404, 'Ficheiro não encontrado.');
+  const body = jsonBody(ctx);
+  if (typeof body.bytes !== 'number' || !Number.isSafeInteger(body.bytes) || body.bytes < 0) throw new HttpError(400, 'O campo bytes tem de ser um inteiro.');
+  file.padTo = body.bytes;
+  file.undeclared = body.undeclared === true;
+  sendEmpty(ctx.res);
 }
 
 export const fileRoutes: Route[] = [
   { method: 'POST', path: /^\/api\/files\/upload$/, auth: true, run: upload },
   { method: 'GET', path: /^\/api\/files\/([^/]+)$/, auth: true, run: download },
+  { method: 'POST', path: /^\/__test\/files\/([^/]+)\/padding$/, auth: false, run: padFile },
 ];

@@ -76,6 +76,9 @@ export interface StoredFile {
   fileName: string;
   mediaType: string;
   bytes: Buffer;
+  // Served as this many bytes, zeros after its own; `undeclared`: with no content-length.
+  padTo?: number;
+  undeclared?: boolean;
 }
 
 export interface AuthCode {

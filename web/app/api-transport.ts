@@ -16,6 +16,14 @@ import type { ChatMessage } from './message-types';
 import { toServerError } from './server-error';
 import { readChatEvents, readChatEventsFrom } from './sse';
 import { timeoutSignal } from './timeout-signal';
+import { bodyBlob } from './ui/bounded-read';
+
+// `own`'s signal, aborted also when `outer` is.
+function followedSignal(outer: AbortSignal, own: AbortController): AbortSignal {
+  if (outer.aborted) own.abort(outer.reason);
+  else outer.addEventListener('abort', () => own.abort(outer.reason), { once: true });
+  return own.signal;
+}
 
 // Every identifier goes into a path percent-encoded, so an id can never reach another endpoint.
 const seg = encodeURIComponent;
@@ -99,12 +107,22 @@ export abstract class ApiTransport {
     await this.ensureOk(await this.sendJson('/api/chat/stop', 'POST', { messageId }));
   }
 
-  async file(fileId: string, signal?: AbortSignal): Promise<Blob> {
+  // A file of the service: whole (to save it), or, with `maxBytes` (to show it in the page), read
+  // only while within them: past them it rejects (TooManyBytes) as soon as the declared length or
+  // the bytes read say so, and the request ends there (cancelling the body alone leaves the engine
+  // fetching the rest).
+  async file(fileId: string, signal?: AbortSignal, maxBytes?: number): Promise<Blob> {
+    const request = new AbortController();
     const response = await this.request(`/api/files/${seg(fileId)}`, {
-      signal: timeoutSignal(fileTimeoutMs, signal),
+      signal: timeoutSignal(fileTimeoutMs, signal ? followedSignal(signal, request) : request.signal),
     });
     await this.ensureOk(response);
-    return response.blob();
+    try {
+      return await bodyBlob(response, maxBytes);
+    } catch (error) {
+      request.abort();
+      throw error;
+    }
   }
 
   async upload(file: File, conversationId?: string): Promise<Attachment> {

@@ -11,6 +11,7 @@ import { blockKind, displayTex, fenceParts, fenceSourceFrom, isGenerativeInfo, t
 import { fitBlocks, maxTableColumns, pieceCost } from './bounds';
 import { CodeBlock } from './CodeBlock';
 import { Fold } from './Fold';
+import { FormulaBudgetContext, newFormulaBudget, useFormulaBudget } from './formula-budget';
 import { GenerativeBlock } from './generative';
 import { renderInline } from './inline';
 import { parseList, taskOf, type ListNode } from './lists';
@@ -61,6 +62,8 @@ export function MarkdownView({ text, streaming = false, chave }: MarkdownViewPro
   const whole = useRef(rest);
   whole.current = rest;
   const [wholeText] = useState(() => () => whole.current);
+  const outerBudget = useFormulaBudget();
+  const [ownBudget] = useState(newFormulaBudget);
   // Only the text the pieces shown so far can hold is split and laid out (a character costs at
   // least one): what arrives past it costs nothing while it streams.
   const [pieces, setPieces] = useState(() => (chave !== undefined ? piecesShown.get(chave) : undefined) ?? 1);
@@ -86,9 +89,11 @@ export function MarkdownView({ text, streaming = false, chave }: MarkdownViewPro
         </p>
       )}
       <WholeTextContext.Provider value={wholeText}>
-        {shown.map((blocks, g) => (
-          <BlockGroup key={g} blocks={blocks} first={g === 0} streaming={streaming} />
-        ))}
+        <FormulaBudgetContext.Provider value={outerBudget ?? ownBudget}>
+          {shown.map((blocks, g) => (
+            <BlockGroup key={g} blocks={blocks} first={g === 0} streaming={streaming} />
+          ))}
+        </FormulaBudgetContext.Provider>
       </WholeTextContext.Provider>
       {(fit.cut || cutShort) && (
         <Fold shown={shownLength(fit.groups, fit.cut, laidOut)} total={rest.length} onMore={showMore} />

@@ -10,6 +10,8 @@ export const pieceCost = 320_000;
 // Formulas typeset in a piece, at most: each takes KaTeX a fraction of a millisecond and lays out
 // some thirty elements.
 export const pieceFormulas = 500;
+// Formulas of one reply put in place in one task; the rest are typeset after its frame.
+export const formulasAtOnce = 100;
 
 // Per-structure bounds that no piece lifts.
 export const highlightChars = 20_000; // of a code block, highlighted; the rest is plain text

@@ -3,6 +3,7 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it, vi } from 'vitest';
 import { htmlToElements } from './highlight';
 import { lazySlot, useLazySlot } from '../app/ui/lazy-slot';
+import { formulasAtOnce } from './bounds';
 import { commonKatexFaces, katexImporter, loadKatex, renderMath, type KatexModule } from './maths';
 import { MarkdownView } from './MarkdownView';
 import { MathView } from './MathView';
@@ -133,6 +134,31 @@ describe('MathView', () => {
     expect(typeset).toEqual([]);
     expect(view.container.querySelectorAll('.katex')).toHaveLength(140);
     expect(view.container.querySelector('.vb-math-cru')).toBeNull();
+  });
+
+  it('puts a bounded number of a reply\'s formulas in place in one task, and the rest in the tasks after', async () => {
+    await loadKatex();
+    const many = formulasAtOnce * 3;
+    const reply = (from: number) => Array.from({ length: many }, (_, i) => `Seja $y_{${from + i}}$.`).join('\n');
+    const typesetCount = (root: Element) => root.querySelectorAll('.katex').length;
+    for (const streaming of [false, true]) {
+      // New formulas while a reply streams wait for the queue; known ones, and those of a reply
+      // shown whole, are put in place at once up to the bound.
+      const first = render(<MarkdownView text={reply(streaming ? 20_000 : 10_000)} streaming={streaming} />);
+      expect(typesetCount(first.container)).toBe(streaming ? 0 : formulasAtOnce);
+      const second = render(<MarkdownView text={reply(0)} />);
+      expect(typesetCount(second.container)).toBe(formulasAtOnce);
+      // Each task after the first puts a slice in place, until none is left as source.
+      for (let wait = 0; wait < 100 && typesetCount(first.container) + typesetCount(second.container) < 2 * many; wait++) {
+        await act(() => new Promise((done) => setTimeout(done, 20)));
+      }
+      for (const { container } of [first, second]) {
+        expect(typesetCount(container)).toBe(many);
+        expect(container.querySelector('.vb-math-cru')).toBeNull();
+      }
+      first.unmount();
+      second.unmount();
+    }
   });
 
   it('draws invalid TeX in the error colour instead of failing', async () => {

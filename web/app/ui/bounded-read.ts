@@ -34,3 +34,7 @@ export async function readBounded(response: Response, maxBytes: number): Promise
   }
   return bytes;
 }
+
+// A reply's body as a blob: whole, or with `maxBytes` read as `readBounded` reads it.
+export const bodyBlob = async (response: Response, maxBytes?: number): Promise<Blob> =>
+  maxBytes === undefined ? response.blob() : new Blob([await readBounded(response, maxBytes)]);

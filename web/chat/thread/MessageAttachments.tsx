@@ -4,6 +4,7 @@ import { Download, FileText, Image, LoaderCircle, Maximize2, X } from 'lucide-re
 import { useEffect, useRef, useState, type MouseEvent } from 'react';
 import type { ContentPart } from '../../app/message-types';
 import { useOptionalPlatform, useOptionalTransport } from '../../app/providers';
+import { TooManyBytes } from '../../app/ui/bounded-read';
 import { addressSource, bytesSource, checkImage, refusalNotice } from '../../app/ui/checked-image';
 import { ImageNotice } from '../../app/ui/CheckedImg';
 import { downloadWithLink } from '../../app/ui/download-link';
@@ -39,17 +40,27 @@ interface Content {
   loading: boolean;
   failed: boolean;
   pdf: boolean;
-  // Why an image is not drawn: its size or format failed the check.
+  // Why the file is not shown: an image whose size or format failed the check, or a file past
+  // what the page reads to open it.
   refused: string | null;
 }
 
+const saveFailed = 'Não foi possível guardar o ficheiro. Tenta novamente.';
+
 const waiting: Content = { url: null, loading: true, failed: false, pdf: false, refused: null };
 
+// What the page reads of a document to open it (its address serves the PDF viewer and the save
+// link); a larger one is read only when the user saves it.
+export const documentMaxBytes = 64 * 1024 * 1024;
+export const documentTooLargeNotice = 'Este ficheiro é grande demais para abrir aqui (mais de 64 MB). Descarrega-o para o guardar.';
+
 // The card's content: an image on mount (an inline one without a request), another file once
-// opened. An image is drawn from a checked copy of its bytes, or refused with a notice.
+// opened. An image is drawn from a checked copy of its bytes, or refused with a notice; either is
+// read only up to its bound.
 function useAttachmentContent(item: AttachmentItem, isImage: boolean, requested: boolean, reload: number) {
   const transport = useOptionalTransport();
   const [content, setContent] = useState<Content>(item.inline && !isImage ? { ...waiting, url: item.inline, loading: false } : waiting);
+  // The bytes read, when the whole file was.
   const blob = useRef<Blob | null>(null);
 
   useEffect(() => {
@@ -66,26 +77,29 @@ function useAttachmentContent(item: AttachmentItem, isImage: boolean, requested:
       return;
     }
     const controller = new AbortController();
+    const { signal } = controller;
+    const read = (maxBytes: number) => fetchFile!.call(transport, item.id, signal, maxBytes);
     let url: string | null = null;
     (async () => {
       try {
-        const received = inline ? null : await fetchFile!.call(transport, item.id, controller.signal);
         if (isImage) {
-          const checked = await checkImage(received ? bytesSource(item.id, async () => received) : addressSource(inline!), controller.signal);
-          if (controller.signal.aborted) return;
-          blob.current = checked.ok ? checked.blob : (received ?? checked.blob);
+          const checked = await checkImage(inline ? addressSource(inline) : bytesSource(item.id, read), signal);
+          if (signal.aborted) return;
+          blob.current = checked.blob;
           if (!checked.ok) return setContent({ ...waiting, loading: false, refused: refusalNotice(checked.refusal) });
           url = URL.createObjectURL(checked.blob);
           return setContent({ ...waiting, url, loading: false });
         }
-        const pdf =
-          item.mediaType === 'application/pdf' && (await received!.slice(0, 5).text()) === '%PDF-';
-        if (controller.signal.aborted) return;
-        url = URL.createObjectURL(pdf ? new Blob([received!], { type: 'application/pdf' }) : received!);
+        const received = await read(documentMaxBytes);
+        const pdf = item.mediaType === 'application/pdf' && (await received.slice(0, 5).text()) === '%PDF-';
+        if (signal.aborted) return;
+        url = URL.createObjectURL(pdf ? new Blob([received], { type: 'application/pdf' }) : received);
         blob.current = received;
         setContent({ ...waiting, url, loading: false, pdf });
-      } catch {
-        if (!controller.signal.aborted) setContent({ ...waiting, loading: false, failed: true });
+      } catch (error) {
+        if (signal.aborted) return;
+        if (error instanceof TooManyBytes) setContent({ ...waiting, loading: false, refused: documentTooLargeNotice });
+        else setContent({ ...waiting, loading: false, failed: true });
       }
     })();
     return () => {
@@ -96,7 +110,10 @@ function useAttachmentContent(item: AttachmentItem, isImage: boolean, requested:
   }, [item.id, item.mediaType, item.inline, isImage, requested, reload, transport]);
 
   const markFailed = () => setContent((current) => ({ ...current, failed: true, loading: false }));
-  return { ...content, blob, markFailed };
+  // The whole file, to save it: the bytes read, else read now, whole, at the user's asking.
+  const whole = async (): Promise<Blob | null> =>
+    blob.current ?? (!item.inline && transport ? transport.file(item.id) : null);
+  return { ...content, blob, whole, markFailed };
 }
 
 export function AttachmentCard({ item, compacto = false }: { item: AttachmentItem; compacto?: boolean }) {
@@ -225,7 +242,7 @@ function ViewerStage({ onClose, item, isImage, kind, content, dimensions, onImag
       if (platform?.saveBlob) await platform.saveBlob(data, name);
       else downloadWithLink(data, name);
     } catch {
-      toast.error('Não foi possível guardar o ficheiro. Tenta novamente.');
+      toast.error(saveFailed);
     }
   };
 
@@ -239,11 +256,26 @@ function ViewerStage({ onClose, item, isImage, kind, content, dimensions, onImag
     }
   };
 
+  const saveWhole = async () => {
+    const data = await content.whole().catch(() => null);
+    if (data) await saveFile(data, item.name);
+    else toast.error(saveFailed);
+  };
+
   const shown = content.url !== null && !content.failed;
   let stage;
-  if (content.refused) {
-    const refusedBytes = content.blob.current;
-    stage = <ImageNotice notice={content.refused} onSave={refusedBytes ? () => void saveFile(refusedBytes, item.name) : undefined} />;
+  if (content.refused && isImage) {
+    stage = <ImageNotice notice={content.refused} onSave={item.inline && !content.blob.current ? undefined : () => void saveWhole()} />;
+  } else if (content.refused) {
+    stage = (
+      <div className="vb-attachment-failed" role="status">
+        <FileTypeIcon mime={item.mediaType} size={40} />
+        <p>{content.refused}</p>
+        <button type="button" onClick={() => void saveWhole()}>
+          Descarregar
+        </button>
+      </div>
+    );
   } else if (content.failed) {
     stage = (
       <div className="vb-attachment-failed">
@@ -333,7 +365,7 @@ function DownloadLink({ item, url, blob, label }: { item: AttachmentItem; url: s
       if (!data) throw new Error('Sem ficheiro.');
       await platform.saveBlob(data, item.name);
     } catch {
-      toast.error('Não foi possível guardar o ficheiro. Tenta novamente.');
+      toast.error(saveFailed);
     } finally {
       saving.current = false;
     }

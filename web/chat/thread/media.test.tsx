@@ -1,13 +1,13 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ImagePart } from '../../app/message-types';
-import { TransportProvider } from '../../app/providers';
+import { PlatformProvider, TransportProvider } from '../../app/providers';
 import { FakeService, FakeTransport } from '../../test/fake-service';
 import { messageAttachmentItems } from './attachment-items';
 import { BranchNav } from './BranchNav';
 import { elapsedText } from './ImageGenerationPlaceholder';
-import { AttachmentCard, extensionLabel } from './MessageAttachments';
+import { AttachmentCard, documentTooLargeNotice, extensionLabel } from './MessageAttachments';
 import { useStickToBottom } from './use-stick-to-bottom';
 
 const base64Image = (data: string): ImagePart => ({
@@ -72,6 +72,45 @@ describe('attachment cards', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Abrir relatório.pdf' }));
     expect(await screen.findByText('Abrir PDF')).toBeTruthy();
     expect(service.requests.map((r) => r.path)).toEqual(['/api/files/f1']);
+  });
+
+  // Declared larger than the page reads of it: refused before a byte is read, and read whole only
+  // when the user saves it.
+  it.each([
+    ['an image', 'image/png', 33 * 1024 * 1024, 'Esta imagem é grande demais para mostrar (mais de 32 MB).'],
+    ['a document', 'application/pdf', 65 * 1024 * 1024, documentTooLargeNotice],
+  ])('shows a notice for %s past its bound, and saves the whole file', async (_what, mediaType, declared, notice) => {
+    const bytes = 'conteúdo inteiro';
+    let reads = 0;
+    const service = new FakeService().on('GET', '/api/files/f1', () => {
+      const body = new ReadableStream<Uint8Array>(
+        {
+          pull(controller) {
+            reads += 1;
+            controller.enqueue(new TextEncoder().encode(bytes));
+            controller.close();
+          },
+        },
+        { highWaterMark: 0 },
+      );
+      return new Response(body, { headers: { 'content-length': String(declared) } });
+    });
+    const saveBlob = vi.fn(async (_blob: Blob, _name: string) => {});
+    render(
+      <PlatformProvider adapter={{ navigate() {}, replaceUrl() {}, copyText: async () => {}, saveBlob }}>
+        <TransportProvider transport={new FakeTransport(service)}>
+          <AttachmentCard item={{ id: 'f1', name: 'grande.bin', mediaType, transparent: false }} />
+        </TransportProvider>
+      </PlatformProvider>,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Abrir grande.bin' }));
+    const dialog = await screen.findByRole('dialog');
+    await within(dialog).findByText(notice);
+    expect(reads).toBe(0);
+    fireEvent.click(within(dialog).getByRole('button', { name: /Descarregar/ }));
+    await vi.waitFor(() => expect(saveBlob).toHaveBeenCalledTimes(1));
+    expect(await saveBlob.mock.calls[0][0].text()).toBe(bytes);
+    expect(saveBlob.mock.calls[0][1]).toBe('grande.bin');
   });
 
   it('gives a file typed as PDF whose bytes are not one no "Abrir PDF"', async () => {

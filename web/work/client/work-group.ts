@@ -2,7 +2,7 @@
 // `workSessions` (saved browser sessions). They are built over any ApiTransport, so the desktop
 // transport, the tests' fake transport and any other subclass carry the same members.
 import type { ApiTransport } from '../../app/api-transport';
-import { readBounded } from '../../app/ui/bounded-read';
+import { bodyBlob } from '../../app/ui/bounded-read';
 import { approvalModeOf, type ApprovalMode } from './records';
 import type { Schedule, ScheduleBody, ScheduleLimits, ScheduleRun } from './schedule-records';
 import type { WorkEvent } from './task-records';
@@ -239,9 +239,6 @@ function taskMembers(transport: ApiTransport) {
   };
 }
 
-const blobOf = async (response: Response, maxBytes?: number) =>
-  maxBytes === undefined ? response.blob() : new Blob([await readBounded(response, maxBytes)]);
-
 export function workLiveOf(transport: ApiTransport): WorkLiveGroup {
   const task = (id: string) => `/api/work/tasks/${seg(id)}`;
   return {
@@ -251,7 +248,7 @@ export function workLiveOf(transport: ApiTransport): WorkLiveGroup {
     keyframes: async (taskId) =>
       (await getJsonOrNull<{ keyframes: unknown[] }>(transport, `${task(taskId)}/replay`))?.keyframes ?? [],
     keyframe: async (taskId, seq, maxBytes) =>
-      blobOf(await transport.ensureOk(await transport.request(`${task(taskId)}/replay/${seq}`, noStore)), maxBytes),
+      bodyBlob(await transport.ensureOk(await transport.request(`${task(taskId)}/replay/${seq}`, noStore)), maxBytes),
   };
 }
 
@@ -278,7 +275,7 @@ export function workGroupOf(transport: ApiTransport): Required<WorkGroup> {
     },
     fileBlob: async (url, maxBytes) => {
       if (!isWorkFilePath(url)) throw new Error('Ficheiro inválido.');
-      return blobOf(await transport.ensureOk(await transport.request(url, noStore)), maxBytes);
+      return bodyBlob(await transport.ensureOk(await transport.request(url, noStore)), maxBytes);
     },
     preferences: () => getJson(transport, '/api/work/preferences'),
     setPreferences: async (body) => transport.json(await send(transport, '/api/work/preferences', 'PATCH', body)),

@@ -1,0 +1,90 @@
+// A message's attachments that the service serves far larger than the page should read: a
+// "PNG" and a "PDF" of 100 MB each, past what the page reads of either. In the real app each shows
+// a notice in its place and the page answers afterwards; an ordinary image and PDF of the same
+// message still show. The web processes' growth is printed, not asserted: the engine takes a body
+// in as fast as the service sends it until the page ends the request, which at the loopback's
+// speed can be most of a file of gigabytes.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
+import { pageChecks } from './page-checks';
+import { readProc, webProcesses } from './web-process';
+
+const mb = 1024 * 1024;
+const rssMiB = (pid: number) => Number(/^VmRSS:\s+(\d+)/m.exec(readProc(`/proc/${pid}/status`))?.[1] ?? 0) / 1024;
+
+// A 1×1 PNG.
+const png = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+  'base64',
+);
+
+async function upload(token: string, name: string, mediaType: string, bytes: Buffer | string): Promise<string> {
+  const form = new FormData();
+  form.append('file', new Blob([bytes], { type: mediaType }), name);
+  const response = await fetch(`${serviceUrl}/api/files/upload`, { method: 'POST', headers: { authorization: `Bearer ${token}` }, body: form });
+  return ((await response.json()) as { attachment: { id: string } }).attachment.id;
+}
+
+describe('attachments the service serves larger than the page reads', () => {
+  let app: AppSession;
+  const { page, until, click } = pageChecks(() => app);
+
+  beforeAll(async () => {
+    const token = await createTestUser(`anexos-${Date.now()}@vebochat.test`, 'Anexos');
+    const big = await upload(token, 'grande.png', 'image/png', png);
+    const pdf = await upload(token, 'grande.pdf', 'application/pdf', '%PDF-1.4 grande');
+    const smallImage = await upload(token, 'pequena.png', 'image/png', png);
+    const smallPdf = await upload(token, 'pequeno.pdf', 'application/pdf', '%PDF-1.4 pequeno');
+    await control(`/__test/files/${big}/padding`, { bytes: 100 * mb });
+    await control(`/__test/files/${pdf}/padding`, { bytes: 100 * mb });
+    const image = (fileId: string) => ({ type: 'image', mediaType: 'image/png', source: { kind: 'file', fileId } });
+    const file = (fileId: string, fileName: string) => ({ type: 'file', fileId, fileName, mediaType: 'application/pdf' });
+    await (
+      await fetch(`${serviceUrl}/api/chat`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json', authorization: `Bearer ${token}` },
+        body: JSON.stringify({
+          content: [{ type: 'text', text: 'Anexos grandes' }, image(big), file(pdf, 'grande.pdf'), image(smallImage), file(smallPdf, 'pequeno.pdf')],
+          attachmentIds: [big, pdf, smallImage, smallPdf],
+        }),
+      })
+    ).text();
+    app = await startApp();
+    await signIn(app, token);
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('shows a notice for each, and still shows the ordinary ones', { timeout: 120_000 }, async () => {
+    const web = webProcesses(appPid(app.env));
+    const total = () => web.reduce((sum, pid) => sum + rssMiB(pid), 0);
+    const start = total();
+    let peak = start;
+    const sampler = setInterval(() => (peak = Math.max(peak, total())), 100);
+    try {
+      await click('the conversation', '.vb-conversation-title', 'Anexos grandes');
+      // Both images are named "Imagem.png": the large one comes first.
+      const thumb = (n: number) => `document.querySelectorAll('.vb-msg-user .vb-image-thumb')[${n}]`;
+      await until('the image notice', `${thumb(0)}?.querySelector('.vb-imagem-recusada')?.textContent.includes('Esta imagem é grande demais para mostrar (mais de 32 MB).')`, 60_000);
+      await until('the ordinary image', `${thumb(1)}?.querySelector('img')?.naturalWidth === 1`);
+
+      await click('the large PDF', 'button', 'Abrir grande.pdf');
+      await until(
+        'the document notice',
+        `document.querySelector('[role="dialog"] .vb-attachment-failed')?.textContent.includes('Este ficheiro é grande demais para abrir aqui (mais de 64 MB). Descarrega-o para o guardar.')`,
+      );
+      expect(await page<string[]>(`[...document.querySelectorAll('[role="dialog"] .vb-attachment-failed button')].map((b) => b.textContent.trim())`)).toEqual(['Descarregar']);
+      await app.browser.keys('Escape');
+      await until('the viewer closed', `!document.querySelector('[role="dialog"]')`);
+
+      await click('the ordinary PDF', 'button', 'Abrir pequeno.pdf');
+      await until('the ordinary PDF', `[...document.querySelectorAll('[role="dialog"] a')].some((a) => a.textContent === 'Abrir PDF')`);
+      expect(await page<number>('1 + 1')).toBe(2);
+    } finally {
+      clearInterval(sampler);
+    }
+    const growth = Math.max(peak, total()) - start;
+    console.log('attachments served as 100 MB: web processes grew', Math.round(growth), 'MiB');
+  });
+});
