@@ -37,10 +37,11 @@ const resumeWaitsMs = [250, 500, 1000];
 
 // Each screen update makes the page read the whole text, which the engine then copies into one
 // string. A long reply is therefore written less often: past `everyFrameChars` only once it has
-// grown by a quarter since the last write, so that all those copies together stay within a few
-// times the reply, however long it grows. Only its first part is laid out by then.
+// doubled since the last write, so that all those copies together stay within twice the reply
+// (a reply with one character past Latin-1 is held at two bytes a character), however long it
+// grows. Only its first part is laid out by then.
 const everyFrameChars = 1_000_000;
-const growthPerWrite = 1.25;
+const growthPerWrite = 2;
 
 export interface ReadOptions {
   // A resumed reply starts from the text the thread already holds, with its message as the base.

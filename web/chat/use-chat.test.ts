@@ -160,7 +160,7 @@ describe('sending and reading a reply', () => {
     expect(callbacks.onConversationCreated).toHaveBeenCalledWith('c1');
   });
 
-  it('writes a reply past a million characters only once it has grown by a quarter', async () => {
+  it('writes a reply past a million characters only once it has doubled', async () => {
     const stream = eventStream();
     client.send.mockResolvedValue(reply(stream));
     const written: number[] = [];
@@ -170,16 +170,16 @@ describe('sending and reading a reply', () => {
     const done = chat().send('Uma resposta enorme');
     await settle();
     const piece = 'x'.repeat(100_000);
-    for (let i = 0; i < 20; i++) {
+    for (let i = 0; i < 40; i++) {
       stream.delta(piece);
       await settle();
       runFrames();
     }
-    stream.push({ type: 'done', content: [{ type: 'text', text: piece.repeat(20) }] });
+    stream.push({ type: 'done', content: [{ type: 'text', text: piece.repeat(40) }] });
     await done;
     const everyPiece = Array.from({ length: 10 }, (_, i) => (i + 1) * 100_000);
-    expect(written).toEqual([...everyPiece, 1_300_000, 1_700_000, 2_000_000, 0]);
-    expect(chatStore.getState().messages[1]).toMatchObject({ text: piece.repeat(20), content: [{ type: 'text', text: piece.repeat(20) }] });
+    expect(written).toEqual([...everyPiece, 2_000_000, 4_000_000, 0]);
+    expect(chatStore.getState().messages[1]).toMatchObject({ text: piece.repeat(40), content: [{ type: 'text', text: piece.repeat(40) }] });
   });
 
   it.each([
