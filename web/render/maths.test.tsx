@@ -136,6 +136,7 @@ describe('MathView', () => {
     expect(view.container.querySelector('.vb-math-cru')).toBeNull();
   });
 
+  // Typesetting 1,200 formulas takes seconds when the test files run side by side.
   it('puts a bounded number of a reply\'s formulas in place in one task, and the rest in the tasks after', async () => {
     await loadKatex();
     const many = formulasAtOnce * 3;
@@ -149,7 +150,7 @@ describe('MathView', () => {
       const second = render(<MarkdownView text={reply(0)} />);
       expect(typesetCount(second.container)).toBe(formulasAtOnce);
       // Each task after the first puts a slice in place, until none is left as source.
-      for (let wait = 0; wait < 100 && typesetCount(first.container) + typesetCount(second.container) < 2 * many; wait++) {
+      for (let wait = 0; wait < 1000 && typesetCount(first.container) + typesetCount(second.container) < 2 * many; wait++) {
         await act(() => new Promise((done) => setTimeout(done, 20)));
       }
       for (const { container } of [first, second]) {
@@ -159,7 +160,7 @@ describe('MathView', () => {
       first.unmount();
       second.unmount();
     }
-  });
+  }, 60_000);
 
   it('draws invalid TeX in the error colour instead of failing', async () => {
     const katex = (await loadKatex()) as KatexModule;
