@@ -5,6 +5,7 @@
 // top one and each repository kept inside its work tree (git status and git diff step into
 // submodules, which obey their own settings). Any setting outside the short list known to name no
 // program makes the command ask.
+import { commitFormatsStartNothing } from '../permissions/git-format';
 import { runCommand } from './run-command';
 
 // Exact keys (as git lists them: section and name in lower case), never whole families: a new
@@ -37,6 +38,15 @@ const harmlessKey = (key: string) => harmlessKeys.has(key) || harmlessNamedKeys.
 
 // The repository's own settings (with those of the files they include), not the user's or the system's.
 const repositoryScopes = new Set(['local', 'worktree']);
+
+// Settings of any scope, the user's own included, that make a plain "git log" or "git show" check
+// the signatures of commits the repository chose: log.showSignature with any value git may read as
+// true (a key without a value is true), and a default format with a placeholder that checks them.
+const gitFalse = new Set(['false', 'no', 'off', '0', '']);
+function checksSignatures(key: string, value: string | undefined): boolean {
+  if (key === 'log.showsignature') return value === undefined || !gitFalse.has(value.toLowerCase());
+  return key === 'format.pretty' && !commitFormatsStartNothing([`--format=${value ?? ''}`]);
+}
 // Past this many repositories inside the work tree, the command asks rather than read them all.
 const nestedLimit = 10;
 const outputLimit = 200_000;
@@ -68,6 +78,12 @@ find . -path ./.git -prune -o -name .git -print0 -prune | {
 } && printf 'end\\0'
 } | head -c ${outputLimit}`;
 
+// "key\nvalue" as git lists a setting; a key listed alone has no value.
+function splitSetting(field: string): [string, string | undefined] {
+  const end = field.indexOf('\n');
+  return end === -1 ? [field, undefined] : [field.slice(0, end), field.slice(end + 1)];
+}
+
 // The names that make a git command ask, from the probe's output; null when it did not finish.
 export function programSettings(output: string): string[] | null {
   const fields = output.split('\0');
@@ -80,8 +96,8 @@ export function programSettings(output: string): string[] | null {
     const where = (name: string) => (folder === '.' ? name : `${folder.replace(/^\.\//, '')}: ${name}`);
     k += 2;
     for (; k < fields.length && fields[k] !== 'flags'; k += 2) {
-      const key = (fields[k + 1] ?? '').split('\n')[0];
-      if (repositoryScopes.has(fields[k]) && !harmlessKey(key)) named.push(where(key));
+      const [key, value] = splitSetting(fields[k + 1] ?? '');
+      if ((repositoryScopes.has(fields[k]) && !harmlessKey(key)) || checksSignatures(key, value)) named.push(where(key));
     }
     if (k >= fields.length) return null;
     for (k++; k < fields.length && fields[k] !== 'repo'; k++) named.push(where(fields[k]));

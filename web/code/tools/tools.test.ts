@@ -339,17 +339,28 @@ describe('bash in a git repository', () => {
       named('mais de 10 repositórios dentro do projeto'),
     ],
     ['a .git that is no repository', (top) => writeFileSync(join(top, 'c', '.git'), '', { flag: 'w' }), unreadable],
+    [
+      "the user's own settings that check signatures",
+      (top) => writeFileSync(join(top, '..', 'gitconfig'), '[log]\n\tshowSignature\n[format]\n\tpretty = %h %G? %s\n'),
+      named('log.showsignature, format.pretty'),
+    ],
+    [
+      "the user's own settings that check none",
+      (top) => writeFileSync(join(top, '..', 'gitconfig'), '[log]\n\tshowSignature = off\n[format]\n\tpretty = tformat:%h %s\n[core]\n\tpager = less\n'),
+      undefined,
+    ],
   ])('checks %s before a git command that would run without asking', async (_case, arrange, detail) => {
     const sandbox = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-git-')));
     const top = join(sandbox, 'projeto');
     try {
       repository(top);
       mkdirSync(join(top, 'c'));
+      writeFileSync(join(sandbox, 'gitconfig'), '');
       arrange(top);
       const project = fakeProject();
       project.onCommand((command) => {
         if (command === 'git status') return {};
-        const run = spawnSync('bash', ['-c', command], { cwd: top, env, encoding: 'utf8', timeout: 10_000 });
+        const run = spawnSync('bash', ['-c', command], { cwd: top, env: { ...env, GIT_CONFIG_GLOBAL: join(sandbox, 'gitconfig') }, encoding: 'utf8', timeout: 10_000 });
         return { code: run.status ?? -1, stdout: run.stdout };
       });
       const { ctx, asked } = context();
