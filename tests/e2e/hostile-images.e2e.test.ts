@@ -1,5 +1,6 @@
 // Images from a cloud task whose header asks the engine for gigabytes (a PNG of zero rows, a
-// JPEG with one component per scan, a GIF with a huge logical screen), in the real app: in the
+// JPEG with one component per scan, a GIF with a huge logical screen, a progressive JPEG whose
+// coefficients would take the decoder past the bound), in the real app: in the
 // gallery, the file preview, the page image of a document's preview and the task's screenshot
 // each shows a notice in its place, the web process stays within 300 MB of where it was, and
 // the page answers afterwards. Ordinary images still show.
@@ -29,6 +30,8 @@ const cases = [
   { kind: 'png-zeros', nome: 'zeros.png', size: '23000 × 23000' },
   { kind: 'jpeg-scans', nome: 'componentes.jpg', size: '23000 × 23000' },
   { kind: 'gif-ecra', nome: 'ecra.gif', size: '16000 × 16000' },
+  // Within the pixels' bound, but its coefficients would take the decoder past 300 MB.
+  { kind: 'jpeg-progressiva-40mp', nome: 'progressiva.jpg', size: '7900 × 5000' },
 ];
 const noticeOf = (size: string) => `Esta imagem é grande demais para mostrar (${size} píxeis).`;
 const docx = 'application/vnd.openxmlformats-officedocument.wordprocessingml.document';

@@ -46,15 +46,35 @@ export async function zeroRowsPng(width: number, height: number): Promise<Buffer
 
 const segment = (marker: number, body: number[]) => [0xff, marker, (body.length + 2) >> 8, (body.length + 2) & 0xff, ...body];
 
-// A baseline JPEG of three components, each in a scan of its own: the decoder keeps every
-// coefficient of the whole image before it draws a pixel. One Huffman code each (DC 0, end of
+// A JPEG of `width` × `height` whose components have the given sampling factors (0x11: full
+// size), in `scans` scans, each of one component in turn. One Huffman code each (DC 0, end of
 // block), so every block is zero and the scans are a few bytes.
-export function scanPerComponentJpeg(width: number, height: number): Buffer {
+export function framedJpeg(width: number, height: number, { marker = 0xc0, factors = [0x11, 0x11, 0x11], scans = 1 } = {}): Buffer {
   const tables = [0xff, 0xd8, ...segment(0xdb, [0, ...Array<number>(64).fill(1)])];
-  const frame = segment(0xc0, [8, height >> 8, height & 0xff, width >> 8, width & 0xff, 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0]);
+  const components = factors.flatMap((factor, i) => [i + 1, factor, 0]);
+  const frame = segment(marker, [8, height >> 8, height & 0xff, width >> 8, width & 0xff, factors.length, ...components]);
   const codes = segment(0xc4, [0x00, 1, ...Array<number>(15).fill(0), 0, 0x10, 1, ...Array<number>(15).fill(0), 0]);
-  const scans = [1, 2, 3].flatMap((component) => [...segment(0xda, [1, component, 0x00, 0, 63, 0]), 0, 0, 0, 0]);
-  return Buffer.from([...tables, ...frame, ...codes, ...scans, 0xff, 0xd9]);
+  const scanList = Array.from({ length: scans }, (_, k) => [...segment(0xda, [1, (k % factors.length) + 1, 0x00, 0, 63, 0]), 0, 0, 0, 0]).flat();
+  return Buffer.from([...tables, ...frame, ...codes, ...scanList, 0xff, 0xd9]);
+}
+
+// A baseline JPEG of three components, each in a scan of its own: the decoder keeps every
+// coefficient of the whole image before it draws a pixel.
+export const scanPerComponentJpeg = (width: number, height: number) => framedJpeg(width, height, { scans: 3 });
+
+// A progressive JPEG of `width` × `height` that decodes whole, three components at full size: a
+// first scan of every DC coefficient, then one of the AC coefficients of each component. Every
+// coefficient is zero, each coded by a one-bit code, so each scan is a run of zero bytes.
+export function progressiveJpeg(width: number, height: number): Buffer {
+  const blocks = Math.ceil(width / 8) * Math.ceil(height / 8);
+  const zeros = (bits: number) => Array<number>(Math.ceil(bits / 8)).fill(0);
+  const oneCode = (table: number) => [table, 1, ...Array<number>(15).fill(0), 0];
+  const head = [0xff, 0xd8, ...segment(0xdb, [0, ...Array<number>(64).fill(1)])];
+  const frame = segment(0xc2, [8, height >> 8, height & 0xff, width >> 8, width & 0xff, 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0]);
+  const codes = segment(0xc4, [...oneCode(0x00), ...oneCode(0x10)]);
+  const dc = [...segment(0xda, [3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0]), ...zeros(3 * blocks)];
+  const ac = [1, 2, 3].flatMap((component) => [...segment(0xda, [1, component, 0x00, 1, 63, 0]), ...zeros(blocks)]);
+  return Buffer.concat([Buffer.from(head), Buffer.from(frame), Buffer.from(codes), Buffer.from(dc), Buffer.from(ac), Buffer.from([0xff, 0xd9])]);
 }
 
 const u16le = (value: number) => [value & 0xff, value >> 8];
@@ -127,4 +147,7 @@ export const hostileImages: Record<string, { mime: string; bytes: () => Promise<
   'png-zeros': { mime: 'image/png', bytes: madeOnce(() => zeroRowsPng(23000, 23000)) },
   'jpeg-scans': { mime: 'image/jpeg', bytes: async () => scanPerComponentJpeg(23000, 23000) },
   'gif-ecra': { mime: 'image/gif', bytes: async () => wideScreenGif(16000, 16000, 60) },
+  // Progressive, colour at full size: ten bytes a pixel while decoding; just within the bound.
+  'jpeg-progressiva': { mime: 'image/jpeg', bytes: madeOnce(async () => progressiveJpeg(6400, 4100)) },
+  'jpeg-progressiva-40mp': { mime: 'image/jpeg', bytes: madeOnce(async () => progressiveJpeg(7900, 5000)) },
 };

@@ -5,6 +5,7 @@ import { checkImageBytes, type ImageVerdict } from '../../web/app/ui/image-heade
 import { isDrawableSvg } from '../../web/app/ui/svg-check';
 import {
   bitmap,
+  framedJpeg,
   iconHolding,
   losslessWebp,
   pngChunk,
@@ -49,6 +50,12 @@ describe('the image header reader', () => {
     ['a JPEG whose second frame header is huge', secondFrame, tooLarge(9000, 9000)],
     ['a JPEG cut before its frame header', screenshotJpeg.subarray(0, 80), unreadable],
     ['a JPEG whose frame header defers its height', scanPerComponentJpeg(100, 0), unreadable],
+    // Beside the picture, a JPEG read in several scans keeps two bytes a sample of every component.
+    ['a baseline JPEG of 36 MP in one scan', framedJpeg(6000, 6000), shown('image/jpeg', 6000, 6000)],
+    ['a progressive JPEG of 38 MP, colour at a quarter', framedJpeg(7500, 5000, { marker: 0xc2, factors: [0x22, 0x11, 0x11] }), shown('image/jpeg', 7500, 5000)],
+    ['a progressive JPEG of 30 MP, colour at full size', framedJpeg(6000, 5000, { marker: 0xc2 }), tooLarge(6000, 5000)],
+    ['a baseline JPEG of 30 MP, one component per scan', scanPerComponentJpeg(6000, 5000), tooLarge(6000, 5000)],
+    ['a JPEG with a sampling factor of 0', framedJpeg(100, 100, { factors: [0x01] }), unreadable],
     ['an ordinary GIF', wideScreenGif(2, 2, 3), shown('image/gif', 2, 2)],
     ['a GIF with a 16000 × 16000 screen', wideScreenGif(16000, 16000, 60), tooLarge(16000, 16000)],
     ['a GIF without a frame', wideScreenGif(2, 2, 0), unreadable],
@@ -70,7 +77,7 @@ describe('the image header reader', () => {
   });
 
   it('refuses more bytes than the bound before reading them', () => {
-    expect(checkImageBytes(bytes(smallPng), { maxBytes: 10, maxPixels: 1e9 })).toEqual({ ok: false, why: 'bytes' });
+    expect(checkImageBytes(bytes(smallPng), { maxBytes: 10, maxPixels: 1e9, maxDecodeBytes: 1e12 })).toEqual({ ok: false, why: 'bytes' });
   });
 });
 

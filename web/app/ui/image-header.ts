@@ -8,9 +8,12 @@
 export interface ImageBounds {
   maxBytes: number;
   maxPixels: number;
+  // What decoding may hold at once: the picture at four bytes a pixel and, for a JPEG read in
+  // several scans (progressive, or one component per scan), its whole buffer of coefficients.
+  maxDecodeBytes: number;
 }
 
-export const imageBounds: ImageBounds = { maxBytes: 32 * 1024 * 1024, maxPixels: 40_000_000 };
+export const imageBounds: ImageBounds = { maxBytes: 32 * 1024 * 1024, maxPixels: 40_000_000, maxDecodeBytes: 256 * 1024 * 1024 };
 
 export type ImageRefusal = { why: 'bytes' } | { why: 'pixels'; width: number; height: number } | { why: 'unreadable' };
 
@@ -21,6 +24,8 @@ export type ImageVerdict = { ok: true; type: string; width: number; height: numb
 interface Sizes {
   type: string;
   sizes: [number, number][];
+  // The largest buffer a decoder holds beside the picture.
+  extraBytes?: number;
 }
 
 class Truncated extends Error {}
@@ -80,10 +85,28 @@ function afterScan(b: Uint8Array, at: number): number {
 
 const isFrameHeader = (marker: number) => marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc;
 
+const isProgressive = (marker: number) => marker === 0xc2 || marker === 0xc6 || marker === 0xca || marker === 0xce;
+
+// The whole-image coefficient buffer of the frame header at `at` (64 coefficients of two bytes
+// for each block of each component, as its sampling factors scale it).
+function coefficientBytes(b: Uint8Array, at: number, width: number, height: number): number {
+  const factors = Array.from({ length: u8(b, at + 7) }, (_, i) => u8(b, at + 9 + 3 * i));
+  const [h, v] = [factors.map((f) => f >> 4), factors.map((f) => f & 15)];
+  if (factors.length === 0 || [...h, ...v].some((f) => f < 1 || f > 4)) throw new Error('sampling factors the decoder refuses');
+  const [hMax, vMax] = [Math.max(...h), Math.max(...v)];
+  return factors.reduce((sum, _f, i) => sum + Math.ceil((width * h[i]) / hMax / 8) * Math.ceil((height * v[i]) / vMax / 8) * 128, 0);
+}
+
 // Every SOFn: a progressive or multi-scan file sizes its whole coefficient buffer from it.
 function jpeg(b: Uint8Array): Sizes | null {
   if (!startsWith(b, [0xff, 0xd8, 0xff])) return null;
   const sizes: [number, number][] = [];
+  // The frame being read: its coefficients, whether it is progressive, its scans so far.
+  let frame = { coefficients: 0, progressive: false, scans: 0 };
+  let extraBytes = 0;
+  const frameEnds = () => {
+    if (frame.progressive || frame.scans > 1) extraBytes = Math.max(extraBytes, frame.coefficients);
+  };
   let at = 2;
   try {
     while (at < b.length) {
@@ -98,18 +121,24 @@ function jpeg(b: Uint8Array): Sizes | null {
       if (length < 2) throw new Truncated();
       if (isFrameHeader(marker)) {
         // A height of 0 defers it to a DNL marker, which the decoder does not take.
-        sizes.push([u16be(b, at + 5), u16be(b, at + 3)]);
-        u8(b, at + 7);
+        const [width, height] = [u16be(b, at + 5), u16be(b, at + 3)];
+        sizes.push([width, height]);
+        frameEnds();
+        frame = { coefficients: coefficientBytes(b, at, width, height), progressive: isProgressive(marker), scans: 0 };
       }
       at += length;
-      if (marker === 0xda) at = afterScan(b, at);
+      if (marker === 0xda) {
+        frame.scans++;
+        at = afterScan(b, at);
+      }
     }
   } catch (error) {
     // A file cut short after its frame header draws what it has; before it, nothing.
     if (!(error instanceof Truncated) || sizes.length === 0) throw error;
   }
   if (sizes.length === 0) throw new Truncated();
-  return { type: 'image/jpeg', sizes };
+  frameEnds();
+  return { type: 'image/jpeg', sizes, extraBytes };
 }
 
 function skipSubBlocks(b: Uint8Array, at: number): number {
@@ -240,7 +269,10 @@ export function checkImageBytes(bytes: Uint8Array, bounds: ImageBounds = imageBo
   const [width, height] = found.sizes[0];
   if (found.sizes.some(([w, h]) => !(w > 0 && h > 0))) return { ok: false, why: 'unreadable' };
   const largest = found.sizes.reduce((most, size) => (size[0] * size[1] > most[0] * most[1] ? size : most));
-  if (largest[0] * largest[1] > bounds.maxPixels) return { ok: false, why: 'pixels', width: largest[0], height: largest[1] };
+  const pixels = largest[0] * largest[1];
+  if (pixels > bounds.maxPixels || pixels * 4 + (found.extraBytes ?? 0) > bounds.maxDecodeBytes) {
+    return { ok: false, why: 'pixels', width: largest[0], height: largest[1] };
+  }
   return { ok: true, type: found.type, width, height };
 }
 
