@@ -32,8 +32,9 @@ describe('an image from outside', () => {
     view.unmount();
     const onFail = vi.fn();
     render(<CheckedImg source={source} alt="x" refused={null} fallback={<span>inicial</span>} onFail={onFail} />);
+    // The fallback also stands in while the bytes are read: the failure comes after it.
     expect(await screen.findByText('inicial')).toBeTruthy();
-    expect(onFail).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(onFail).toHaveBeenCalledTimes(1));
   });
 
   it('takes the failure path when the bytes cannot be read', async () => {
