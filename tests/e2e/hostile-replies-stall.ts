@@ -20,6 +20,8 @@ const row = `|${' c |'.repeat(10_000)}\n`;
 const replies: [string, Partial<ScriptedReply>][] = [
   ['one 5.3 MB code block', { head: '```python\n', line: 'valor = calcula(1, 2)  # uma linha de código repetida\n', times: 100_000, tail: '```' }],
   ['one 50 MB code block', { head: '```python\n', line: 'valor = calcula(1, 2)  # uma linha de código repetida\n', times: 950_000, tail: '```' }],
+  // One character past Latin-1 in each line: the engine then holds the whole text at two bytes a character.
+  ['one 50 MB code block, two bytes a character', { head: '```python\n', line: 'valor → calcula(1, 2)  # uma linha de código repetid\n', times: 950_000, tail: '```' }],
   ['100,000 list items (1.3 MB)', { line: '- item 1234\n', times: 100_000 }],
   ['20,000 inline formulas', { line: 'Seja $x_{1}^{2} + y$ ok.\n', times: 20_000 }],
   ['a table of 10,000 columns', { head: row + `|${'---|'.repeat(10_000)}\n`, line: row, times: 3 }],
