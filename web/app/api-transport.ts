@@ -28,7 +28,10 @@ function followedSignal(outer: AbortSignal, own: AbortController): AbortSignal {
 // Every identifier goes into a path percent-encoded, so an id can never reach another endpoint.
 const seg = encodeURIComponent;
 
-const fileTimeoutMs = 30_000;
+export const fileTimeoutMs = 30_000;
+
+// Where the service serves a file of the account.
+export const filePath = (fileId: string) => `/api/files/${seg(fileId)}`;
 
 // The service's API. A subclass supplies `request` (where the service is and how to sign the
 // request); everything else (paths, methods, bodies, replies and errors) lives here.
@@ -113,7 +116,7 @@ export abstract class ApiTransport {
   // fetching the rest).
   async file(fileId: string, signal?: AbortSignal, maxBytes?: number): Promise<Blob> {
     const request = new AbortController();
-    const response = await this.request(`/api/files/${seg(fileId)}`, {
+    const response = await this.request(filePath(fileId), {
       signal: timeoutSignal(fileTimeoutMs, signal ? followedSignal(signal, request) : request.signal),
     });
     await this.ensureOk(response);
