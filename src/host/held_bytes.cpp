@@ -79,6 +79,11 @@ void HeldBytes::drop(const std::string& owner) {
     sweep_locked();
 }
 
+void HeldBytes::sweep() {
+    std::lock_guard lock(mu_);
+    sweep_locked();
+}
+
 std::size_t HeldBytes::total_bytes() {
     std::lock_guard lock(mu_);
     sweep_locked();

@@ -37,6 +37,8 @@ public:
     std::optional<std::string> take(std::string_view name);
     // Drops whatever `owner` holds (the page stopped waiting for it).
     void drop(const std::string& owner);
+    // Drops what has been held too long; the host calls it now and then.
+    void sweep();
     std::size_t total_bytes();
 
 private:

@@ -83,6 +83,14 @@ void answer(WebKitURISchemeRequest* request, gpointer user_data) {
 
 void register_app_scheme(WebKitWebContext* context, BundleTable bundle, std::string csp, HeldBytes& held) {
     auto* data = new SchemeData{bundle, std::move(csp), &held};
+    // What the page never asked for goes within half a minute of its time.
+    g_timeout_add_seconds(
+        30,
+        [](gpointer p) -> gboolean {
+            static_cast<HeldBytes*>(p)->sweep();
+            return G_SOURCE_CONTINUE;
+        },
+        &held);
     webkit_web_context_register_uri_scheme(context, kAppScheme, answer, data,
                                            [](gpointer p) { delete static_cast<SchemeData*>(p); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
