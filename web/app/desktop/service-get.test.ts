@@ -94,10 +94,12 @@ describe('an image by its address', () => {
     expect(await bytes(await addressSource(`${origin}/api/favicon?domain=x.pt#a`).load(32 * mb, signal))).toBe('icon');
     expect(bridge.callsTo('service_get')).toEqual([{ transfer: expect.any(String), path: '/api/favicon?domain=x.pt', signed: false, maxBytes: 32 * mb }]);
 
+    await addressSource(`${origin}/img/a|b.png?v=[1]`).load(32 * mb, signal);
+    expect(bridge.callsTo('service_get')[1].path).toBe('/img/a%7Cb.png?v=%5B1%5D');
     expect(await bytes(await addressSource('https://cdn.example/a.png').load(32 * mb, signal))).toBe('pela página');
     expect(await bytes(await addressSource('/marca/a.png').load(32 * mb, signal))).toBe('pela página');
     bridge.handle('service_get', () => ({ tooBig: true }));
     await expect(addressSource(`${origin}/img/b.png`).load(32 * mb, signal)).rejects.toBeInstanceOf(TooManyBytes);
-    expect(urls).toEqual(['/__held/n1', 'https://cdn.example/a.png', '/marca/a.png']);
+    expect(urls).toEqual(['/__held/n1', '/__held/n1', 'https://cdn.example/a.png', '/marca/a.png']);
   });
 });

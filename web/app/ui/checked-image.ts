@@ -47,11 +47,13 @@ export function addressSource(url: string): ImageSource {
   };
 }
 
-// The path and query of an address on the service's origin, else null.
+// The path and query of an address on the service's origin, else null; the few characters an
+// address may keep as they are but the native side takes only escaped (such as "|") are escaped.
 function pathOnService(url: string): string | null {
   try {
     const address = new URL(url);
-    return address.origin === new URL(serverConfig.serverUrl).origin ? address.pathname + address.search : null;
+    if (address.origin !== new URL(serverConfig.serverUrl).origin) return null;
+    return (address.pathname + address.search).replace(/[^\w\-.~%!$&'()*+,;=:@/?]/g, (ch) => `%${ch.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
   } catch {
     return null;
   }
