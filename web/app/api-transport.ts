@@ -113,7 +113,7 @@ export abstract class ApiTransport {
   // A file of the service: whole (to save it), or, with `maxBytes` (to show it in the page), read
   // only while within them: past them it rejects (TooManyBytes) as soon as the declared length or
   // the bytes read say so, and the request ends there (cancelling the body alone leaves the engine
-  // fetching the rest).
+  // fetching the rest). The desktop's transport reads a bounded file natively instead.
   async file(fileId: string, signal?: AbortSignal, maxBytes?: number): Promise<Blob> {
     const request = new AbortController();
     const response = await this.request(filePath(fileId), {
