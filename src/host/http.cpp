@@ -47,6 +47,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return t->receiver->on_data && t->receiver->on_data(data, size * count) ? size * count : 0;
 }
 
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* t = static_cast<Transfer*>(user);
+    return t->receiver->keep_going() ? 0 : 1;
+}
+
 bool starts_with_https(const std::string& url) {
     return url.size() >= 8 && strncasecmp(url.c_str(), "https://", 8) == 0;
 }
@@ -107,6 +112,11 @@ Result<HttpHead> http_get(const HttpRequest& request, const HttpReceiver& receiv
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    if (receiver.keep_going) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -47,10 +47,12 @@ struct HttpHead {
 
 // Receives a response as it arrives: `on_head` once, before the first piece of the body (at
 // the end when the body is empty), then `on_data` with each piece; `on_data` answering
-// false stops the transfer and fails the GET.
+// false stops the transfer and fails the GET. `keep_going`, when set, is asked about once a
+// second while the transfer runs, body or not; false stops it the same way.
 struct HttpReceiver {
     std::function<void(const HttpHead&)> on_head;
     std::function<bool(const char* data, std::size_t size)> on_data;
+    std::function<bool()> keep_going;
 };
 
 struct HttpResponse {

@@ -6,6 +6,7 @@
 
 #include "code/code_commands.hpp"
 #include "code/fetch_url.hpp"
+#include "host/bounded_fetch.hpp"
 #include "host/page_storage.hpp"
 #include "lib/desktop_events.hpp"
 #include "lib/window_chrome.hpp"
@@ -176,6 +177,25 @@ const auto kRegistry = std::to_array<Command>({
          auto id = a.str("id");
          ARGS_OR_FAIL;
          return reply(pdf_close(app.state<PdfPreviewState>(), c.caller.label, id));
+     }},
+    // A file of the service (signed) or an image of its origin, read natively within a bound of
+    // bytes and handed to the page through the app's scheme; see bounded_fetch.hpp.
+    {"service_get", Mode::Async,
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
+         ServiceGet get{a.str("transfer"), a.str("path"), a.boolean("signed"), std::nullopt, a.opt_str("client").value_or(""),
+                        a.uint("maxBytes")};
+         ARGS_OR_FAIL;
+         if (get.is_signed) {
+             auto token = token_get(app);
+             if (token && token->is_string()) get.bearer = token->get<std::string>();
+         }
+         return reply(service_get(bounded_fetches(app), held_bytes(app), app.settings().service_origin, get));
+     }},
+    {"service_get_end", Mode::Inline,
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
+         auto transfer = a.str("transfer");
+         ARGS_OR_FAIL;
+         return reply(service_get_end(bounded_fetches(app), held_bytes(app), transfer));
      }},
     {"code_computer_info", Mode::Sync, [](App&, const Call&, Args&) { return reply(code_computer_info()); }},
     {"code_environment", Mode::Inline, [](App&, const Call&, Args&) { return Result<Reply>(Reply(json(true))); }},

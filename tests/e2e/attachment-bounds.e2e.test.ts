@@ -1,16 +1,15 @@
 // A message's attachments that the service serves far larger than the page should read: a
-// "PNG" and a "PDF" of 100 MB each, past what the page reads of either. In the real app each shows
-// a notice in its place and the page answers afterwards; an ordinary image and PDF of the same
-// message still show. The web processes' growth is printed, not asserted: the engine takes a body
-// in as fast as the service sends it until the page ends the request, which at the loopback's
-// speed can be most of a file of gigabytes.
+// "PNG" of 2 GB with no declared length and a "PDF" declared as 100 MB, past what the page reads
+// of either. In the real app each shows a notice in its place, the web processes grow by at most
+// 300 MB (the native side reads such files within the bound, so the rest never reaches the
+// page) and the page answers afterwards; an ordinary image and PDF of the same message still
+// show, and so does a PDF of 60 MB, just within what the page reads to open one.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
 import { pageChecks } from './page-checks';
-import { readProc, webProcesses } from './web-process';
+import { pssMiB, webProcesses } from './web-process';
 
 const mb = 1024 * 1024;
-const rssMiB = (pid: number) => Number(/^VmRSS:\s+(\d+)/m.exec(readProc(`/proc/${pid}/status`))?.[1] ?? 0) / 1024;
 
 // A 1×1 PNG.
 const png = Buffer.from(
@@ -35,8 +34,10 @@ describe('attachments the service serves larger than the page reads', () => {
     const pdf = await upload(token, 'grande.pdf', 'application/pdf', '%PDF-1.4 grande');
     const smallImage = await upload(token, 'pequena.png', 'image/png', png);
     const smallPdf = await upload(token, 'pequeno.pdf', 'application/pdf', '%PDF-1.4 pequeno');
-    await control(`/__test/files/${big}/padding`, { bytes: 100 * mb });
+    const mediumPdf = await upload(token, 'medio.pdf', 'application/pdf', '%PDF-1.4 medio');
+    await control(`/__test/files/${big}/padding`, { bytes: 2048 * mb, undeclared: true });
     await control(`/__test/files/${pdf}/padding`, { bytes: 100 * mb });
+    await control(`/__test/files/${mediumPdf}/padding`, { bytes: 60 * mb });
     const image = (fileId: string) => ({ type: 'image', mediaType: 'image/png', source: { kind: 'file', fileId } });
     const file = (fileId: string, fileName: string) => ({ type: 'file', fileId, fileName, mediaType: 'application/pdf' });
     await (
@@ -44,8 +45,15 @@ describe('attachments the service serves larger than the page reads', () => {
         method: 'POST',
         headers: { 'content-type': 'application/json', authorization: `Bearer ${token}` },
         body: JSON.stringify({
-          content: [{ type: 'text', text: 'Anexos grandes' }, image(big), file(pdf, 'grande.pdf'), image(smallImage), file(smallPdf, 'pequeno.pdf')],
-          attachmentIds: [big, pdf, smallImage, smallPdf],
+          content: [
+            { type: 'text', text: 'Anexos grandes' },
+            image(big),
+            file(pdf, 'grande.pdf'),
+            image(smallImage),
+            file(smallPdf, 'pequeno.pdf'),
+            file(mediumPdf, 'medio.pdf'),
+          ],
+          attachmentIds: [big, pdf, smallImage, smallPdf, mediumPdf],
         }),
       })
     ).text();
@@ -56,9 +64,9 @@ describe('attachments the service serves larger than the page reads', () => {
     await app?.close();
   });
 
-  it('shows a notice for each, and still shows the ordinary ones', { timeout: 120_000 }, async () => {
+  it('shows a notice for each within the memory bound, and still shows the ordinary ones', { timeout: 120_000 }, async () => {
     const web = webProcesses(appPid(app.env));
-    const total = () => web.reduce((sum, pid) => sum + rssMiB(pid), 0);
+    const total = () => web.reduce((sum, pid) => sum + pssMiB(pid), 0);
     const start = total();
     let peak = start;
     const sampler = setInterval(() => (peak = Math.max(peak, total())), 100);
@@ -80,11 +88,22 @@ describe('attachments the service serves larger than the page reads', () => {
 
       await click('the ordinary PDF', 'button', 'Abrir pequeno.pdf');
       await until('the ordinary PDF', `[...document.querySelectorAll('[role="dialog"] a')].some((a) => a.textContent === 'Abrir PDF')`);
+      await app.browser.keys('Escape');
+      await until('the viewer closed', `!document.querySelector('[role="dialog"]')`);
+      const refused = Math.max(peak, total()) - start;
+
+      const beforeMedium = total();
+      peak = beforeMedium;
+      await click('the PDF of 60 MB', 'button', 'Abrir medio.pdf');
+      await until('the PDF of 60 MB', `[...document.querySelectorAll('[role="dialog"] a')].some((a) => a.textContent === 'Abrir PDF')`, 60_000);
       expect(await page<number>('1 + 1')).toBe(2);
+      const medium = Math.max(peak, total()) - beforeMedium;
+      const growth = Math.max(peak, total()) - start;
+      console.log(`web processes' PSS: +${Math.round(refused)} MiB up to the notices, +${Math.round(medium)} MiB more opening the PDF of 60 MB, +${Math.round(growth)} MiB in all`);
+      expect(refused).toBeLessThan(300);
+      expect(growth).toBeLessThan(300);
     } finally {
       clearInterval(sampler);
     }
-    const growth = Math.max(peak, total()) - start;
-    console.log('attachments served as 100 MB: web processes grew', Math.round(growth), 'MiB');
   });
 });

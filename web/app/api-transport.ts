@@ -28,7 +28,10 @@ function followedSignal(outer: AbortSignal, own: AbortController): AbortSignal {
 // Every identifier goes into a path percent-encoded, so an id can never reach another endpoint.
 const seg = encodeURIComponent;
 
-const fileTimeoutMs = 30_000;
+export const fileTimeoutMs = 30_000;
+
+// Where the service serves a file of the account.
+export const filePath = (fileId: string) => `/api/files/${seg(fileId)}`;
 
 // The service's API. A subclass supplies `request` (where the service is and how to sign the
 // request); everything else (paths, methods, bodies, replies and errors) lives here.
@@ -110,10 +113,10 @@ export abstract class ApiTransport {
   // A file of the service: whole (to save it), or, with `maxBytes` (to show it in the page), read
   // only while within them: past them it rejects (TooManyBytes) as soon as the declared length or
   // the bytes read say so, and the request ends there (cancelling the body alone leaves the engine
-  // fetching the rest).
+  // fetching the rest). The desktop's transport reads a bounded file natively instead.
   async file(fileId: string, signal?: AbortSignal, maxBytes?: number): Promise<Blob> {
     const request = new AbortController();
-    const response = await this.request(`/api/files/${seg(fileId)}`, {
+    const response = await this.request(filePath(fileId), {
       signal: timeoutSignal(fileTimeoutMs, signal ? followedSignal(signal, request) : request.signal),
     });
     await this.ensureOk(response);

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "host/assets.hpp"
+#include "host/held_bytes.hpp"
 
 namespace vebo {
 
 inline constexpr const char* kAppScheme = "vebochat";
 
-// Registers the scheme on `context` as secure, CORS-enabled and local, answering from
-// `bundle` with `csp` on every HTML response.
-void register_app_scheme(WebKitWebContext* context, BundleTable bundle, std::string csp);
+// Registers the scheme on `context` as secure and CORS-enabled, answering from `bundle` with
+// `csp` on every HTML response, and under kHeldPathPrefix with what `held` holds, once.
+void register_app_scheme(WebKitWebContext* context, BundleTable bundle, std::string csp, HeldBytes& held);
 
 }  // namespace vebo

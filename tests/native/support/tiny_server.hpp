@@ -21,12 +21,13 @@ class TinyServer {
 public:
     struct Page {
         using Headers = std::vector<std::pair<std::string, std::string>>;
-        Page(int status = 200, std::string body = {}, Headers headers = {}, bool sized = true)
-            : status(status), body(std::move(body)), headers(std::move(headers)), sized(sized) {}
+        Page(int status = 200, std::string body = {}, Headers headers = {}, bool sized = true, bool stalls = false)
+            : status(status), body(std::move(body)), headers(std::move(headers)), sized(sized), stalls(stalls) {}
         int status;
         std::string body;
         Headers headers;  // sent before the body
         bool sized;       // with a Content-Length; without, the body ends where the connection does
+        bool stalls;      // after the body, sends nothing more until the client goes
     };
 
     TinyServer() {
@@ -89,6 +90,9 @@ private:
                 ssize_t n = ::write(c, reply.data() + sent, reply.size() - sent);
                 if (n <= 0) break;
                 sent += static_cast<std::size_t>(n);
+            }
+            char none;
+            while (page.stalls && !stop_ && ::read(c, &none, 1) > 0) {
             }
             ::close(c);
         }

@@ -1,5 +1,7 @@
 // A reply's body read up to a bound of bytes: the reading stops (and the request is cancelled)
-// as soon as the body would pass it, so a reply of gigabytes never lands in the page.
+// as soon as the body would pass it, so the page never keeps more. The engine may still take more
+// of the body in before the request ends; reads where that matters go through the native side
+// inside the desktop (desktop/service-get.ts).
 export class TooManyBytes extends Error {
   constructor() {
     super('Ficheiro grande demais.');

@@ -4,6 +4,9 @@
 // what the check read them as. An image that fails the check gets a notice instead.
 import { useEffect, useRef, useState } from 'react';
 import { base64ToBytes } from '../base64';
+import { insideDesktop } from '../bridge';
+import { serverConfig } from '../desktop/server-config';
+import { serviceGet } from '../desktop/service-get';
 import { readBounded, TooManyBytes } from './bounded-read';
 import { checkImageBytes, imageBounds, refusalNotice, type ImageRefusal } from './image-header';
 import { isDrawableSvg, looksLikeSvg } from './svg-check';
@@ -21,18 +24,39 @@ export interface ImageSource {
 
 export type CheckedBytes = { ok: true; blob: Blob; width: number; height: number } | { ok: false; refusal: ImageRefusal; blob: Blob | null };
 
-// An image the page would load by its address: fetched here, with the bound.
+// An image the page would load by its address: fetched here, with the bound. One of the service's
+// origin is fetched by the native side inside the desktop (without the credential, as the page
+// would), since the engine takes a body in whole however little the page reads; any other
+// address stays the page's own fetch, under the page's rules of what it may read.
 export function addressSource(url: string): ImageSource {
   return {
     key: url,
     load: async (maxBytes, signal) => {
       const data = /^data:([^,]*),(.*)$/s.exec(url);
       if (data) return dataBytes(data[1], data[2], maxBytes);
+      const servicePath = insideDesktop() ? pathOnService(url) : null;
+      if (servicePath !== null) {
+        const answer = await serviceGet(servicePath, { maxBytes, signal });
+        if (!answer.ok) throw new Error(`HTTP ${answer.response.status}`);
+        return answer.blob;
+      }
       const response = await fetch(url, { signal });
       if (!response.ok) throw new Error(`HTTP ${response.status}`);
       return readBounded(response, maxBytes);
     },
   };
+}
+
+// The path and query of an address on the service's origin, else null; the few characters an
+// address may keep as they are but the native side takes only escaped (such as "|") are escaped.
+function pathOnService(url: string): string | null {
+  try {
+    const address = new URL(url);
+    if (address.origin !== new URL(serverConfig.serverUrl).origin) return null;
+    return (address.pathname + address.search).replace(/[^\w\-.~%!$&'()*+,;=:@/?]/g, (ch) => `%${ch.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0')}`);
+  } catch {
+    return null;
+  }
 }
 
 function dataBytes(meta: string, payload: string, maxBytes: number): Uint8Array {

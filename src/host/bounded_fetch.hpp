@@ -1,0 +1,91 @@
+// A GET from the service for the main page with a bound of bytes, run natively so that a body
+// far past the bound never reaches the page's web process: a declared length past it is refused
+// before any body, and the transfer stops at the first byte past it otherwise. The engine would
+// take such a body in at the link's speed whatever the page read, queueing it on the page's
+// thread. A body within the bound is held (held_bytes.hpp) for the page to take once.
+//
+// Signed requests name a file of the service ("/api/files/<percent-encoded id>") and carry the
+// credential, which goes to the service's origin and nowhere else (no redirect is followed);
+// unsigned ones take any plain path of the service's origin.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "host/held_bytes.hpp"
+#include "host/result.hpp"
+
+namespace vebo {
+
+class App;
+
+struct BoundedGetLimits {
+    std::size_t max_bytes = 64u << 20;  // whatever the page asks for
+    std::chrono::milliseconds time = std::chrono::seconds(30);
+    std::size_t max_error_bytes = 64u << 10;  // of an error reply's body, the part kept
+};
+
+// "/api/files/" and one segment as encodeURIComponent writes it, "." and ".." excepted.
+bool is_service_file_path(std::string_view path);
+// A path and query of the service's origin as a parsed address writes them, with no "." or ".."
+// segment.
+bool is_plain_service_path(std::string_view path);
+
+struct BoundedGetRequest {
+    std::string url;
+    std::optional<std::string> bearer;  // the credential, sent as "authorization: Bearer …"
+    std::string client;                 // the x-vebo-client header; none when empty
+    std::size_t max_bytes = 0;
+    BoundedGetLimits limits;
+    std::function<bool()> cancelled;  // asked while the transfer runs
+};
+
+struct BoundedBody {
+    long status = 0;
+    bool too_big = false;  // a success past `max_bytes`: nothing of it kept
+    std::string content_type;
+    std::string body;  // a success's whole body, or the start of an error's
+};
+
+// One GET under the bound and the time limit. A failed transfer (or a cancelled one) is an error.
+Result<BoundedBody> bounded_get(const BoundedGetRequest& request);
+
+// The transfers the page started, by the page's name for each, so that it can end one.
+struct BoundedFetches {
+    BoundedGetLimits limits;
+    std::mutex mu;
+    std::unordered_map<std::string, std::shared_ptr<std::atomic<bool>>> running;
+    // Ended before they began (the end can overtake the start on the pool), with when.
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> ended_early;
+};
+
+BoundedFetches& bounded_fetches(App& app);
+
+struct ServiceGet {
+    std::string transfer;  // the page's name for it
+    std::string path;
+    bool is_signed = false;
+    std::optional<std::string> bearer;  // required when signed
+    std::string client;
+    std::uint64_t max_bytes = 0;
+};
+
+// Fetches `get.path` from `origin`: { "tooBig": true } past the bound; { "status", "held": name }
+// for a success (the body held in `held` for the page); { "status", "body", "contentType" } for
+// an error reply. An error text when the path is refused, a signed GET has no credential, or the
+// transfer fails, times out or is ended.
+Result<json> service_get(BoundedFetches& fetches, HeldBytes& held, const std::string& origin, const ServiceGet& get);
+
+// Ends transfer `transfer` and drops what it holds. Null.
+Result<json> service_get_end(BoundedFetches& fetches, HeldBytes& held, const std::string& transfer);
+
+}  // namespace vebo

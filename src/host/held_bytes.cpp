@@ -1,0 +1,99 @@
+#include "host/held_bytes.hpp"
+
+#include <sys/random.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+#include "host/app.hpp"
+
+namespace vebo {
+
+namespace {
+
+// 256 random bits in hex.
+std::string random_name() {
+    std::array<unsigned char, 32> bits{};
+    std::size_t got = 0;
+    while (got < bits.size()) {
+        ssize_t n = getrandom(bits.data() + got, bits.size() - got, 0);
+        if (n < 0) throw std::runtime_error("no random bytes");
+        got += static_cast<std::size_t>(n);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name;
+    for (unsigned char b : bits) {
+        name += kHex[b >> 4];
+        name += kHex[b & 15];
+    }
+    return name;
+}
+
+}  // namespace
+
+void HeldBytes::sweep_locked() {
+    const auto now = clock_();
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->until > now && total_ <= limits_.max_total_bytes) {
+            ++it;
+            continue;
+        }
+        total_ -= it->body.size();
+        it = entries_.erase(it);
+    }
+}
+
+std::string HeldBytes::hold(const std::string& owner, std::string body) {
+    std::string name = random_name();
+    std::lock_guard lock(mu_);
+    total_ += body.size();
+    entries_.push_back(Entry{name, owner, std::move(body), clock_() + limits_.lifetime});
+    sweep_locked();
+    return name;
+}
+
+std::optional<std::string> HeldBytes::take(std::string_view name) {
+    std::lock_guard lock(mu_);
+    sweep_locked();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->name != name) continue;
+        std::string body = std::move(it->body);
+        total_ -= body.size();
+        entries_.erase(it);
+        return body;
+    }
+    return std::nullopt;
+}
+
+void HeldBytes::drop(const std::string& owner) {
+    std::lock_guard lock(mu_);
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->owner != owner) {
+            ++it;
+            continue;
+        }
+        total_ -= it->body.size();
+        it = entries_.erase(it);
+    }
+    sweep_locked();
+}
+
+void HeldBytes::sweep() {
+    std::lock_guard lock(mu_);
+    sweep_locked();
+}
+
+std::size_t HeldBytes::total_bytes() {
+    std::lock_guard lock(mu_);
+    sweep_locked();
+    return total_;
+}
+
+HeldBytes& held_bytes(App& app) {
+    if (auto* held = app.try_state<HeldBytes>()) return *held;
+    app.manage(std::make_shared<HeldBytes>());  // refused, harmlessly, when another thread came first
+    return app.state<HeldBytes>();
+}
+
+}  // namespace vebo
