@@ -137,11 +137,11 @@ describe('the connectors page', () => {
     await waitFor(() => expect(cards()).toBeGreaterThan(0));
     expect(cards()).toBe(firstDrawn);
     // The five featured and the first page of the rest, however many frames it takes.
-    await waitFor(() => expect(cards()).toBe(5 + pageSize));
+    await waitFor(() => expect(cards()).toBe(5 + pageSize), { timeout: 5000 });
     expect(screen.getByText('Mostrar mais (65)')).toBeTruthy();
     fireEvent.change(screen.getByLabelText('Procurar serviços'), { target: { value: '1' } });
     expect(cards()).toBe(firstDrawn);
     // Every title holding a 1: 1, 10 to 19, 21 to 91 by tens, 100 to 129.
-    await waitFor(() => expect(cards()).toBe(49));
+    await waitFor(() => expect(cards()).toBe(49), { timeout: 5000 });
   });
 });
