@@ -92,13 +92,10 @@ void install_folder_dialog(App& app) {
     };
 }
 
-}  // namespace vebo
-
-namespace vebo {
-
 void install_save_dialog(App& app) {
     app.pick_save_file = [&app](const std::string& suggested, const std::string& parent_label) {
-        auto future = app.runtime().on_main([&] { return await_choice(new_save_dialog(window_labelled(parent_label), suggested)); });
+        auto future = app.runtime().on_main(
+            [&] { return await_choice(new_save_dialog(window_labelled(parent_label), suggested)); });
         return future.get();
     };
 }
