@@ -72,6 +72,10 @@ public:
     std::function<std::optional<std::string>(const std::string& title, const std::string& parent_label,
                                              const std::optional<std::string>& start)>
         pick_folder;
+    // Shows the save dialog over the window `parent_label`, proposing `suggested` in the downloads
+    // folder; blocks the calling (non-main) thread; the chosen file, or nothing when the user cancels.
+    std::function<std::optional<std::string>(const std::string& suggested, const std::string& parent_label)>
+        pick_save_file;
     // Whether a desktop host shows the menu-bar icon now, so that closing the main window
     // hides it instead of quitting. Never from the main thread.
     std::function<bool()> indicator_shown;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 namespace vebo {
 
@@ -46,36 +47,63 @@ int sync_folder(const std::string& folder) {
     return err == EINVAL ? 0 : err;
 }
 
-int write_atomically(const std::string& path, std::string_view data, mode_t new_mode,
-                     std::optional<mode_t> fixed_mode) {
+FileReplacement::FileReplacement(std::string path, mode_t new_mode, std::optional<mode_t> fixed_mode)
+    : path_(std::move(path)) {
     struct stat old;
-    bool exists = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
-        temp = temp_name_beside(path);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fixed_mode.value_or(new_mode));
-        if (fd < 0 && errno != EEXIST) return errno;
+    bool exists = stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    for (int attempt = 0; fd_ < 0 && attempt < 8; ++attempt) {
+        temp_ = temp_name_beside(path_);
+        fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, fixed_mode.value_or(new_mode));
+        if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return EEXIST;
-
+    if (fd_ < 0) {
+        err_ = errno;
+        temp_.clear();
+        return;
+    }
     // A permission that cannot be set is not worth losing the write for.
     if (fixed_mode) {
-        (void)fchmod(fd, *fixed_mode);
+        (void)fchmod(fd_, *fixed_mode);
     } else if (exists) {
-        (void)fchmod(fd, old.st_mode & 07777);
+        (void)fchmod(fd_, old.st_mode & 07777);
     }
-    int err = write_all(fd, data);
+}
+
+FileReplacement::~FileReplacement() { abandon(); }
+
+void FileReplacement::abandon() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) unlink(temp_.c_str());
+    temp_.clear();
+}
+
+int FileReplacement::write(std::string_view data) {
+    if (err_) return err_;
+    if ((err_ = write_all(fd_, data))) abandon();
+    return err_;
+}
+
+int FileReplacement::commit() {
+    if (err_) return err_;
     // Flushed before the rename: otherwise a crash can leave the new name on an empty file.
-    if (!err && fsync(fd) != 0) err = errno;
-    if (close(fd) != 0 && !err) err = errno;
-    if (!err && rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err) {
-        unlink(temp.c_str());
-        return err;
+    if (fsync(fd_) != 0) err_ = errno;
+    if (close(fd_) != 0 && !err_) err_ = errno;
+    fd_ = -1;
+    if (!err_ && rename(temp_.c_str(), path_.c_str()) != 0) err_ = errno;
+    if (err_) {
+        abandon();
+        return err_;
     }
-    return sync_folder(folder_of(path));
+    temp_.clear();
+    return err_ = sync_folder(folder_of(path_));
+}
+
+int write_atomically(const std::string& path, std::string_view data, mode_t new_mode,
+                     std::optional<mode_t> fixed_mode) {
+    FileReplacement file(path, new_mode, fixed_mode);
+    file.write(data);
+    return file.commit();
 }
 
 }  // namespace vebo

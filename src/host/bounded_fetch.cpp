@@ -53,6 +53,11 @@ bool is_plain_service_path(std::string_view path) {
     return true;
 }
 
+bool is_client_header(std::string_view client) {
+    return client.size() <= kMaxClient &&
+           std::all_of(client.begin(), client.end(), [](char ch) { return ch >= 0x20 && ch < 0x7f; });
+}
+
 Result<BoundedBody> bounded_get(const BoundedGetRequest& request) {
     BoundedBody out;
     bool success = false;
@@ -124,11 +129,6 @@ void finish(BoundedFetches& fetches, const std::string& transfer) {
     fetches.running.erase(transfer);
 }
 
-bool client_ok(const std::string& client) {
-    return client.size() <= kMaxClient &&
-           std::all_of(client.begin(), client.end(), [](char ch) { return ch >= 0x20 && ch < 0x7f; });
-}
-
 }  // namespace
 
 Result<json> service_get(BoundedFetches& fetches, HeldBytes& held, const std::string& origin, const ServiceGet& get) {
@@ -137,7 +137,7 @@ Result<json> service_get(BoundedFetches& fetches, HeldBytes& held, const std::st
         return Err{"path: not a file of the service"};
     }
     if (get.is_signed && (!get.bearer || get.bearer->empty())) return Err{"no credential on this computer"};
-    if (!client_ok(get.client)) return Err{"client: invalid"};
+    if (!is_client_header(get.client)) return Err{"client: invalid"};
     auto ended = begin(fetches, get.transfer);
     if (!ended) return Err{"ended"};
     BoundedGetRequest request;

@@ -39,6 +39,8 @@ bool is_service_file_path(std::string_view path);
 // A path and query of the service's origin as a parsed address writes them, with no "." or ".."
 // segment.
 bool is_plain_service_path(std::string_view path);
+// A value for the x-vebo-client header: short, printable ASCII.
+bool is_client_header(std::string_view client);
 
 struct BoundedGetRequest {
     std::string url;

@@ -8,6 +8,7 @@
 #include "code/fetch_url.hpp"
 #include "host/bounded_fetch.hpp"
 #include "host/page_storage.hpp"
+#include "host/service_save.hpp"
 #include "lib/desktop_events.hpp"
 #include "lib/window_chrome.hpp"
 #include "pagina/pagina_commands.hpp"
@@ -196,6 +197,16 @@ const auto kRegistry = std::to_array<Command>({
          auto transfer = a.str("transfer");
          ARGS_OR_FAIL;
          return reply(service_get_end(bounded_fetches(app), held_bytes(app), transfer));
+     }},
+    // A file of the service saved where the user chooses, its bytes never passing through the
+    // page; see service_save.hpp.
+    {"service_save", Mode::Async,
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
+         ServiceSave save{a.str("path"), std::nullopt, a.opt_str("client").value_or("")};
+         auto name = a.str("name");
+         ARGS_OR_FAIL;
+         if (auto token = token_get(app); token && token->is_string()) save.bearer = token->get<std::string>();
+         return reply(service_save(app, c.caller.label, name, save));
      }},
     {"code_computer_info", Mode::Sync, [](App&, const Call&, Args&) { return reply(code_computer_info()); }},
     {"code_environment", Mode::Inline, [](App&, const Call&, Args&) { return Result<Reply>(Reply(json(true))); }},

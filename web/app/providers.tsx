@@ -10,6 +10,9 @@ export interface PlatformAdapter {
   readonly pathname?: string;
   copyText(text: string): Promise<void>;
   saveBlob?(blob: Blob, fileName: string): Promise<void>;
+  // Saves a file of the service without reading it in the page; false where the platform cannot
+  // (the caller then saves as it would otherwise). Reports through notices only.
+  saveServiceFile?(fileId: string, fileName: string): Promise<boolean>;
   // `how` titles the save dialog and picks where it starts; a plain download by default.
   download?(path: string, how?: SaveAs): void;
 }

@@ -7,8 +7,8 @@
 #include "host/bridge_protocol.hpp"
 #include "host/capability.hpp"
 #include "host/gtk/bridge.hpp"
+#include "host/gtk/folder_dialog.hpp"
 #include "host/page_download.hpp"
-#include "host/save_filters.hpp"
 
 namespace vebo {
 
@@ -58,16 +58,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     WebKitWebView* view = webkit_download_get_web_view(download);
     GtkWidget* top = view ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
     GtkWindow* parent = top && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(kSaveFileTitle, parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancelar",
-                                                    GTK_RESPONSE_CANCEL, "_Guardar", GTK_RESPONSE_ACCEPT, nullptr);
-    auto* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_local_only(chooser, TRUE);
-    const std::string start = save_start_folder(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD), g_get_home_dir());
-    gtk_file_chooser_set_current_folder(chooser, start.c_str());
-    gtk_file_chooser_set_current_name(chooser, save_name_for(suggested ? suggested : "").c_str());
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    GtkWidget* dialog = new_save_dialog(parent, suggested ? suggested : "");
     g_signal_connect(dialog, "response", G_CALLBACK(on_save_response), g_object_ref(download));
     gtk_widget_show(dialog);
     return TRUE;

@@ -7,6 +7,7 @@ namespace vebo {
 
 void install_host_services(App& app) {
     install_folder_dialog(app);
+    install_save_dialog(app);
     install_task_windows(app);
 }
 

@@ -231,6 +231,26 @@ describe('DesktopPlatformAdapter', () => {
     expect(downloadFileName(new Response(''), 'https://svc.example/e')).toBe('conversa.md');
   });
 
+  // The native side saves a file of the service: a cancel is silent, a refusal of the service
+  // shows its error, and any other failure (the transfer, a full disk) the save failure.
+  it.each([
+    ['saved', () => ({ saved: true }), null],
+    ['cancelled', () => ({ saved: false }), null],
+    ['refused by the service', () => ({ status: 404, body: '{"error":"Ficheiro não encontrado."}', contentType: 'application/json' }), 'Ficheiro não encontrado.'],
+    ['failed natively', () => { throw new Error('could not write /x: No space left on device (os error 28)'); }, 'Não foi possível guardar o ficheiro. Tenta novamente.'],
+  ])('saves a file of the service natively: %s', async (_what, reply, shown) => {
+    const errors = vi.spyOn(toast, 'error').mockImplementation(() => {});
+    const bridge = installFakeBridge().handle('service_save', reply);
+    await expect(adapter().saveServiceFile('a b/c', 'relatório.pdf')).resolves.toBe(true);
+    expect(bridge.callsTo('service_save')).toEqual([{ path: '/api/files/a%20b%2Fc', name: 'relatório.pdf', client: clientHeaderValue }]);
+    expect(errors.mock.calls).toEqual(shown ? [[shown]] : []);
+  });
+
+  it('leaves a file of the service to the page outside the desktop', async () => {
+    installFakeBridge().outside();
+    await expect(adapter().saveServiceFile('f1', 'x.pdf')).resolves.toBe(false);
+  });
+
   it('suggests a saved name without folder separators, writes nothing on cancel, and reports failures', async () => {
     const errors = vi.spyOn(toast, 'error').mockImplementation(() => {});
     const bridge = installFakeBridge().handle('plugin:dialog|save', () => null);

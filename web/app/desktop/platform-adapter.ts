@@ -1,8 +1,10 @@
 import { bearerRequest } from '../bearer-request';
+import { insideDesktop } from '../bridge';
 import type { PlatformAdapter } from '../providers';
 import { toServerError } from '../server-error';
 import { toast } from '../ui/toast';
 import { saveBytesAs, saveFileAs, type SaveAs } from './save-file';
+import { saveServiceFile } from './service-save';
 
 export const saveFailedText = 'Não foi possível guardar o ficheiro. Tenta novamente.';
 export const notOurFileText = 'O ficheiro não pertence ao servidor VeboChat.';
@@ -54,6 +56,18 @@ export class DesktopPlatformAdapter implements PlatformAdapter {
     } catch {
       toast.error(saveFailedText);
     }
+  }
+
+  // The native side fetches and writes the file; its bytes never reach the page.
+  async saveServiceFile(fileId: string, fileName: string): Promise<boolean> {
+    if (!insideDesktop()) return false;
+    try {
+      const refused = await saveServiceFile(fileId, fileName);
+      if (refused) toast.error((await toServerError(refused)).message);
+    } catch {
+      toast.error(saveFailedText);
+    }
+    return true;
   }
 
   // Only files of the service are fetched, and only they get the credential.

@@ -54,6 +54,13 @@ async function blobInSlices(response: Response): Promise<Blob> {
   }
 }
 
+// An error reply the native side read (its status and the start of its body) as a Response.
+export function errorReply(reply: { status: number; body: string; contentType: string }): Response {
+  const body = bodilessStatuses.has(reply.status) ? null : reply.body;
+  const headers: Record<string, string> = reply.contentType ? { 'content-type': reply.contentType } : {};
+  return new Response(body, { status: reply.status, headers });
+}
+
 function abortError(signal: AbortSignal): unknown {
   return signal.reason ?? new DOMException('Aborted', 'AbortError');
 }
@@ -75,9 +82,7 @@ export async function serviceGet(path: string, { maxBytes, signal, signedAs }: S
       if (!held.ok) throw new Error(`HTTP ${held.status}`);
       return { ok: true, blob: await blobInSlices(held) };
     }
-    const body = bodilessStatuses.has(reply.status) ? null : reply.body;
-    const headers: Record<string, string> = reply.contentType ? { 'content-type': reply.contentType } : {};
-    return { ok: false, response: new Response(body, { status: reply.status, headers }) };
+    return { ok: false, response: errorReply(reply) };
   } finally {
     signal?.removeEventListener('abort', end);
   }

@@ -257,6 +257,9 @@ function ViewerStage({ onClose, item, isImage, kind, content, dimensions, onImag
   };
 
   const saveWhole = async () => {
+    // A file of the service the page has not read whole: the platform saves it, where it can,
+    // without the page reading it.
+    if (!content.blob.current && !item.inline && (await platform?.saveServiceFile?.(item.id, item.name))) return;
     const data = await content.whole().catch(() => null);
     if (data) await saveFile(data, item.name);
     else toast.error(saveFailed);

@@ -2,7 +2,9 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ImagePart } from '../../app/message-types';
-import { PlatformProvider, TransportProvider } from '../../app/providers';
+import { DesktopPlatformAdapter } from '../../app/desktop/platform-adapter';
+import { PlatformProvider, TransportProvider, type PlatformAdapter } from '../../app/providers';
+import { installFakeBridge } from '../../test/fake-bridge';
 import { FakeService, FakeTransport } from '../../test/fake-service';
 import { messageAttachmentItems } from './attachment-items';
 import { BranchNav } from './BranchNav';
@@ -74,19 +76,14 @@ describe('attachment cards', () => {
     expect(service.requests.map((r) => r.path)).toEqual(['/api/files/f1']);
   });
 
-  // Declared larger than the page reads of it: refused before a byte is read, and read whole only
-  // when the user saves it.
-  it.each([
-    ['an image', 'image/png', 33 * 1024 * 1024, 'Esta imagem é grande demais para mostrar (mais de 32 MB).'],
-    ['a document', 'application/pdf', 65 * 1024 * 1024, documentTooLargeNotice],
-  ])('shows a notice for %s past its bound, and saves the whole file', async (_what, mediaType, declared, notice) => {
-    const bytes = 'conteúdo inteiro';
-    let reads = 0;
+  // A file of the service declared `declared` bytes long; `reads` counts the pieces of its body read.
+  function largeFile(bytes: string, declared: number) {
+    const counted = { reads: 0 };
     const service = new FakeService().on('GET', '/api/files/f1', () => {
       const body = new ReadableStream<Uint8Array>(
         {
           pull(controller) {
-            reads += 1;
+            counted.reads += 1;
             controller.enqueue(new TextEncoder().encode(bytes));
             controller.close();
           },
@@ -95,9 +92,12 @@ describe('attachment cards', () => {
       );
       return new Response(body, { headers: { 'content-length': String(declared) } });
     });
-    const saveBlob = vi.fn(async (_blob: Blob, _name: string) => {});
+    return Object.assign(counted, { service });
+  }
+
+  async function openRefused(adapter: PlatformAdapter, service: FakeService, mediaType: string, notice: string) {
     render(
-      <PlatformProvider adapter={{ navigate() {}, replaceUrl() {}, copyText: async () => {}, saveBlob }}>
+      <PlatformProvider adapter={adapter}>
         <TransportProvider transport={new FakeTransport(service)}>
           <AttachmentCard item={{ id: 'f1', name: 'grande.bin', mediaType, transparent: false }} />
         </TransportProvider>
@@ -106,11 +106,38 @@ describe('attachment cards', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Abrir grande.bin' }));
     const dialog = await screen.findByRole('dialog');
     await within(dialog).findByText(notice);
-    expect(reads).toBe(0);
     fireEvent.click(within(dialog).getByRole('button', { name: /Descarregar/ }));
+  }
+
+  const pastTheBound = [
+    ['an image', 'image/png', 33 * 1024 * 1024, 'Esta imagem é grande demais para mostrar (mais de 32 MB).'],
+    ['a document', 'application/pdf', 65 * 1024 * 1024, documentTooLargeNotice],
+  ] as const;
+
+  // Declared larger than the page reads of it: refused before a byte is read, and read whole only
+  // when the user saves it.
+  it.each(pastTheBound)('shows a notice for %s past its bound, and saves the whole file', async (_what, mediaType, declared, notice) => {
+    const bytes = 'conteúdo inteiro';
+    const file = largeFile(bytes, declared);
+    const saveBlob = vi.fn(async (_blob: Blob, _name: string) => {});
+    await openRefused({ navigate() {}, replaceUrl() {}, copyText: async () => {}, saveBlob }, file.service, mediaType, notice);
     await vi.waitFor(() => expect(saveBlob).toHaveBeenCalledTimes(1));
     expect(await saveBlob.mock.calls[0][0].text()).toBe(bytes);
     expect(saveBlob.mock.calls[0][1]).toBe('grande.bin');
+  });
+
+  // Inside the desktop the native side fetches and writes it: not a byte of it is read here.
+  it.each(pastTheBound)('inside the desktop, saves %s past its bound natively', async (_what, mediaType, declared, notice) => {
+    const bridge = installFakeBridge().handle('service_save', () => ({ saved: true }));
+    const file = largeFile('conteúdo inteiro', declared);
+    const adapter = new DesktopPlatformAdapter({ navigate() {}, replaceUrl() {}, pathname: '/', baseUrl: 'https://svc.example', token: 'tok' });
+    const saveBlob = vi.spyOn(adapter, 'saveBlob');
+    await openRefused(adapter, file.service, mediaType, notice);
+    await vi.waitFor(() => expect(bridge.callsTo('service_save')).toHaveLength(1));
+    expect(bridge.callsTo('service_save')[0]).toMatchObject({ path: '/api/files/f1', name: 'grande.bin' });
+    expect(file.reads).toBe(0);
+    expect(file.service.requests).toHaveLength(1);  // the bounded read that refused it
+    expect(saveBlob).not.toHaveBeenCalled();
   });
 
   it('gives a file typed as PDF whose bytes are not one no "Abrir PDF"', async () => {
