@@ -144,7 +144,8 @@ describe('the main window when its page stops answering', () => {
 
   it('offers to reload within 10 s and goes away by itself when the page answers again', async () => {
     await freeze('SIGUSR2');
-    expect(app.log()).toContain('stopped answering; offering to wait or reload it');
+    // The app's log reaches the test through a pipe, which may come a moment after the window.
+    await waitFor(() => app.log().includes('stopped answering; offering to wait or reload it'), 5_000, 'the offer was not logged');
     // The page spins for 20 s, then answers the next input.
     await pause(21_000);
     typeInto(mainWindowOf(app.env), 'shift');
