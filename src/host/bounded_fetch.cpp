@@ -1,6 +1,7 @@
 #include "host/bounded_fetch.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/app.hpp"
 #include "host/http.hpp"
@@ -58,17 +59,34 @@ bool is_client_header(std::string_view client) {
            std::all_of(client.begin(), client.end(), [](char ch) { return ch >= 0x20 && ch < 0x7f; });
 }
 
+std::optional<std::string> service_request_refusal(std::string_view path, bool is_signed,
+                                                   const std::optional<std::string>& bearer, std::string_view client) {
+    if (is_signed ? !is_service_file_path(path) : !is_plain_service_path(path)) return "path: not a file of the service";
+    if (is_signed && (!bearer || bearer->empty())) return "no credential on this computer";
+    if (!is_client_header(client)) return "client: invalid";
+    return std::nullopt;
+}
+
+HttpRequest service_request(std::string url, const std::optional<std::string>& bearer, const std::string& client) {
+    HttpRequest http;
+    http.url = std::move(url);
+    if (bearer) http.headers.emplace_back("authorization", "Bearer " + *bearer);
+    if (!client.empty()) http.headers.emplace_back("x-vebo-client", client);
+    http.follow_redirects = false;
+    http.fail_on_error_status = false;
+    return http;
+}
+
+json service_error_reply(long status, std::string body, std::string content_type) {
+    return json{{"status", status}, {"body", std::move(body)}, {"contentType", std::move(content_type)}};
+}
+
 Result<BoundedBody> bounded_get(const BoundedGetRequest& request) {
     BoundedBody out;
     bool success = false;
     std::size_t bound = 0;
-    HttpRequest http;
-    http.url = request.url;
-    if (request.bearer) http.headers.emplace_back("authorization", "Bearer " + *request.bearer);
-    if (!request.client.empty()) http.headers.emplace_back("x-vebo-client", request.client);
+    HttpRequest http = service_request(request.url, request.bearer, request.client);
     http.timeout_ms = static_cast<std::uint64_t>(request.limits.time.count());
-    http.follow_redirects = false;  // the credential goes to the service and nowhere else
-    http.fail_on_error_status = false;
     HttpReceiver receiver;
     receiver.on_head = [&](const HttpHead& head) {
         out.status = head.status;
@@ -133,11 +151,7 @@ void finish(BoundedFetches& fetches, const std::string& transfer) {
 
 Result<json> service_get(BoundedFetches& fetches, HeldBytes& held, const std::string& origin, const ServiceGet& get) {
     if (get.transfer.empty() || get.transfer.size() > 100) return Err{"transfer: invalid"};
-    if (get.is_signed ? !is_service_file_path(get.path) : !is_plain_service_path(get.path)) {
-        return Err{"path: not a file of the service"};
-    }
-    if (get.is_signed && (!get.bearer || get.bearer->empty())) return Err{"no credential on this computer"};
-    if (!is_client_header(get.client)) return Err{"client: invalid"};
+    if (auto why = service_request_refusal(get.path, get.is_signed, get.bearer, get.client)) return Err{*why};
     auto ended = begin(fetches, get.transfer);
     if (!ended) return Err{"ended"};
     BoundedGetRequest request;
@@ -161,7 +175,7 @@ Result<json> service_get(BoundedFetches& fetches, HeldBytes& held, const std::st
     if (!got) return Err{got.error()};
     if (got->too_big) return json{{"tooBig", true}};
     if (reply) return *reply;
-    return json{{"status", got->status}, {"body", std::move(got->body)}, {"contentType", got->content_type}};
+    return service_error_reply(got->status, std::move(got->body), std::move(got->content_type));
 }
 
 Result<json> service_get_end(BoundedFetches& fetches, HeldBytes& held, const std::string& transfer) {

@@ -22,6 +22,7 @@
 #include <unordered_map>
 
 #include "host/held_bytes.hpp"
+#include "host/http.hpp"
 #include "host/result.hpp"
 
 namespace vebo {
@@ -41,6 +42,19 @@ bool is_service_file_path(std::string_view path);
 bool is_plain_service_path(std::string_view path);
 // A value for the x-vebo-client header: short, printable ASCII.
 bool is_client_header(std::string_view client);
+
+// Why a request of the page for `path` may not go to the service, or nothing. A signed one names
+// a file of the service and has a credential; an unsigned one any plain path.
+std::optional<std::string> service_request_refusal(std::string_view path, bool is_signed,
+                                                   const std::optional<std::string>& bearer, std::string_view client);
+
+// The GET of `url` on the service: the credential and the client header when given, no redirect
+// followed (the credential goes to the service and nowhere else), an error status answered as
+// any reply.
+HttpRequest service_request(std::string url, const std::optional<std::string>& bearer, const std::string& client);
+
+// An error reply of the service as the page reads it: { "status", "body", "contentType" }.
+json service_error_reply(long status, std::string body, std::string content_type);
 
 struct BoundedGetRequest {
     std::string url;

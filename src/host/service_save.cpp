@@ -15,10 +15,7 @@ namespace vebo {
 namespace {
 
 std::optional<std::string> refusal(const ServiceSave& save) {
-    if (!is_service_file_path(save.path)) return "path: not a file of the service";
-    if (!save.bearer || save.bearer->empty()) return "no credential on this computer";
-    if (!is_client_header(save.client)) return "client: invalid";
-    return std::nullopt;
+    return service_request_refusal(save.path, true, save.bearer, save.client);
 }
 
 }  // namespace
@@ -26,12 +23,7 @@ std::optional<std::string> refusal(const ServiceSave& save) {
 Result<json> save_service_file(const std::string& origin, const ServiceSave& save, const std::string& destination,
                                const ServiceSaveLimits& limits) {
     if (auto why = refusal(save)) return Err{*why};
-    HttpRequest http;
-    http.url = origin + save.path;
-    http.headers.emplace_back("authorization", "Bearer " + *save.bearer);
-    if (!save.client.empty()) http.headers.emplace_back("x-vebo-client", save.client);
-    http.follow_redirects = false;  // the credential goes to the service and nowhere else
-    http.fail_on_error_status = false;
+    HttpRequest http = service_request(origin + save.path, save.bearer, save.client);
 
     long status = 0;
     bool success = false;
@@ -69,7 +61,7 @@ Result<json> save_service_file(const std::string& origin, const ServiceSave& sav
     if (write_error) return Err{"could not write " + destination + ": " + os_error_text(write_error)};
     if (!success) {
         if (!head && error_body.size() < limits.max_error_bytes) return Err{head.error()};
-        return json{{"status", status}, {"body", std::move(error_body)}, {"contentType", content_type}};
+        return service_error_reply(status, std::move(error_body), std::move(content_type));
     }
     if (!head) return Err{head.error()};
     if (int err = file->commit()) return Err{"could not write " + destination + ": " + os_error_text(err)};
