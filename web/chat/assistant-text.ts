@@ -6,7 +6,7 @@ import type { CitationPart, ContentPart } from '../app/message-types';
 export const lineFeeds = (text: string) => (text.includes('\n\n\n') ? text.replace(/\n{3,}/g, '\n\n') : text);
 
 // Both markers begin so: a reply without it has neither, known from one plain search.
-const markerStart = '[[';
+export const markerStart = '[[';
 
 function tidy(text: string): string {
   return lineFeeds(text).trimEnd();

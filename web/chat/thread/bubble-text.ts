@@ -6,6 +6,7 @@ import {
   extractDocumentOffer,
   extractSuggestions,
   lineFeeds,
+  markerStart,
   offerOf,
   suggestionsMarker,
   type DocumentOffer,
@@ -93,8 +94,8 @@ export class GrowingCleanText {
     if (at === -1 && near > this.cut) at = cutInLine(text, near, text.length - 1);
     if (at > this.cut) {
       const piece = text.slice(this.cut, at);
-      // Both markers begin with "[[": a piece without it is not searched for them.
-      const withoutMarkers = piece.includes('[[')
+      // A piece without the markers' start is not searched for them.
+      const withoutMarkers = piece.includes(markerStart)
         ? lineFeeds(
             piece.replace(documentMarker, (_marker, format: string, title: string) => {
               this.headOffer = offerOf(format, title);
