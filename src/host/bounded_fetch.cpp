@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/app.hpp"
 #include "host/http.hpp"
 
 namespace vebo {
@@ -121,12 +120,6 @@ Result<BoundedBody> bounded_get(const BoundedGetRequest& request) {
     }
     if (!head && (success || out.body.size() < bound)) return Err{head.error()};
     return out;
-}
-
-BoundedFetches& bounded_fetches(App& app) {
-    if (auto* fetches = app.try_state<BoundedFetches>()) return *fetches;
-    app.manage(std::make_shared<BoundedFetches>());  // refused, harmlessly, when another thread came first
-    return app.state<BoundedFetches>();
 }
 
 namespace {

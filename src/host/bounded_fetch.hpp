@@ -27,8 +27,6 @@
 
 namespace vebo {
 
-class App;
-
 struct BoundedGetLimits {
     std::size_t max_bytes = 64u << 20;  // whatever the page asks for
     std::chrono::milliseconds time = std::chrono::seconds(30);
@@ -83,8 +81,6 @@ struct BoundedFetches {
     // Ended before they began (the end can overtake the start on the pool), with when.
     std::unordered_map<std::string, std::chrono::steady_clock::time_point> ended_early;
 };
-
-BoundedFetches& bounded_fetches(App& app);
 
 struct ServiceGet {
     std::string transfer;  // the page's name for it

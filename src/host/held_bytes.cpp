@@ -3,10 +3,8 @@
 #include <sys/random.h>
 
 #include <array>
-#include <memory>
 #include <stdexcept>
 
-#include "host/app.hpp"
 
 namespace vebo {
 
@@ -88,12 +86,6 @@ std::size_t HeldBytes::total_bytes() {
     std::lock_guard lock(mu_);
     sweep_locked();
     return total_;
-}
-
-HeldBytes& held_bytes(App& app) {
-    if (auto* held = app.try_state<HeldBytes>()) return *held;
-    app.manage(std::make_shared<HeldBytes>());  // refused, harmlessly, when another thread came first
-    return app.state<HeldBytes>();
 }
 
 }  // namespace vebo

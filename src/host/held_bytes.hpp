@@ -16,8 +16,6 @@
 
 namespace vebo {
 
-class App;
-
 inline constexpr std::string_view kHeldPathPrefix = "/__held/";
 
 struct HeldLimits {
@@ -56,8 +54,5 @@ private:
     std::list<Entry> entries_;  // oldest first
     std::size_t total_ = 0;
 };
-
-// The app's one store, made on first use.
-HeldBytes& held_bytes(App& app);
 
 }  // namespace vebo

@@ -190,13 +190,13 @@ const auto kRegistry = std::to_array<Command>({
              auto token = token_get(app);
              if (token && token->is_string()) get.bearer = token->get<std::string>();
          }
-         return reply(service_get(bounded_fetches(app), held_bytes(app), app.settings().service_origin, get));
+         return reply(service_get(app.state<BoundedFetches>(), app.state<HeldBytes>(), app.settings().service_origin, get));
      }},
     {"service_get_end", Mode::Inline,
      [](App& app, const Call&, Args& a) -> Result<Reply> {
          auto transfer = a.str("transfer");
          ARGS_OR_FAIL;
-         return reply(service_get_end(bounded_fetches(app), held_bytes(app), transfer));
+         return reply(service_get_end(app.state<BoundedFetches>(), app.state<HeldBytes>(), transfer));
      }},
     // A file of the service saved where the user chooses, its bytes never passing through the
     // page; see service_save.hpp.

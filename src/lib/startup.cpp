@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "code/code_state.hpp"
+#include "host/bounded_fetch.hpp"
 #include "host/builder.hpp"
 #include "host/gtk/desktop.hpp"
 #include "host/gtk/main_window.hpp"
 #include "host/gtk/plugins.hpp"
+#include "host/held_bytes.hpp"
 #include "host/manifest.hpp"
 #include "host/services.hpp"
 #include "host/shell.hpp"
@@ -96,6 +98,8 @@ int run(int argc, char** argv) {
     builder.manage(app, std::make_shared<CodeState>());
     builder.manage(app, std::make_shared<BrowserState>());
     builder.manage(app, std::make_shared<PdfPreviewState>());
+    builder.manage(app, std::make_shared<BoundedFetches>());
+    builder.manage(app, std::make_shared<HeldBytes>());
     builder.invoke_handler = handle_command;
     builder.setup = [](App& a, PluginRegistry& registry, const Manifest& manifest) {
         return setup_desktop(a, registry, manifest, desktop_handlers());

@@ -162,7 +162,7 @@ WebKitWebContext* make_context(Shell* shell) {
     g_object_unref(data);
     // One page from our own bundle: no back-forward cache, small memory caches.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    register_app_scheme(context, shell->options.bundle, shell->manifest->csp, held_bytes(*shell->app));
+    register_app_scheme(context, shell->options.bundle, shell->manifest->csp, shell->app->state<HeldBytes>());
     return context;
 }
 
