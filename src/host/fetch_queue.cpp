@@ -223,4 +223,13 @@ Result<json> service_get_end(BoundedFetches& fetches, HeldBytes& held, const std
     return json(nullptr);
 }
 
+void service_get_end_all(BoundedFetches& fetches, HeldBytes& held) {
+    std::vector<std::string> transfers;
+    {
+        std::lock_guard lock(fetches.mu);
+        for (const auto& [transfer, waiter] : fetches.waiters) transfers.push_back(transfer);
+    }
+    for (const auto& transfer : transfers) service_get_end(fetches, held, transfer);
+}
+
 }  // namespace vebo

@@ -70,4 +70,7 @@ void service_get(BoundedFetches& fetches, HeldBytes& held, const std::string& or
 // answered "ended" at once. Null.
 Result<json> service_get_end(BoundedFetches& fetches, HeldBytes& held, const std::string& transfer);
 
+// Ends every request, waiting or running (the app is quitting): none of them starts after.
+void service_get_end_all(BoundedFetches& fetches, HeldBytes& held);
+
 }  // namespace vebo

@@ -130,6 +130,8 @@ int run(int argc, char** argv) {
     options.bundle = embedded_bundle();
     options.on_run_event = [](App& a, RunEvent event) {
         if (event == RunEvent::Reopen) show_main_window(a);
+        // No transfer waiting its turn starts while the app goes; those running stop.
+        if (event == RunEvent::Exit) service_get_end_all(a.state<BoundedFetches>(), a.state<HeldBytes>());
     };
     options.on_open_uris = deliver_deep_links;
     return run_shell(app, builder, *manifest, std::move(options));

@@ -109,6 +109,16 @@ TEST(FetchQueue, ARequestEndedWhileItWaitsIsAnsweredAtOnceAndNeverFetched) {
     EXPECT_EQ(fake.held.total_bytes(), 0u);
 }
 
+TEST(FetchQueue, QuittingEndsEveryRequestAndStartsNoMore) {
+    Fake fake;
+    fake.fetches.max_running = 1;
+    for (const char* name : {"a", "b", "c"}) fake.get(name, std::string("/api/favicon?domain=") + name);
+    service_get_end_all(fake.fetches, fake.held);
+    fake.run_all();
+    EXPECT_TRUE(fake.fetched.empty());
+    for (const char* name : {"a", "b", "c"}) EXPECT_EQ(fake.outcome(name), "error ended");
+}
+
 TEST(FetchQueue, FetchesAnUnsignedAddressOnceWhileItIsOnItsWay) {
     struct Request {
         std::string transfer;
