@@ -128,22 +128,3 @@ describe('sixty icons made to swamp the app', () => {
     expect(await page<number>('1 + 1')).toBe(2);
   });
 });
-    const before = await heavyIconRequests();
-    const watch = watchApp(appPid(app.env));
-    await openSources(lastReply);
-    await until('the first icons', `${shownIcons} > 0`, 60_000);
-    const { threads } = watch.peaks();
-    console.log(`60 slow icons: threads ${watch.start.threads} +${threads}`);
-    expect(threads).toBeLessThanOrEqual(threadsAllowed);
-    await closeSources();
-    const asked = (await heavyIconRequests()) - before;
-    expect(asked).toBeLessThan(60);
-
-    // Ordinary icons asked for now come next: none of the dropped ones is fetched before them.
-    await openSources(`[...document.querySelectorAll('.vb-thread-inner .vb-msg-assistant')].find((m) => m.querySelector('.vb-src-pill')?.textContent.includes('· 3'))`);
-    await until('both ordinary icons', `${shownIcons} === 2`, 30_000);
-    expect((await heavyIconRequests()) - before).toBe(asked);
-    await closeSources();
-    expect(await page<number>('1 + 1')).toBe(2);
-  });
-});
