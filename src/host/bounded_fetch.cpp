@@ -14,8 +14,8 @@ bool is_alnum(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 
 
 constexpr std::size_t kMaxPath = 2000;
 constexpr std::size_t kMaxClient = 200;
-// How long an end that came before its start is remembered.
-constexpr auto kEarlyEndMemory = std::chrono::minutes(2);
+// The first room a body without a declared length gets.
+constexpr std::size_t kFirstRoom = 16u << 10;
 
 }  // namespace
 
@@ -83,7 +83,26 @@ json service_error_reply(long status, std::string body, std::string content_type
 Result<BoundedBody> bounded_get(const BoundedGetRequest& request) {
     BoundedBody out;
     bool success = false;
+    bool refused_room = false;
     std::size_t bound = 0;
+    std::size_t room = 0;  // asked of the budget so far
+    // Makes room for `needed` bytes in all (a declared length exactly, else doubling up to the
+    // bound) with the budget's leave: the body moves into a string of that capacity, so that the
+    // capacity is what was asked for.
+    auto room_for = [&](std::size_t needed, bool exact = false) {
+        if (needed <= room) return true;
+        const std::size_t want = exact ? needed : std::min(std::max({needed, 2 * room, kFirstRoom}), std::max(needed, bound));
+        if (request.reserve && !request.reserve(want - room)) {
+            refused_room = true;
+            return false;
+        }
+        std::string bigger;
+        bigger.reserve(want);
+        bigger.append(out.body);
+        out.body.swap(bigger);
+        room = want;
+        return true;
+    };
     HttpRequest http = service_request(request.url, request.bearer, request.client);
     http.timeout_ms = static_cast<std::uint64_t>(request.limits.time.count());
     HttpReceiver receiver;
@@ -94,25 +113,27 @@ Result<BoundedBody> bounded_get(const BoundedGetRequest& request) {
         bound = success ? request.max_bytes : request.limits.max_error_bytes;
         if (success && head.content_length) {
             if (*head.content_length > request.max_bytes) out.too_big = true;
-            else out.body.reserve(static_cast<std::size_t>(*head.content_length));
+            else room_for(static_cast<std::size_t>(*head.content_length), true);
         }
     };
     receiver.on_data = [&](const char* data, std::size_t size) {
-        if (out.too_big || (request.cancelled && request.cancelled())) return false;
+        if (out.too_big || refused_room || (request.cancelled && request.cancelled())) return false;
         if (size > bound - out.body.size()) {
             if (success) {
                 out.too_big = true;
-            } else {
+            } else if (room_for(bound)) {
                 out.body.append(data, bound - out.body.size());
             }
             return false;
         }
+        if (!room_for(out.body.size() + size)) return false;
         out.body.append(data, size);
         return true;
     };
     receiver.keep_going = [&] { return !(request.cancelled && request.cancelled()); };
     auto head = http_get(http, receiver);
     if (request.cancelled && request.cancelled()) return Err{"ended"};
+    if (refused_room) return Err{"too many bytes on their way at once"};
     if (out.too_big) {
         out.body.clear();
         out.body.shrink_to_fit();
@@ -120,68 +141,6 @@ Result<BoundedBody> bounded_get(const BoundedGetRequest& request) {
     }
     if (!head && (success || out.body.size() < bound)) return Err{head.error()};
     return out;
-}
-
-namespace {
-
-// Registers `transfer` as running; null when the page ended it already.
-std::shared_ptr<std::atomic<bool>> begin(BoundedFetches& fetches, const std::string& transfer) {
-    std::lock_guard lock(fetches.mu);
-    const auto now = std::chrono::steady_clock::now();
-    std::erase_if(fetches.ended_early, [&](const auto& entry) { return now - entry.second > kEarlyEndMemory; });
-    if (fetches.ended_early.erase(transfer) > 0 || fetches.running.contains(transfer)) return nullptr;
-    auto flag = std::make_shared<std::atomic<bool>>(false);
-    fetches.running.emplace(transfer, flag);
-    return flag;
-}
-
-void finish(BoundedFetches& fetches, const std::string& transfer) {
-    std::lock_guard lock(fetches.mu);
-    fetches.running.erase(transfer);
-}
-
-}  // namespace
-
-Result<json> service_get(BoundedFetches& fetches, HeldBytes& held, const std::string& origin, const ServiceGet& get) {
-    if (get.transfer.empty() || get.transfer.size() > 100) return Err{"transfer: invalid"};
-    if (auto why = service_request_refusal(get.path, get.is_signed, get.bearer, get.client)) return Err{*why};
-    auto ended = begin(fetches, get.transfer);
-    if (!ended) return Err{"ended"};
-    BoundedGetRequest request;
-    request.url = origin + get.path;
-    if (get.is_signed) request.bearer = get.bearer;
-    request.client = get.client;
-    request.limits = fetches.limits;
-    request.max_bytes = static_cast<std::size_t>(std::min<std::uint64_t>(get.max_bytes, fetches.limits.max_bytes));
-    request.cancelled = [&ended] { return ended->load(); };
-    auto got = bounded_get(request);
-    std::optional<json> reply;
-    if (got && !got->too_big && got->status >= 200 && got->status < 300) {
-        // Held while the transfer still counts as running, so that an end from now on drops it.
-        reply = json{{"status", got->status}, {"held", held.hold(get.transfer, std::move(got->body))}};
-    }
-    finish(fetches, get.transfer);
-    if (ended->load()) {
-        held.drop(get.transfer);
-        return Err{"ended"};
-    }
-    if (!got) return Err{got.error()};
-    if (got->too_big) return json{{"tooBig", true}};
-    if (reply) return *reply;
-    return service_error_reply(got->status, std::move(got->body), std::move(got->content_type));
-}
-
-Result<json> service_get_end(BoundedFetches& fetches, HeldBytes& held, const std::string& transfer) {
-    {
-        std::lock_guard lock(fetches.mu);
-        if (auto it = fetches.running.find(transfer); it != fetches.running.end()) {
-            it->second->store(true);
-        } else if (fetches.ended_early.size() < 10000) {
-            fetches.ended_early.emplace(transfer, std::chrono::steady_clock::now());
-        }
-    }
-    held.drop(transfer);
-    return json(nullptr);
 }
 
 }  // namespace vebo

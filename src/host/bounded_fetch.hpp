@@ -6,22 +6,17 @@
 //
 // Signed requests name a file of the service ("/api/files/<percent-encoded id>") and carry the
 // credential, which goes to the service's origin and nowhere else (no redirect is followed);
-// unsigned ones take any plain path of the service's origin.
+// unsigned ones take any plain path of the service's origin. The page's requests wait their turn
+// in fetch_queue.hpp.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
-#include "host/held_bytes.hpp"
 #include "host/http.hpp"
 #include "host/result.hpp"
 
@@ -61,6 +56,8 @@ struct BoundedGetRequest {
     std::size_t max_bytes = 0;
     BoundedGetLimits limits;
     std::function<bool()> cancelled;  // asked while the transfer runs
+    // Asked for room before the body grows by that many bytes; a transfer refused room fails.
+    std::function<bool(std::size_t)> reserve;
 };
 
 struct BoundedBody {
@@ -70,34 +67,8 @@ struct BoundedBody {
     std::string body;  // a success's whole body, or the start of an error's
 };
 
-// One GET under the bound and the time limit. A failed transfer (or a cancelled one) is an error.
+// One GET under the bound and the time limit. A failed transfer (or a cancelled one, or one
+// refused room) is an error. The body's capacity is the room it asked for, never more.
 Result<BoundedBody> bounded_get(const BoundedGetRequest& request);
-
-// The transfers the page started, by the page's name for each, so that it can end one.
-struct BoundedFetches {
-    BoundedGetLimits limits;
-    std::mutex mu;
-    std::unordered_map<std::string, std::shared_ptr<std::atomic<bool>>> running;
-    // Ended before they began (the end can overtake the start on the pool), with when.
-    std::unordered_map<std::string, std::chrono::steady_clock::time_point> ended_early;
-};
-
-struct ServiceGet {
-    std::string transfer;  // the page's name for it
-    std::string path;
-    bool is_signed = false;
-    std::optional<std::string> bearer;  // required when signed
-    std::string client;
-    std::uint64_t max_bytes = 0;
-};
-
-// Fetches `get.path` from `origin`: { "tooBig": true } past the bound; { "status", "held": name }
-// for a success (the body held in `held` for the page); { "status", "body", "contentType" } for
-// an error reply. An error text when the path is refused, a signed GET has no credential, or the
-// transfer fails, times out or is ended.
-Result<json> service_get(BoundedFetches& fetches, HeldBytes& held, const std::string& origin, const ServiceGet& get);
-
-// Ends transfer `transfer` and drops what it holds. Null.
-Result<json> service_get_end(BoundedFetches& fetches, HeldBytes& held, const std::string& transfer);
 
 }  // namespace vebo

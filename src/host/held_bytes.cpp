@@ -2,9 +2,9 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
-
 
 namespace vebo {
 
@@ -33,35 +33,50 @@ std::string random_name() {
 void HeldBytes::sweep_locked() {
     const auto now = clock_();
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->until > now && total_ <= limits_.max_total_bytes) {
+        if (it->until > now && total_ + reserved_ <= limits_.max_total_bytes) {
             ++it;
             continue;
         }
-        total_ -= it->body.size();
+        total_ -= it->counted;
         it = entries_.erase(it);
     }
 }
 
-std::string HeldBytes::hold(const std::string& owner, std::string body) {
+bool HeldBytes::reserve(std::size_t bytes) {
+    std::lock_guard lock(mu_);
+    if (bytes > limits_.max_total_bytes - reserved_) return false;
+    reserved_ += bytes;
+    sweep_locked();
+    return true;
+}
+
+void HeldBytes::unreserve(std::size_t bytes) {
+    std::lock_guard lock(mu_);
+    reserved_ -= std::min(bytes, reserved_);
+}
+
+std::string HeldBytes::hold(const std::string& owner, Body body, std::size_t reserved) {
     std::string name = random_name();
     std::lock_guard lock(mu_);
-    total_ += body.size();
-    entries_.push_back(Entry{name, owner, std::move(body), clock_() + limits_.lifetime});
+    reserved_ -= std::min(reserved, reserved_);
+    const std::size_t counted = body->capacity();
+    total_ += counted;
+    entries_.push_back(Entry{name, owner, std::move(body), counted, clock_() + limits_.lifetime});
     sweep_locked();
     return name;
 }
 
-std::optional<std::string> HeldBytes::take(std::string_view name) {
+HeldBytes::Body HeldBytes::take(std::string_view name) {
     std::lock_guard lock(mu_);
     sweep_locked();
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (it->name != name) continue;
-        std::string body = std::move(it->body);
-        total_ -= body.size();
+        Body body = std::move(it->body);
+        total_ -= it->counted;
         entries_.erase(it);
         return body;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 void HeldBytes::drop(const std::string& owner) {
@@ -71,7 +86,7 @@ void HeldBytes::drop(const std::string& owner) {
             ++it;
             continue;
         }
-        total_ -= it->body.size();
+        total_ -= it->counted;
         it = entries_.erase(it);
     }
     sweep_locked();

@@ -6,7 +6,7 @@
 
 #include "code/code_commands.hpp"
 #include "code/fetch_url.hpp"
-#include "host/bounded_fetch.hpp"
+#include "host/fetch_queue.hpp"
 #include "host/page_storage.hpp"
 #include "host/service_save.hpp"
 #include "lib/desktop_events.hpp"
@@ -23,8 +23,9 @@ std::string command_not_found(const std::string& name) { return "command " + nam
 namespace {
 
 // Inline bodies do no I/O and answer on the calling (main) thread; Sync bodies run on the
-// command lane; Async bodies on the pool.
-enum class Mode { Inline, Sync, Async };
+// command lane; Async bodies on the pool. Queued bodies run as Inline ones and hand the call's
+// responder on to a queue of their own: only a failure they return is answered here.
+enum class Mode { Inline, Sync, Async, Queued };
 
 using Body = Result<Reply> (*)(App&, const Call&, Args&);
 
@@ -180,17 +181,15 @@ const auto kRegistry = std::to_array<Command>({
          return reply(pdf_close(app.state<PdfPreviewState>(), c.caller.label, id));
      }},
     // A file of the service (signed) or an image of its origin, read natively within a bound of
-    // bytes and handed to the page through the app's scheme; see bounded_fetch.hpp.
-    {"service_get", Mode::Async,
-     [](App& app, const Call&, Args& a) -> Result<Reply> {
+    // bytes in its turn and handed to the page through the app's scheme; see fetch_queue.hpp.
+    {"service_get", Mode::Queued,
+     [](App& app, const Call& c, Args& a) -> Result<Reply> {
          ServiceGet get{a.str("transfer"), a.str("path"), a.boolean("signed"), std::nullopt, a.opt_str("client").value_or(""),
                         a.uint("maxBytes")};
          ARGS_OR_FAIL;
-         if (get.is_signed) {
-             auto token = token_get(app);
-             if (token && token->is_string()) get.bearer = token->get<std::string>();
-         }
-         return reply(service_get(app.state<BoundedFetches>(), app.state<HeldBytes>(), app.settings().service_origin, get));
+         service_get(app.state<BoundedFetches>(), app.state<HeldBytes>(), app.settings().service_origin, get,
+                     [responder = c.responder](Result<json> outcome) { responder->answer(reply(std::move(outcome))); });
+         return Reply(json(nullptr));
      }},
     {"service_get_end", Mode::Inline,
      [](App& app, const Call&, Args& a) -> Result<Reply> {
@@ -294,7 +293,7 @@ void run_body(App& app, const Command& cmd, const Call& call) {
     } catch (...) {
         outcome = Err{"task failed"};
     }
-    call.responder->answer(std::move(outcome));
+    if (cmd.mode != Mode::Queued || !outcome) call.responder->answer(std::move(outcome));
 }
 
 }  // namespace
@@ -310,7 +309,7 @@ bool invoke_guard(App& app, Call call) {
 bool invoke_dispatch(App& app, Call call) {
     const Command* cmd = find_command(call.command);
     if (!cmd) return false;
-    if (cmd->mode == Mode::Inline) {
+    if (cmd->mode == Mode::Inline || cmd->mode == Mode::Queued) {
         run_body(app, *cmd, call);
         return true;
     }

@@ -5,13 +5,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "code/code_state.hpp"
-#include "host/bounded_fetch.hpp"
 #include "host/builder.hpp"
+#include "host/fetch_queue.hpp"
 #include "host/gtk/desktop.hpp"
 #include "host/gtk/main_window.hpp"
 #include "host/gtk/plugins.hpp"
@@ -23,6 +25,7 @@
 #include "lib/desktop_events.hpp"
 #include "pagina/browser_state.hpp"
 #include "preview/pdf_pages.hpp"
+#include "token/token_commands.hpp"
 #include "vebowork/work_state.hpp"
 
 namespace vebo {
@@ -98,7 +101,14 @@ int run(int argc, char** argv) {
     builder.manage(app, std::make_shared<CodeState>());
     builder.manage(app, std::make_shared<BrowserState>());
     builder.manage(app, std::make_shared<PdfPreviewState>());
-    builder.manage(app, std::make_shared<BoundedFetches>());
+    auto fetches = std::make_shared<BoundedFetches>();
+    fetches->spawn = [&app](std::function<void()> job) { app.runtime().spawn(std::move(job)); };
+    fetches->credential = [&app]() -> std::optional<std::string> {
+        auto token = token_get(app);
+        if (token && token->is_string()) return token->get<std::string>();
+        return std::nullopt;
+    };
+    builder.manage(app, std::move(fetches));
     builder.manage(app, std::make_shared<HeldBytes>());
     builder.invoke_handler = handle_command;
     builder.setup = [](App& a, PluginRegistry& registry, const Manifest& manifest) {
@@ -120,6 +130,8 @@ int run(int argc, char** argv) {
     options.bundle = embedded_bundle();
     options.on_run_event = [](App& a, RunEvent event) {
         if (event == RunEvent::Reopen) show_main_window(a);
+        // No transfer waiting its turn starts while the app goes; those running stop.
+        if (event == RunEvent::Exit) service_get_end_all(a.state<BoundedFetches>(), a.state<HeldBytes>());
     };
     options.on_open_uris = deliver_deep_links;
     return run_shell(app, builder, *manifest, std::move(options));

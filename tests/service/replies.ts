@@ -4,6 +4,7 @@ import { blockReply } from './blocks.ts';
 import { DEFAULT_MODEL } from './models.ts';
 import { HTML_PAGE_REPLY, noisySvgReply } from './reply-actions.ts';
 import type { ScriptedReply } from './context.ts';
+import { heavySources } from './heavy-favicons.ts';
 
 export interface ChatEvent extends JsonObject {
   type: string;
@@ -178,6 +179,9 @@ export function chooseReply(prompt: Prompt): Reply {
     reply.text = HTML_PAGE_REPLY;
   } else if (has(folded, 'codigo')) {
     reply.text = CODE;
+  } else if (has(folded, 'fontes pesadas')) {
+    reply.before.push({ type: 'citations', citations: heavySources(60) });
+    reply.text = 'Sessenta fontes [1].';
   } else if (has(folded, 'fontes') || prompt.webSearch) {
     reply.before.push({ type: 'status', text: 'A pesquisar na web…' }, { type: 'citations', citations: CITATIONS });
     reply.text = SOURCES;

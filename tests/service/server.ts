@@ -26,6 +26,7 @@ import { settingsRoutes } from './settings.ts';
 import { pageRoutes } from './pages.ts';
 import { connectorRoutes } from './connectors.ts';
 import { replyActionRoutes } from './reply-actions.ts';
+import { heavyIconRoutes } from './heavy-favicons.ts';
 import { controlRoutes, heldFor, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
 
 export const APP_ORIGIN = 'vebochat://localhost';
@@ -55,6 +56,7 @@ const ROUTES: Route[] = [
   ...pageRoutes,
   ...connectorRoutes,
   ...replyActionRoutes,
+  ...heavyIconRoutes,
   ...controlRoutes,
 ];
 

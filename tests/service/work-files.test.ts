@@ -60,4 +60,14 @@ describe('task files', () => {
     expect([icon.status, icon.headers.get('content-type')]).toEqual([200, 'image/svg+xml']);
     expect((await fetch(`${h.service.url}/api/favicon?domain=sem-icone.example`)).status).toBe(404);
   });
+
+  it('serves a heavy icon as set: a PNG header, then zeros, with or without its length', async () => {
+    for (const declared of [true, false]) {
+      await h.control('favicons-pesados', { bytes: 3 * 1024 * 1024, holdMs: 0, declared });
+      const icon = await fetch(`${h.service.url}/api/favicon?domain=fonte-1.pesado.example`);
+      expect(icon.headers.get('content-length')).toBe(declared ? String(3 * 1024 * 1024) : null);
+      const bytes = Buffer.from(await icon.arrayBuffer());
+      expect([bytes.length, bytes.subarray(1, 4).toString()]).toEqual([3 * 1024 * 1024, 'PNG']);
+    }
+  });
 });

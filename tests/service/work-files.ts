@@ -12,6 +12,7 @@ import { nextId, type Store } from './store.ts';
 import { workState } from './work.ts';
 import { emit, ownSession, sessionEvents, taskById } from './work-tasks.ts';
 import { addDocument } from './pages.ts';
+import { isHeavyIconDomain, sendHeavyIcon } from './heavy-favicons.ts';
 import { pdfOf } from './reply-actions.ts';
 
 // What the service knows of a file beyond its bytes; files scripted without it get the defaults.
@@ -126,10 +127,12 @@ function saveToLibrary(ctx: Ctx): void {
   sendJson(ctx.res, 200, { documento });
 }
 
-// A site's icon: a coloured square from the domain's name; none for a domain holding "sem-icone".
-function favicon(ctx: Ctx): void {
+// A site's icon: a coloured square from the domain's name; none for a domain holding "sem-icone";
+// a heavy one for a domain under `.pesado.example` (heavy-favicons.ts).
+function favicon(ctx: Ctx): void | Promise<void> {
   const domain = ctx.url.searchParams.get('domain') ?? '';
   if (domain === '' || domain.includes('sem-icone')) throw new HttpError(404, 'Sem ícone.');
+  if (isHeavyIconDomain(domain)) return sendHeavyIcon(ctx);
   const hue = [...domain].reduce((sum, c) => (sum * 31 + c.charCodeAt(0)) % 360, 0);
   const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="16" height="16" rx="3" fill="hsl(${hue} 60% 45%)"/><text x="8" y="12" font-size="10" text-anchor="middle" fill="#fff">${domain[0].toUpperCase()}</text></svg>`;
   ctx.res.writeHead(200, { 'content-type': 'image/svg+xml', 'cache-control': 'max-age=3600' });

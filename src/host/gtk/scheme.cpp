@@ -25,12 +25,9 @@ void fail(WebKitURISchemeRequest* request, const std::string& text) {
     g_error_free(error);
 }
 
-// `body` as the response, with `headers` (name, value) after the content type.
-void finish(WebKitURISchemeRequest* request, std::string body, const char* mime,
+// `bytes` as the response, with `headers` (name, value) after the content type.
+void finish(WebKitURISchemeRequest* request, GBytes* bytes, const char* mime,
             std::initializer_list<std::pair<const char*, const char*>> headers) {
-    auto* kept = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(kept->data(), kept->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, kept);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_content_type(response, mime);
@@ -47,11 +44,23 @@ void finish(WebKitURISchemeRequest* request, std::string body, const char* mime,
     g_bytes_unref(bytes);
 }
 
+void finish(WebKitURISchemeRequest* request, std::string body, const char* mime,
+            std::initializer_list<std::pair<const char*, const char*>> headers) {
+    auto* kept = new std::string(std::move(body));
+    finish(request,
+           g_bytes_new_with_free_func(kept->data(), kept->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, kept),
+           mime, headers);
+}
+
 // Bytes fetched for the page, served once; nothing in them runs, whatever they hold.
 void answer_held(WebKitURISchemeRequest* request, HeldBytes& held, std::string_view name) {
     auto body = held.take(name);
     if (!body) return fail(request, "not found");
-    finish(request, std::move(*body), "application/octet-stream",
+    // The bytes stay where they are (other names may hold them too) until the engine is done.
+    auto* kept = new HeldBytes::Body(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func((*kept)->data(), (*kept)->size(),
+                                               [](gpointer p) { delete static_cast<HeldBytes::Body*>(p); }, kept);
+    finish(request, bytes, "application/octet-stream",
            {{"Content-Security-Policy", "default-src 'none'; sandbox"}, {"Cache-Control", "no-store"}});
 }
 

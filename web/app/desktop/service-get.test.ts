@@ -3,7 +3,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBridge } from '../../test/fake-bridge';
 import { TooManyBytes } from '../ui/bounded-read';
-import { addressSource } from '../ui/checked-image';
+import { addressSource, iconMaxBytes, iconSource } from '../ui/checked-image';
 import { clientHeaderValue } from './client-header';
 import { DesktopTransport, sessionExpiredText } from './desktop-transport';
 import { serverConfig } from './server-config';
@@ -96,10 +96,13 @@ describe('an image by its address', () => {
 
     await addressSource(`${origin}/img/a|b.png?v=[1]`).load(32 * mb, signal);
     expect(bridge.callsTo('service_get')[1].path).toBe('/img/a%7Cb.png?v=%5B1%5D');
+    // An icon asks for no more than its own bound.
+    await iconSource(`${origin}/api/mcp/logos/x.svg`).load(32 * mb, signal);
+    expect(bridge.callsTo('service_get')[2]).toMatchObject({ path: '/api/mcp/logos/x.svg', maxBytes: iconMaxBytes });
     expect(await bytes(await addressSource('https://cdn.example/a.png').load(32 * mb, signal))).toBe('pela página');
     expect(await bytes(await addressSource('/marca/a.png').load(32 * mb, signal))).toBe('pela página');
     bridge.handle('service_get', () => ({ tooBig: true }));
     await expect(addressSource(`${origin}/img/b.png`).load(32 * mb, signal)).rejects.toBeInstanceOf(TooManyBytes);
-    expect(urls).toEqual(['/__held/n1', '/__held/n1', 'https://cdn.example/a.png', '/marca/a.png']);
+    expect(urls).toEqual(['/__held/n1', '/__held/n1', '/__held/n1', 'https://cdn.example/a.png', '/marca/a.png']);
   });
 });

@@ -3,7 +3,7 @@
 // or whose icon is refused.
 import { useState, type ReactNode } from 'react';
 import { useOptionalTransport } from '../providers';
-import { addressSource } from './checked-image';
+import { iconSource } from './checked-image';
 import { CheckedImg } from './CheckedImg';
 
 export function ServiceFavicon({ domain, className, fallback }: { domain: string; className: string; fallback: ReactNode }) {
@@ -14,7 +14,7 @@ export function ServiceFavicon({ domain, className, fallback }: { domain: string
   return (
     <CheckedImg
       className={className}
-      source={addressSource(transport ? transport.enderecoNoServidor(path) : path)}
+      source={iconSource(transport ? transport.enderecoNoServidor(path) : path)}
       alt=""
       loading="lazy"
       width={14}

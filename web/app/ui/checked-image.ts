@@ -68,6 +68,16 @@ function dataBytes(meta: string, payload: string, maxBytes: number): Uint8Array 
   return new TextEncoder().encode(decodeURIComponent(payload));
 }
 
+// A small icon (a site's favicon, a connector's logo) has a bound of its own: a page may ask for
+// hundreds at once, and none needs more. 512 KB holds a 256 × 256 icon stored uncompressed
+// beside its smaller sizes; past it the icon is refused as any image past its bound.
+export const iconMaxBytes = 512 * 1024;
+
+export function iconSource(url: string): ImageSource {
+  const source = addressSource(url);
+  return { key: source.key, load: (maxBytes, signal) => source.load(Math.min(maxBytes, iconMaxBytes), signal) };
+}
+
 // A picture sent as base64 text (a task's screenshot).
 export const base64Source = (base64: string): ImageSource => addressSource(`data:;base64,${base64}`);
 

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { addressSource } from '../../ui/checked-image';
+import { iconSource } from '../../ui/checked-image';
 import { CheckedImg } from '../../ui/CheckedImg';
 
 const palette = ['#5b7cfa', '#2bb673', '#f59e0b', '#ef4444', '#8b5cf6', '#06b6d4', '#ec4899', '#64748b'];
@@ -21,7 +21,7 @@ export function ConnectorLogo({ src, titulo, tamanho = 40 }: { src?: string; tit
   if (src && !failed) {
     return (
       <span className="vb-lig-logo" style={box} aria-hidden="true">
-        <CheckedImg source={addressSource(src)} alt="" loading="lazy" decoding="async" width={tamanho} height={tamanho} refused={null} onFail={() => setFailedSrc(src)} />
+        <CheckedImg source={iconSource(src)} alt="" loading="lazy" decoding="async" width={tamanho} height={tamanho} refused={null} onFail={() => setFailedSrc(src)} />
       </span>
     );
   }
