@@ -138,8 +138,10 @@ const auto kRegistry = std::to_array<Command>({
          auto command = a.str("command");
          auto run_id = a.opt_str("runId");
          auto timeout = a.opt_uint("timeoutMs");
+         // Only for a command the user approved, which may run the project's programs anyway.
+         auto hooks = a.opt_bool("gitHooks") ? GitHooks::AsConfigured : GitHooks::Off;
          ARGS_OR_FAIL;
-         return reply(code_run_command(app, app.state<CodeState>(), root, command, run_id, timeout));
+         return reply(code_run_command(app, app.state<CodeState>(), root, command, run_id, timeout, hooks));
      }},
     {"code_cancel_command", Mode::Sync,
      [](App& app, const Call&, Args& a) -> Result<Reply> {
