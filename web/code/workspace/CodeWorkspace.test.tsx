@@ -123,6 +123,19 @@ describe('CodeWorkspace', { timeout: 40_000 }, () => {
     ]);
   });
 
+  it('tells its host it works from the send on, while its mirror starts too, until the request ends', async () => {
+    setUp();
+    let started = () => {};
+    const mirror = { ...fakeMirror(), start: () => new Promise<void>((done) => (started = done)) };
+    const reports: [string, boolean][] = [];
+    await mount(workspace(scriptedModel([{ text: 'Feito.' }]), mirror, { onSessionRunning: (id, working) => void reports.push([id, working]) }).element);
+    send('olá');
+    await waitFor(() => expect(reports).toEqual([['s1', false], ['s1', true]]));
+    started();
+    await screen.findByText('Feito.');
+    await waitFor(() => expect(reports.at(-1)).toEqual(['s1', false]));
+  });
+
   it('stopping refuses the waiting question and the ones behind it, and notes the stop', async () => {
     const project = setUp();
     const fetches = [call('fetch_url', { url: 'https://um.example/a' }), call('fetch_url', { url: 'https://dois.example/b' })];

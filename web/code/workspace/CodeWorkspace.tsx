@@ -87,12 +87,12 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
     onAsk: () => panels.show('review'),
     onStart: follow.resume,
   });
-  const { running } = runner;
+  const { running, working } = runner;
   const sessionId = session?.id ?? null;
   const { onSessionRunning } = props;
   useEffect(() => {
-    if (sessionId !== null) onSessionRunning?.(sessionId, running);
-  }, [sessionId, running, onSessionRunning]);
+    if (sessionId !== null) onSessionRunning?.(sessionId, working);
+  }, [sessionId, working, onSessionRunning]);
   const asking = approvals.pending !== null;
   const busy = running || asking;
   const onUndo = useChangeUndo({ folder, running, thread, autosave });
