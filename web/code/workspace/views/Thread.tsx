@@ -118,8 +118,9 @@ interface RowOptions {
   agentStops: ReadonlyMap<string, () => void>;
 }
 
-// Entries are drawn in blocks of this many, each drawn again only when one of its entries changed,
-// so that a step of a long thread costs what it changed, not the length of the thread.
+// Entries are drawn in blocks of this many, each drawn again only when one of its entries changed
+// and laid out only while in view, so that a step of a long thread costs what it changed, not the
+// length of the thread.
 const blockLength = 32;
 
 const sameBlock = (a: { entries: readonly ThreadEntry[] } & RowOptions, b: { entries: readonly ThreadEntry[] } & RowOptions) =>
@@ -130,12 +131,16 @@ const sameBlock = (a: { entries: readonly ThreadEntry[] } & RowOptions, b: { ent
   a.entries.every((entry, k) => entry === b.entries[k]);
 
 const EntryBlock = memo(function EntryBlock({ entries, busy, onUndo, agentStops }: { entries: readonly ThreadEntry[] } & RowOptions) {
-  return entries.map((entry) =>
-    entry.kind === 'steps' ? (
-      <StepGroup key={entry.at} steps={entry.steps} />
-    ) : (
-      <ItemView key={entry.at} item={entry.item} busy={busy} onUndo={onUndo} stop={entry.item.kind === 'agent' ? agentStops.get(entry.item.agent.id) : undefined} />
-    ),
+  return (
+    <div className="vb-code-thread-block">
+      {entries.map((entry) =>
+        entry.kind === 'steps' ? (
+          <StepGroup key={entry.at} steps={entry.steps} />
+        ) : (
+          <ItemView key={entry.at} item={entry.item} busy={busy} onUndo={onUndo} stop={entry.item.kind === 'agent' ? agentStops.get(entry.item.agent.id) : undefined} />
+        ),
+      )}
+    </div>
   );
 }, sameBlock);
 
