@@ -17,12 +17,15 @@ const windowMs = 9_000;
 
 interface RemoteSession {
   id: string;
-  config: { archived?: boolean };
+  config: { cwd?: string; archived?: boolean };
   deleted: boolean;
   polls: number;
 }
 
-const remoteSessions = async () => ((await (await fetch(`${serviceUrl}/__test/code-sessions`)).json()) as { sessions: RemoteSession[] }).sessions;
+// The sessions of this test's folder: other test files share the stand-in.
+let folder = '';
+const remoteSessions = async () =>
+  ((await (await fetch(`${serviceUrl}/__test/code-sessions`)).json()) as { sessions: RemoteSession[] }).sessions.filter((session) => session.config.cwd === folder);
 const polls = (sessions: RemoteSession[]) => sessions.reduce((sum, session) => sum + session.polls, 0);
 const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
@@ -51,6 +54,7 @@ describe('code sessions left behind', () => {
 
   beforeAll(async () => {
     project = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-e2e-code-sessions-')));
+    folder = project;
     app = await startInProject(project, { email: `sessoes-${Date.now()}@vebochat.test`, name: 'Ana Sessões' });
   }, 120_000);
 
