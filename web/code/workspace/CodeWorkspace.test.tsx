@@ -1,4 +1,4 @@
-import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { Profiler, type ReactElement } from 'react';
 import { describe, expect, it } from 'vitest';
 import type { ModelClientOptions } from '../../agent/model-client';
@@ -134,6 +134,18 @@ describe('CodeWorkspace', { timeout: 40_000 }, () => {
     started();
     await screen.findByText('Feito.');
     await waitFor(() => expect(reports.at(-1)).toEqual(['s1', false]));
+  });
+
+  it('keeps the draft of a session whose workspace is unmounted until it is mounted again', async () => {
+    setUp();
+    const first = await mount(workspace(scriptedModel([]), fakeMirror()).element);
+    fireEvent.change(composer(), { target: { value: 'meio escrito' } });
+    first.unmount();
+    await mount(workspace(scriptedModel([]), fakeMirror(), { session: session('s2') }).element);
+    expect(composer().value).toBe('');
+    cleanup();
+    await mount(workspace(scriptedModel([]), fakeMirror()).element);
+    expect(composer().value).toBe('meio escrito');
   });
 
   it('stopping refuses the waiting question and the ones behind it, and notes the stop', async () => {

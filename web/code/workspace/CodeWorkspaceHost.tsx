@@ -1,6 +1,6 @@
 // The code area of one signed-in account: its coding sessions on this computer, one workspace per
-// mounted session (see mounted-sessions.ts) plus the blank one, this computer's registration with the service and the
-// phone's requests to open a session.
+// mounted session (see mounted-sessions.ts) plus the blank one, this computer's registration with
+// the service and the phone's requests to open a session.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { portalsActive } from '../../app/frame/chrome-slots';
 import type { AppShell, AppUser } from '../../app/frame/shell';

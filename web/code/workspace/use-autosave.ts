@@ -1,9 +1,9 @@
 // Saves a session's record every 500 ms, when the page goes away or is hidden, the window loses
 // focus, the app quits, and when the workspace closes (a read of the record waits for that last
-// save), only when the thread changed since the last save. A row that settles after it was saved (a change undone, a step's outcome once its approval
-// is answered, a subagent's end) is saved at once: the app may be quit right after it shows, and a
-// record without it would offer an undone change's undo again. A refusal is told once, until a
-// save succeeds.
+// save), only when the thread changed since the last save. A row that settles after it was saved
+// (a change undone, a step's outcome once its approval is answered, a subagent's end) is saved at
+// once: the app may be quit right after it shows, and a record without it would offer an undone
+// change's undo again. A refusal is told once, until a save succeeds.
 import { useEffect, useMemo, useRef } from 'react';
 import { storeWithWaiting } from '../../app/storage/kept-after-pause';
 import { releaseSavedSession, saveSession, savingSession } from './session-store';
