@@ -3,8 +3,11 @@
 // workspace opened on an empty session, and one bare localStorage write of as many characters.
 // A save's figures are the main thread's busy time from its start until the record is stored, and
 // the longest task within it (a long save is spread over several tasks).
+// Then a session stepping as an agent request does (code-steps-page.tsx): the time per step over
+// 720 steps, first 60 beside last 60, and the page's memory per step after a collection, without
+// and with a 20 MB edit in the session.
 // Run: npm run bench:code-workspace   (VEBO_BENCH_DETAIL=1 names what the longest task did)
-import type { Page } from 'playwright-core';
+import type { CDPSession, Page } from 'playwright-core';
 import { traceMainThread, withBenchPage, type TraceEvent } from './bench-page.ts';
 
 const openTargetMs = 50;
@@ -88,3 +91,27 @@ await withBenchPage('code-workspace-page.tsx', '.bench-ready', async (browser, p
   console.log(`  one bare localStorage.setItem of as many characters: ${range(saves.busy.bare)}`);
   console.log(`opening a session of ${moved} characters that local storage held: moved off the page's thread and read back, main-thread time ${range(moves.busy)}, longest task ${range(moves.longest)}`);
 });
+
+const steps = 720;
+const stepTarget = 1.3;
+const heapAfterCollection = async (cdp: CDPSession) => {
+  for (let k = 0; k < 3; k++) await cdp.send('HeapProfiler.collectGarbage');
+  return ((await cdp.send('Runtime.getHeapUsage')) as { usedSize: number }).usedSize / 2 ** 20;
+};
+const mean = (values: number[]) => values.reduce((sum, v) => sum + v, 0) / values.length;
+
+for (const big of [false, true]) {
+  await withBenchPage('code-steps-page.tsx', 'body[data-ready]', async (_browser, page) => {
+    const cdp = await page.context().newCDPSession(page);
+    if (big) await page.evaluate(() => window.bigChange());
+    const times = await page.evaluate((n) => window.runSteps(n), steps / 2);
+    const middle = await heapAfterCollection(cdp);
+    times.push(...(await page.evaluate((n) => window.runSteps(n), steps / 2)));
+    const end = await heapAfterCollection(cdp);
+    const [first, last] = [mean(times.slice(0, 60)), mean(times.slice(-60))];
+    console.log(
+      `${steps} steps${big ? ' after a 20 MB edit' : ''}: first 60 ${first.toFixed(1)} ms a step, last 60 ${last.toFixed(1)} ms (×${(last / first).toFixed(2)}, target ≤ ${stepTarget}); ` +
+        `memory ${(((end - middle) * 1024) / (steps / 2)).toFixed(1)} KiB a step over the last ${steps / 2} (${middle.toFixed(1)} → ${end.toFixed(1)} MiB)`,
+    );
+  });
+}

@@ -6,7 +6,8 @@
 //        session); approvalId "pending" stands for the approval the session is waiting on
 //   POST /__test/code-computers/open    {projectId, clientSessionId?, resume?}  an open request
 //        for the newest computer
-//   GET  /__test/code-sessions          {sessions, computers}: everything kept, for assertions
+//   GET  /__test/code-sessions          {sessions, computers}: everything kept, for assertions,
+//        with each session's count of command polls
 import { randomUUID } from 'node:crypto';
 import { HttpError, sendEmpty, sendJson, type Json, type JsonObject } from './http.ts';
 import { jsonBody, type Controls, type Ctx, type Route } from './context.ts';
@@ -46,6 +47,7 @@ interface CodeSession {
   updateIds: Set<string>;
   commands: Command[];
   deleted: boolean;
+  polls: number;
 }
 
 interface RemoteState {
@@ -110,7 +112,7 @@ function createSession(ctx: Ctx): void {
     sendJson(ctx.res, 200, { id: live.id, resumed: true });
     return;
   }
-  const session: CodeSession = { id: `cs${++state.counter}`, userId: ctx.user.id, config: body, snapshot: {}, events: [], updateIds: new Set(), commands: [], deleted: false };
+  const session: CodeSession = { id: `cs${++state.counter}`, userId: ctx.user.id, config: body, snapshot: {}, events: [], updateIds: new Set(), commands: [], deleted: false, polls: 0 };
   if (Array.isArray(body.history)) session.events.push(...body.history);
   state.sessions.push(session);
   sendJson(ctx.res, 200, { id: session.id, resumed: false });
@@ -129,6 +131,7 @@ function addEvents(ctx: Ctx): void {
 
 function listCommands(ctx: Ctx): void {
   const session = ownSession(ctx);
+  session.polls++;
   const commands = session.commands.filter((c) => !c.acknowledged).map((c) => ({ id: c.id, kind: c.kind, ...c.fields }));
   sendJson(ctx.res, 200, { commands });
 }
@@ -192,6 +195,7 @@ function inspect(ctx: Ctx): void {
       snapshot: s.snapshot,
       events: s.events,
       deleted: s.deleted,
+      polls: s.polls,
       commands: s.commands.map((c) => ({ id: c.id, kind: c.kind, acknowledged: c.acknowledged })),
     })),
     computers: computers.map((c) => ({

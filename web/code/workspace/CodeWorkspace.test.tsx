@@ -1,4 +1,4 @@
-import { configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { Profiler, type ReactElement } from 'react';
 import { describe, expect, it } from 'vitest';
 import type { ModelClientOptions } from '../../agent/model-client';
@@ -121,6 +121,31 @@ describe('CodeWorkspace', { timeout: 40_000 }, () => {
       'Ver a alteração a a.txt',
       'Ver a alteração a b.txt',
     ]);
+  });
+
+  it('tells its host it works from the send on, while its mirror starts too, until the request ends', async () => {
+    setUp();
+    let started = () => {};
+    const mirror = { ...fakeMirror(), start: () => new Promise<void>((done) => (started = done)) };
+    const reports: [string, boolean][] = [];
+    await mount(workspace(scriptedModel([{ text: 'Feito.' }]), mirror, { onSessionRunning: (id, working) => void reports.push([id, working]) }).element);
+    send('olá');
+    await waitFor(() => expect(reports).toEqual([['s1', false], ['s1', true]]));
+    started();
+    await screen.findByText('Feito.');
+    await waitFor(() => expect(reports.at(-1)).toEqual(['s1', false]));
+  });
+
+  it('keeps the draft of a session whose workspace is unmounted until it is mounted again', async () => {
+    setUp();
+    const first = await mount(workspace(scriptedModel([]), fakeMirror()).element);
+    fireEvent.change(composer(), { target: { value: 'meio escrito' } });
+    first.unmount();
+    await mount(workspace(scriptedModel([]), fakeMirror(), { session: session('s2') }).element);
+    expect(composer().value).toBe('');
+    cleanup();
+    await mount(workspace(scriptedModel([]), fakeMirror()).element);
+    expect(composer().value).toBe('meio escrito');
   });
 
   it('stopping refuses the waiting question and the ones behind it, and notes the stop', async () => {

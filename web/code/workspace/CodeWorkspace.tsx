@@ -42,6 +42,8 @@ export interface CodeWorkspaceProps {
   onSelectSession(session: SessionEntry): void;
   onSessionReady?(sessionId: string, remoteId: string): void;
   onSessionTitle?(sessionId: string, title: string): void;
+  // The session's agent started or ended its work.
+  onSessionRunning?(sessionId: string, running: boolean): void;
   // The local browser-task panel, which the root supplies; without it there is no "VeboWork".
   renderLocalWork?: (close: () => void) => ReactNode;
   services?: WorkspaceServices;
@@ -85,11 +87,16 @@ function WorkspaceScreen(props: CodeWorkspaceProps & { storageKey: string | null
     onAsk: () => panels.show('review'),
     onStart: follow.resume,
   });
-  const { running } = runner;
+  const { running, working } = runner;
+  const sessionId = session?.id ?? null;
+  const { onSessionRunning } = props;
+  useEffect(() => {
+    if (sessionId !== null) onSessionRunning?.(sessionId, working);
+  }, [sessionId, working, onSessionRunning]);
   const asking = approvals.pending !== null;
   const busy = running || asking;
   const onUndo = useChangeUndo({ folder, running, thread, autosave });
-  const draft = useWorkspaceDraft({ folder, running, thread, send: runner.send });
+  const draft = useWorkspaceDraft({ sessionId, folder, running, thread, send: runner.send });
   const panels = useSidePanels(() => draft.input.current?.focus());
   const reviewOpen = panels.shown('review');
   useEffect(follow.toEnd, [thread.items, approvals.pending, follow.following, follow.toEnd]);

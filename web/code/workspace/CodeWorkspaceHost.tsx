@@ -1,7 +1,7 @@
 // The code area of one signed-in account: its coding sessions on this computer, one workspace per
-// opened session plus the blank one, this computer's registration with the service and the
-// phone's requests to open a session.
-import { useCallback, useState, type ReactNode } from 'react';
+// mounted session (see mounted-sessions.ts) plus the blank one, this computer's registration with
+// the service and the phone's requests to open a session.
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { portalsActive } from '../../app/frame/chrome-slots';
 import type { AppShell, AppUser } from '../../app/frame/shell';
 import { CodeWorkspace } from './CodeWorkspace';
@@ -61,6 +61,12 @@ export function CodeWorkspaceHost(props: CodeWorkspaceHostProps) {
   const list = useOpenSessions(account, () => showError(noSpaceText));
   const { sessions, sessionsRef, activeId, open } = list;
   const remote = useRemoteOpen(sessionsRef, open);
+  // An unmounted session's mirror has ended: the phone gets a new one when it asks again.
+  const mountedBefore = useRef<readonly string[]>([]);
+  useEffect(() => {
+    for (const id of mountedBefore.current) if (!list.opened.includes(id)) remote.forget(id);
+    mountedBefore.current = list.opened;
+  }, [list.opened, remote]);
   const computerId = useComputerRegistration({
     serverUrl,
     token,
@@ -86,6 +92,7 @@ export function CodeWorkspaceHost(props: CodeWorkspaceHostProps) {
     onSelectSession: (entry: SessionEntry) => open(entry, true),
     onSessionReady: remote.onSessionReady,
     onSessionTitle: list.retitle,
+    onSessionRunning: list.setRunning,
     renderLocalWork: props.renderLocalWork,
     services: props.services,
   };

@@ -10,7 +10,7 @@ import { confinePath, errorText } from '../tools/paths';
 import type { ChangeRecorder } from '../tools/index';
 import { isMissingFile } from '../tools/results';
 import { changeTexts, holdsTextBefore } from './change-span';
-import { jsonText, recordLimit, recordText } from './saved-session';
+import { conversationRecordLength, jsonText, recordLimit } from './saved-session';
 import { nextChangeId, type ChangeItem, type ThreadItem } from './thread-items';
 import type { Autosave } from './use-autosave';
 import type { WorkspaceThread } from './use-thread';
@@ -41,7 +41,7 @@ export function changeRecorder(thread: WorkspaceThread, autosave: Autosave): Cha
       throw new Error(reason);
     };
     const made: ChangeItem = { kind: 'mudanca', id: '', caminho: patch.caminho, ...texts, revertida: false, pending: true };
-    if (jsonText(made).length + recordText([], thread.messages.current, 0).length > recordLimit) refuse(tooLargeNote(patch.caminho), tooLargeToRecordText);
+    if (jsonText(made).length + conversationRecordLength(thread.messages.current, 0) > recordLimit) refuse(tooLargeNote(patch.caminho), tooLargeToRecordText);
     let row: ChangeItem | null = null;
     const stored = await autosave.storeFirst((items) => {
       row = { ...made, id: nextChangeId(items) };

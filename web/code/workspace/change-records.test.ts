@@ -18,6 +18,8 @@ const saves = vi.hoisted(() => [] as { items: readonly unknown[]; land(): void }
 const storage = vi.hoisted(() => ({ refuses: false }));
 vi.mock('./session-store', () => ({
   saveSession: (_key: string, items: readonly unknown[]) => new Promise<boolean>((done) => saves.push({ items, land: () => done(!storage.refuses) })),
+  savingSession: () => {},
+  releaseSavedSession: () => {},
 }));
 
 const key = 'vebocode.sessao.a/s1';

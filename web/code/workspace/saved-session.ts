@@ -68,34 +68,65 @@ export function recordText(items: readonly ThreadItem[], messages: readonly Agen
   return `{"items":${listText(items)},"messages":${listText(messages)},"at":${at}}`;
 }
 
+// The JSON lengths of a list's values as running totals: `sums[k]` is the length of the first k.
+// Values are replaced, never changed, so the totals before the first replaced one stay true.
+export interface ListLengths {
+  values: object[];
+  sums: number[];
+}
+
+export const noLengths = (): ListLengths => ({ values: [], sums: [0] });
+
+// Where `values` first differ from those `lengths` measured.
+export function firstChanged(lengths: ListLengths, values: readonly object[]): number {
+  const shared = Math.min(lengths.values.length, values.length);
+  let from = 0;
+  while (from < shared && lengths.values[from] === values[from]) from++;
+  return from;
+}
+
+// Brings `lengths` up to `values`, measuring only those that differ from what it held.
+export function measureList(lengths: ListLengths, values: readonly object[]): void {
+  const from = firstChanged(lengths, values);
+  lengths.values.length = from;
+  lengths.sums.length = from + 1;
+  for (let k = from; k < values.length; k++) {
+    lengths.values.push(values[k]);
+    lengths.sums.push(lengths.sums[k] + jsonText(values[k]).length);
+  }
+}
+
+// The length of `listText(values)`, measured.
+export const listTextLength = (lengths: ListLengths) => 2 + lengths.sums[lengths.values.length] + Math.max(0, lengths.values.length - 1);
+
 // How many of the oldest items to leave out so the record fits: the oldest half first, then half
 // of those still kept, until it fits or none is left.
-function droppedToFit(itemSizes: number[], fixedSize: number): number {
-  let keptSize = itemSizes.reduce((sum, size) => sum + size, 0);
-  const total = (dropped: number) => fixedSize + keptSize + Math.max(0, itemSizes.length - dropped - 1);
+function droppedToFit(items: ListLengths, fixedSize: number): number {
+  const count = items.values.length;
+  const total = (dropped: number) => fixedSize + items.sums[count] - items.sums[dropped] + Math.max(0, count - dropped - 1);
   let dropped = 0;
-  while (total(dropped) > recordLimit && dropped < itemSizes.length) {
-    const next = dropped + Math.ceil((itemSizes.length - dropped) / 2);
-    for (let k = dropped; k < next; k++) keptSize -= itemSizes[k];
-    dropped = next;
-  }
+  while (total(dropped) > recordLimit && dropped < count) dropped += Math.ceil((count - dropped) / 2);
   return dropped;
 }
 
 // How many of the oldest items to leave out, in the order to try: so many that the rest fit the
 // record's limit; when storage refuses them, the oldest half (when nothing was dropped yet), and last all.
-function* droppedItemAttempts(items: readonly ThreadItem[], messages: readonly AgentMessage[]): Generator<number> {
-  const fixed = recordText([], messages, Date.now()).length;
-  let dropped = droppedToFit(
-    items.map((item) => jsonText(item).length),
-    fixed,
-  );
-  for (;;) {
-    yield dropped;
-    if (dropped >= items.length) return;
-    dropped = dropped === 0 ? Math.ceil(items.length / 2) : items.length;
-  }
+export function droppedItemAttempts(items: ListLengths, messages: ListLengths): number[] {
+  const fixed = recordText([], [], Date.now()).length - 2 + listTextLength(messages);
+  const attempts = [droppedToFit(items, fixed)];
+  const count = items.values.length;
+  while (attempts.at(-1)! < count) attempts.push(attempts.at(-1) === 0 ? Math.ceil(count / 2) : count);
+  return attempts;
 }
+
+const measured = (values: readonly object[]) => {
+  const lengths = noLengths();
+  measureList(lengths, values);
+  return lengths;
+};
+
+// The length of a record that holds only this conversation, without making its text.
+export const conversationRecordLength = (messages: readonly AgentMessage[], at: number) => recordText([], [], at).length - 2 + listTextLength(measured(messages));
 
 // Stores a record with `write`, leaving out the oldest items in the order above until storage
 // takes it, but never the last `newest`. False when not even the conversation alone (with those)
@@ -105,8 +136,9 @@ export async function storeDroppingItems(
   messages: readonly AgentMessage[],
   write: (dropped: number) => Promise<void>,
   newest = 0,
+  attempts = droppedItemAttempts(measured(items), measured(messages)),
 ): Promise<boolean> {
-  for (const dropped of droppedItemAttempts(items, messages)) {
+  for (const dropped of attempts) {
     if (dropped > items.length - newest) continue;
     try {
       await write(dropped);

@@ -3,7 +3,10 @@ import { describe, expect, it, vi } from 'vitest';
 import type { ThreadItem } from './thread-items';
 import { databaseOpener, storeName } from './record-database';
 import { moveRecord } from './record-move';
-import { loadSavedSession, removeSavedSession, saveSession, savedSessionHeads } from './session-store';
+import { renderHook } from '@testing-library/react';
+import { releaseSavedSession, loadSavedSession, removeSavedSession, saveSession, savedSessionHeads, savingSession } from './session-store';
+import { useAutosave } from './use-autosave';
+import { useThread } from './use-thread';
 
 describe('session records in IndexedDB', () => {
   const key = 'vebocode.sessao.ana@x.pt/s1';
@@ -43,6 +46,31 @@ describe('session records in IndexedDB', () => {
     const shorter = changed.slice(60);
     expect(await saveSession(key, shorter, [], 3)).toBe(true);
     expect(await loadSavedSession(key)).toEqual({ items: shorter, messages: [], at: 3 });
+  });
+
+  it('gives a workspace that unmounts and comes back at once its record as the last save left it', async () => {
+    const reopen = `${key}-de-volta`;
+    const items = Array.from({ length: 120 }, (_, k): ThreadItem => ({ kind: 'tool', label: `passo ${k}`, ok: true }));
+    const messages = [{ role: 'user' as const, content: 'olá' }];
+    expect(await saveSession(reopen, items, messages, 1)).toBe(true);
+    const first = (await loadSavedSession(reopen))!;
+    const { result, unmount } = renderHook(() => {
+      const thread = useThread(first);
+      useAutosave(reopen, thread, () => {});
+      return thread;
+    });
+    result.current.stage((old) => [...old, { kind: 'assistant', text: 'a última' }]);
+    result.current.messages.current.push({ role: 'assistant', content: 'a última' });
+    unmount();
+    const back = (await loadSavedSession(reopen))!;
+    expect(back.items).toEqual([...items, { kind: 'assistant', text: 'a última' }]);
+    expect(back.messages).toEqual([...messages, { role: 'assistant', content: 'a última' }]);
+
+    // What the page let go of is read again: the next save still lands whole.
+    const later = [...back.items, { kind: 'user', text: 'mais' } as ThreadItem];
+    savingSession(reopen, saveSession(reopen, later, back.messages, 3));
+    releaseSavedSession(reopen);
+    expect(await loadSavedSession(reopen)).toEqual({ items: later, messages: back.messages, at: 3 });
   });
 
   it('deletes whole chunks when the oldest items give way, and keeps their places after a reopen', async () => {

@@ -13,7 +13,20 @@ import { toast } from '../../app/ui/toast';
 import { databaseOpener, storeName } from './record-database';
 import { listRange, lists, recordWrite, type Chunk, type RecordAbout, type RecordHead, type StoredList, type StoredRecord } from './record-layout';
 import { pageWriter, type SaveCost } from './record-writer';
-import { fromJson, jsonText, parseSavedSession, recordText, savedSessionOf, storeDroppingItems, type SavedSession } from './saved-session';
+import {
+  droppedItemAttempts,
+  firstChanged,
+  fromJson,
+  jsonText,
+  measureList,
+  noLengths,
+  parseSavedSession,
+  recordText,
+  savedSessionOf,
+  storeDroppingItems,
+  type ListLengths,
+  type SavedSession,
+} from './saved-session';
 import type { ThreadItem } from './thread-items';
 
 interface RecordBackend {
@@ -21,6 +34,8 @@ interface RecordBackend {
   // Stores the thread's items but the first `dropped`, and the whole conversation.
   write(key: string, items: readonly ThreadItem[], dropped: number, messages: readonly AgentMessage[], at: number, cost: SaveCost): Promise<void>;
   remove(key: string): Promise<void>;
+  // Lets go of what this page keeps of the record to plan its next write.
+  release?(key: string): void;
   // Takes over the record local storage holds as `text`, off the page's thread, and reads it back.
   move?(key: string, text: string): Promise<SavedSession | null>;
   // The heads of the records whose keys begin with `prefix`, those that can be read.
@@ -50,12 +65,12 @@ function parsedHead(text: unknown): RecordHead | null {
 
 // How long one task may spend on a save before it lets the page have its turn.
 const sliceMs = 4;
-// Makes the JSON text of every value a slice at a time, so a first save of a long thread, whose
-// texts are all new, never holds the page for long.
-async function serialiseInSlices(values: readonly object[], cost: SaveCost): Promise<void> {
+// Makes the JSON text of the values from `from` on a slice at a time, so a first save of a long
+// thread, whose texts are all new, never holds the page for long.
+async function serialiseInSlices(values: readonly object[], from: number, cost: SaveCost): Promise<void> {
   let sliceStart = performance.now();
-  for (const value of values) {
-    jsonText(value);
+  for (let k = from; k < values.length; k++) {
+    jsonText(values[k]);
     if (performance.now() - sliceStart > sliceMs) {
       cost.ms += performance.now() - sliceStart;
       await nextTask();
@@ -136,6 +151,9 @@ function indexedBackend(factory: IDBFactory): RecordBackend {
       writing = next.catch(() => {});
       return next;
     },
+    release(key) {
+      stored.delete(key);
+    },
     async remove(key) {
       const store = (await database()).transaction(storeName, 'readwrite').objectStore(storeName);
       stored.delete(key);
@@ -182,8 +200,22 @@ function records(): RecordBackend {
   return backend;
 }
 
+// The saves still being made, by record: a record read meanwhile would miss them.
+const pendingSaves = new Map<string, Promise<unknown>>();
+
+// Holds reads of the record until `save` is over; saves of one record are made in order, so the
+// last one given is the one to wait for.
+export function savingSession(key: string, save: Promise<unknown>): void {
+  const done = save.catch(() => {});
+  pendingSaves.set(key, done);
+  void done.then(() => {
+    if (pendingSaves.get(key) === done) pendingSaves.delete(key);
+  });
+}
+
 // The session's record, or null when there is none or it cannot be read.
 export async function loadSavedSession(key: string): Promise<SavedSession | null> {
+  await pendingSaves.get(key);
   const store = records();
   let saved: SavedSession | null = null;
   try {
@@ -209,9 +241,13 @@ export async function loadSavedSession(key: string): Promise<SavedSession | null
   return saved;
 }
 
+// The JSON lengths of each record's lists as last saved, so a save measures only what changed.
+const lengthsOf = new Map<string, Record<'items' | 'messages', ListLengths>>();
+
 // Stores the record, dropping old items while it is too long or the storage refuses it, but never
 // the last `newest`. False when not even the conversation alone (with those) could be stored.
-// `cost` gathers the time the save held the page's thread, over all its tasks.
+// `cost` gathers the time the save held the page's thread, over all its tasks. Only the values
+// that changed since the record's last save are measured and made into text.
 export async function saveSession(
   key: string,
   items: readonly ThreadItem[],
@@ -220,9 +256,27 @@ export async function saveSession(
   cost: SaveCost = { ms: 0 },
   newest = 0,
 ): Promise<boolean> {
+  let lengths = lengthsOf.get(key);
+  if (!lengths) lengthsOf.set(key, (lengths = { items: noLengths(), messages: noLengths() }));
   // What fits is measured on the JSON texts: they are made first, without holding the page.
-  await serialiseInSlices([...items, ...messages], cost);
-  return storeDroppingItems(items, messages, (dropped) => records().write(key, items, dropped, messages, at, cost), newest);
+  await serialiseInSlices(items, firstChanged(lengths.items, items), cost);
+  await serialiseInSlices(messages, firstChanged(lengths.messages, messages), cost);
+  const measureStart = performance.now();
+  measureList(lengths.items, items);
+  measureList(lengths.messages, messages);
+  const attempts = droppedItemAttempts(lengths.items, lengths.messages);
+  cost.ms += performance.now() - measureStart;
+  return storeDroppingItems(items, messages, (dropped) => records().write(key, items, dropped, messages, at, cost), newest, attempts);
+}
+
+// The session's workspace went: what this page kept of its record to plan the next save goes too,
+// once the saves being made are over. The next load reads it again.
+export function releaseSavedSession(key: string): void {
+  void (pendingSaves.get(key) ?? Promise.resolve()).then(() => {
+    if (pendingSaves.has(key)) return;
+    lengthsOf.delete(key);
+    records().release?.(key);
+  });
 }
 
 // The heads of the stored records whose keys begin with `prefix`; none when they cannot be read.
@@ -235,6 +289,7 @@ export async function savedSessionHeads(prefix: string): Promise<SessionHead[]> 
 }
 
 export function removeSavedSession(key: string): void {
+  lengthsOf.delete(key);
   void records().remove(key).catch(() => {});
   if (records() !== localBackend) keepValue(key, null);
 }

@@ -1,12 +1,12 @@
 // Saves a session's record every 500 ms, when the page goes away or is hidden, the window loses
-// focus, the app quits, and when the workspace closes, only when the thread changed since the last
-// save. A row that settles after it was saved (a change undone, a step's outcome once its approval
-// is answered, a subagent's end) is saved at once: the app may be quit right after it shows, and a
-// record without it would offer an undone change's undo again. A refusal is told once, until a
-// save succeeds.
+// focus, the app quits, and when the workspace closes (a read of the record waits for that last
+// save), only when the thread changed since the last save. A row that settles after it was saved
+// (a change undone, a step's outcome once its approval is answered, a subagent's end) is saved at
+// once: the app may be quit right after it shows, and a record without it would offer an undone
+// change's undo again. A refusal is told once, until a save succeeds.
 import { useEffect, useMemo, useRef } from 'react';
 import { storeWithWaiting } from '../../app/storage/kept-after-pause';
-import { saveSession } from './session-store';
+import { releaseSavedSession, saveSession, savingSession } from './session-store';
 import type { ThreadItem } from './thread-items';
 import type { WorkspaceThread } from './use-thread';
 
@@ -84,6 +84,7 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
         }
       });
       lastStored = writing.then(() => stored);
+      savingSession(key, lastStored);
       return lastStored;
     };
     onThreadChange.current = () => {
@@ -106,6 +107,7 @@ export function useAutosave(key: string | null, thread: WorkspaceThread, onRefus
       clearInterval(timer);
       window.removeEventListener('pagehide', onPageHide);
       void save();
+      releaseSavedSession(key);
     };
   }, [key]);
   useEffect(() => onThreadChange.current(), [thread.items]);

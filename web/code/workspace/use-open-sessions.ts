@@ -1,9 +1,10 @@
 // The account's coding sessions on this computer, stored with every change, and which of them
-// have a workspace open and which one stands in front (none: the blank workspace). The list gets
+// have a workspace mounted and which one stands in front (none: the blank workspace). The list gets
 // back every session whose record is stored but which it lacks: a list that was lost or could not
 // be read, and one the engine had not yet written to disk when the app was killed (it writes local
 // storage lazily; a record's transaction is on disk once it completes).
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { keepMounted, mountSession, noneMounted, type MountedSessions } from './mounted-sessions';
 import { migrateFolderRecords, newSessionEntry, readSessionList, recordCatchUp, storeSessionList } from './session-list';
 import type { SessionEntry } from './views/ProjectSidebar';
 
@@ -11,8 +12,11 @@ export interface OpenSessions {
   sessions: SessionEntry[];
   sessionsRef: { readonly current: SessionEntry[] };
   activeId: string | null;
-  opened: string[];
+  // The sessions with a workspace mounted, in the order they were mounted.
+  opened: readonly string[];
   open(entry: SessionEntry, activate: boolean): void;
+  // A session's agent started or ended its work.
+  setRunning(sessionId: string, running: boolean): void;
   // The folder's session, or a new one for it when asked or when it has none.
   openProject(folder: string, forceNew: boolean): void;
   retitle(sessionId: string, title: string): void;
@@ -24,8 +28,11 @@ export function useOpenSessions(account: string, onNoSpace: () => void): OpenSes
     return list.length > 0 ? list : migrateFolderRecords(account);
   });
   const sessionsRef = useRef(sessions);
-  const [activeId, setActiveId] = useState<string | null>(null);
-  const [opened, setOpened] = useState<string[]>([]);
+  const [shown, setShown] = useState<{ activeId: string | null; mounted: MountedSessions; running: ReadonlySet<string> }>(() => ({
+    activeId: null,
+    mounted: noneMounted,
+    running: new Set(),
+  }));
   const noSpace = useRef(onNoSpace);
   noSpace.current = onNoSpace;
 
@@ -55,11 +62,23 @@ export function useOpenSessions(account: string, onNoSpace: () => void): OpenSes
   const open = useCallback(
     (entry: SessionEntry, activate: boolean) => {
       if (!sessionsRef.current.some((old) => old.id === entry.id)) changeList((list) => [entry, ...list]);
-      setOpened((ids) => (ids.includes(entry.id) ? ids : [...ids, entry.id]));
-      if (activate) setActiveId(entry.id);
+      setShown((old) => {
+        const activeId = activate ? entry.id : old.activeId;
+        return { ...old, activeId, mounted: keepMounted(mountSession(old.mounted, entry.id, activate), activeId, old.running) };
+      });
     },
     [changeList],
   );
+
+  const setRunning = useCallback((sessionId: string, running: boolean) => {
+    setShown((old) => {
+      if (old.running.has(sessionId) === running) return old;
+      const next = new Set(old.running);
+      if (running) next.add(sessionId);
+      else next.delete(sessionId);
+      return { ...old, running: next, mounted: keepMounted(old.mounted, old.activeId, next) };
+    });
+  }, []);
 
   const openProject = useCallback(
     (folder: string, forceNew: boolean) => {
@@ -74,5 +93,5 @@ export function useOpenSessions(account: string, onNoSpace: () => void): OpenSes
     [changeList],
   );
 
-  return { sessions, sessionsRef, activeId, opened, open, openProject, retitle };
+  return { sessions, sessionsRef, activeId: shown.activeId, opened: shown.mounted.ids, open, setRunning, openProject, retitle };
 }

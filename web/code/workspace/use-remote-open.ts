@@ -1,6 +1,6 @@
 // The phone's requests to open a session: each is answered with the session's remote id once its
 // workspace has one, or refused when the folder is not allowed here or the workspace is slow.
-import { useCallback, useRef } from 'react';
+import { useCallback, useMemo, useRef } from 'react';
 import { isProjectApproved } from '../tools/projects';
 import type { OpenRequest } from './computer-registration';
 import { newSessionEntry } from './session-list';
@@ -17,6 +17,8 @@ interface Waiter {
 export interface RemoteOpen {
   // A workspace's mirror got its remote id.
   onSessionReady(sessionId: string, remoteId: string): void;
+  // A workspace went, and its mirror with it.
+  forget(sessionId: string): void;
   openRemote(request: OpenRequest): Promise<string>;
   // Refuses every request still waiting for its workspace.
   rejectAll(error: Error): void;
@@ -34,6 +36,8 @@ export function useRemoteOpen(sessionsRef: { readonly current: readonly SessionE
     waiters.current.delete(sessionId);
     waiter.resolve(remoteId);
   }, []);
+
+  const forget = useCallback((sessionId: string) => void remoteIds.current.delete(sessionId), []);
 
   const openRemote = useCallback(
     async (request: OpenRequest): Promise<string> => {
@@ -65,5 +69,5 @@ export function useRemoteOpen(sessionsRef: { readonly current: readonly SessionE
     waiters.current.clear();
   }, []);
 
-  return { onSessionReady, openRemote, rejectAll };
+  return useMemo(() => ({ onSessionReady, forget, openRemote, rejectAll }), [onSessionReady, forget, openRemote, rejectAll]);
 }

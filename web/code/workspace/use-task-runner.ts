@@ -34,6 +34,8 @@ export interface TaskSettings {
 
 export interface TaskRunner {
   running: boolean;
+  // From a send's first wait to its end: the workspace must stay for it.
+  working: boolean;
   runningRef: { readonly current: boolean };
   send(text: string): Promise<void>;
   stop(): void;
@@ -81,6 +83,7 @@ export function useTaskRunner(settings: TaskSettings, thread: WorkspaceThread, a
   const codingTools = useCodingTools(settings.serverUrl, thread, autosave);
   const push = useCallback((update: MirrorUpdate) => latest.current.push(update), []);
 
+  const [working, setWorking] = useState(false);
   const setRunningBoth = useCallback((value: boolean) => {
     runningRef.current = value;
     setRunning(value);
@@ -92,7 +95,8 @@ export function useTaskRunner(settings: TaskSettings, thread: WorkspaceThread, a
       if (!folder || runningRef.current || isFolderBusy(folder)) return;
       onStart();
       if (!token) return latest.current.onUnauthorized();
-      if (!(await claimRun(folder, runningRef, thread, () => latest.current.ensureMirror()))) return;
+      setWorking(true);
+      if (!(await claimRun(folder, runningRef, thread, () => latest.current.ensureMirror()))) return setWorking(false);
       const settings = latest.current;
       const messages = thread.messages.current;
       recordUserTask(thread, text, push, settings.onTitle);
@@ -123,6 +127,7 @@ export function useTaskRunner(settings: TaskSettings, thread: WorkspaceThread, a
         if (controller.signal.aborted && !recorder.failed) thread.add({ kind: 'nota', text: 'Paraste a tarefa.' });
         abort.current = null;
         setRunningBoth(false);
+        setWorking(false);
         push({ status: recorder.failed ? 'error' : 'done', pending: null });
       }
     },
@@ -134,5 +139,5 @@ export function useTaskRunner(settings: TaskSettings, thread: WorkspaceThread, a
     abort.current?.abort();
   }, [approvals]);
 
-  return { running, runningRef, send, stop, agentStops: agentStops.stops };
+  return { running, working, runningRef, send, stop, agentStops: agentStops.stops };
 }

@@ -1,7 +1,7 @@
 // The composer's draft. It is sent as the next task, unless another workspace works in the
 // folder: then it stays, to be sent once that work ends. Its text lives in the box
 // (`useFieldText`), so a key renders nothing unless the box turns blank or not.
-import { useRef } from 'react';
+import { useEffect, useRef } from 'react';
 import { useFitHeightOnRequest } from '../../app/ui/fit-height';
 import { useFieldText } from '../../app/ui/use-field-text';
 import { isFolderBusy } from './folder-lock';
@@ -11,17 +11,31 @@ export const busyFolderText = 'Outra sessão está a trabalhar nesta pasta. O te
 
 const tallest = 200;
 
+// The drafts of sessions whose workspace was unmounted, until it is mounted again.
+const leftDrafts = new Map<string, string>();
+
 export interface DraftOptions {
+  sessionId: string | null;
   folder: string | null;
   running: boolean;
   thread: WorkspaceThread;
   send(text: string): Promise<void>;
 }
 
-export function useWorkspaceDraft({ folder, running, thread, send }: DraftOptions) {
+export function useWorkspaceDraft({ sessionId, folder, running, thread, send }: DraftOptions) {
   const input = useRef<HTMLTextAreaElement>(null);
   const refit = useFitHeightOnRequest(input, tallest);
   const box = useFieldText(input, refit);
+  const { put, current } = box;
+  useEffect(() => {
+    if (sessionId === null) return;
+    const left = leftDrafts.get(sessionId);
+    leftDrafts.delete(sessionId);
+    if (left !== undefined) put(left);
+    return () => {
+      if (/\S/.test(current())) leftDrafts.set(sessionId, current());
+    };
+  }, [sessionId, put, current]);
 
   const sendDraft = () => {
     const text = box.current().trim();

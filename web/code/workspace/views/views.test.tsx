@@ -4,7 +4,7 @@ import type { ThreadItem } from '../thread-items';
 import { DiffView } from './DiffView';
 import { ProjectSidebar, type SessionEntry } from './ProjectSidebar';
 import { StepGroup, StepLabel } from './Steps';
-import { groupThread } from './Thread';
+import { groupThread, keptEntries } from './Thread';
 
 describe('the thread', () => {
   it('groups runs of tool steps and leaves every other item alone', () => {
@@ -21,6 +21,39 @@ describe('the thread', () => {
       'assistant',
       ['$ ls'],
     ]);
+  });
+
+  describe('regrouped from where it changed', () => {
+    const tool = (label: string, ok?: boolean): ThreadItem => (ok === undefined ? { kind: 'tool', label } : { kind: 'tool', label, ok });
+    const start: ThreadItem[] = [
+      { kind: 'user', text: 'olá' },
+      tool('ler a', true),
+      { kind: 'assistant', text: 'x' },
+      tool('ler b', true),
+      tool('ler c'),
+    ];
+    it.each<[string, (items: ThreadItem[]) => ThreadItem[]]>([
+      ['a step joins the last group', (items) => [...items, tool('ler d')]],
+      ['the last step ends', (items) => items.map((item, k) => (k === 4 ? tool('ler c', false) : item))],
+      ['an answer follows the steps, then a step', (items) => [...items, { kind: 'assistant', text: 'y' }, tool('ler e')]],
+      ['a row in the middle is replaced', (items) => items.map((item, k) => (k === 2 ? tool('ler z', true) : item))],
+      ['the thread is cut short', (items) => items.slice(0, 2)],
+      ['the thread is emptied', () => []],
+    ])('%s: the same entries as grouping it whole, earlier ones untouched', (_, change) => {
+      const earlier = groupThread(start);
+      const copy = JSON.stringify(earlier);
+      const items = change(start);
+      const kept = keptEntries(start, earlier, items);
+      const regrouped = groupThread(items, earlier, kept);
+      expect(regrouped).toEqual(groupThread(items));
+      expect(JSON.stringify(earlier)).toBe(copy);
+      regrouped.slice(0, kept).forEach((entry, k) => expect(entry).toBe(earlier[k]));
+    });
+
+    it('keeps every entry before the last when only the end grows', () => {
+      const earlier = groupThread(start);
+      expect(keptEntries(start, earlier, [...start, tool('ler d')])).toBe(earlier.length - 1);
+    });
   });
 
   it('lists two good steps loosely and folds a group with a failure under a heading', () => {
