@@ -102,11 +102,14 @@ describe('the main window when its page passes the memory limit', () => {
 
   it('ends the process, loads the page again and says the memory ran out', async () => {
     await mark(app);
-    // 600 MB the page really holds (written, so every page of it is committed).
+    // 600 MB the page really holds (written, so every page of it is committed), taken after this
+    // script has answered: the app ends the process within a second of the line.
     await app.browser.execute(() => {
-      const held: Uint8Array[] = [];
-      for (let i = 0; i < 12; i++) held.push(new Uint8Array(50_000_000).fill(i + 1));
-      (window as unknown as { held: Uint8Array[] }).held = held;
+      setTimeout(() => {
+        const held: Uint8Array[] = [];
+        for (let i = 0; i < 12; i++) held.push(new Uint8Array(50_000_000).fill(i + 1));
+        (window as unknown as { held: Uint8Array[] }).held = held;
+      }, 300);
     });
     await waitFor(() => app.log().includes('exceeded its memory limit'), 30_000, 'the page was never ended for its memory');
     await freshPageAfterLoss(app);
@@ -129,21 +132,14 @@ describe('the main window when its page stops answering', () => {
     await app?.close();
   });
 
-  // Freezes the page (for good by the test build's signal, or for 20 s by a script of its own),
-  // then presses a key in the window, as a user would: the engine measures the page's answer
-  // from an input it passed on.
+  // Freezes the page with the test build's signal (for good, or for 20 s), then presses a key in
+  // the window, as a user would: the engine measures the page's answer from an input it passed on.
   async function freeze(how: 'for good' | 'for 20 s'): Promise<string> {
     const main = mainWindowOf(app.env);
-    if (how === 'for good') {
-      process.kill(pid, 'SIGUSR2');
-    } else {
-      await app.browser.execute(() => {
-        setTimeout(() => {
-          const end = Date.now() + 20_000;
-          while (Date.now() < end);
-        }, 0);
-      });
-    }
+    await app.browser.execute((seconds: string) => {
+      document.documentElement.dataset.vbTestStuckSeconds = seconds;
+    }, how === 'for good' ? '' : '20');
+    process.kill(pid, 'SIGUSR2');
     await pause(300);
     const frozenAt = Date.now();
     typeInto(main, 'shift');

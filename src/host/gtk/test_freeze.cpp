@@ -17,13 +17,17 @@ void run(WebKitWebView* view, const std::string& script) {
     webkit_web_view_evaluate_javascript(view, script.c_str(), -1, kWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
-// Memory the stuck page holds and writes (so every page of it is resident) before it spins.
+// Memory the stuck page holds and writes (so every page of it is resident) before it spins; the
+// page's document may bound the spin (its worlds share the DOM).
 std::string stuck_script() {
     const char* megabytes = g_getenv("VEBO_TEST_STUCK_PAGE_MB");
     const unsigned long held = megabytes ? std::strtoul(megabytes, nullptr, 10) : 0;
-    return "const held = [];"
+    // A block of its own: names declared at the top would clash at the next signal.
+    return "{ const held = [];"
            "for (let mb = 0; mb < " + std::to_string(held) + "; mb += 10) held.push(new Uint8Array(10485760).fill(1));"
-           "for (;;) {}";
+           "const seconds = Number(document.documentElement.dataset.vbTestStuckSeconds) || Infinity;"
+           "const end = Date.now() + seconds * 1000;"
+           "while (Date.now() < end) {} }";
 }
 
 gboolean on_freeze(gpointer view) {
