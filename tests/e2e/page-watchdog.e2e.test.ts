@@ -102,9 +102,11 @@ describe('a page stuck in one long task that takes memory past the limit', () =>
     await onElement(app.browser, input, (field) => field.addValue(draft));
     await eventually(() => app.browser.execute((key: string) => localStorage.getItem(key), `vb-draft-${email}/${id}`)).toBe(draft);
 
+    const stuckAt = Date.now();
     process.kill(appPid(app.env), 'SIGUSR2');
     await eventually(async () => app.log(), 60_000).toMatch(/a web process holds \d+ MB, past the limit of 700 MB; ending it/);
     await eventually(async () => app.log()).toContain('lost its web process (it exceeded its memory limit); loading the page again');
+    console.log(`stuck page past the limit ended and reloading after ${Date.now() - stuckAt} ms`);
 
     await app.reconnect();
     await waitForComposer(app);
@@ -133,6 +135,7 @@ describe('a page stuck in one long task with no input', () => {
     const stuckAt = Date.now();
     process.kill(pid, 'SIGUSR2');
     await eventually(async () => windowNamed(pid, offerTitle) !== undefined, 15_000).toBe(true);
+    console.log(`offer shown ${Date.now() - stuckAt} ms after the page stuck`);
     expect(Date.now() - stuckAt).toBeLessThan(10_000);
     expect(app.log()).toContain('has not answered a ping for some seconds');
 
@@ -166,7 +169,9 @@ describe.each(['SIGTERM', 'SIGHUP'] as const)('%s right after typing', (signal) 
     await pause(100);
     process.kill(pid, signal);
     // About a second (the page's own bound); generous for a busy machine.
-    expect(await endsWithin(pid, 10_000)).toBeLessThan(3_000);
+    const exit = await endsWithin(pid, 10_000);
+    console.log(`${signal}: the app ended ${exit} ms after the signal`);
+    expect(exit).toBeLessThan(3_000);
     expect(app.log()).toContain('asked to end by a signal; quitting');
     await noneLeft(started);
 
