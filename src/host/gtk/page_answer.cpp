@@ -5,7 +5,6 @@
 #include <string>
 
 #include "host/capability.hpp"
-
 #include "host/gtk/page_dialog.hpp"
 #include "host/gtk/windows.hpp"
 
