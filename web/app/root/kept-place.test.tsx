@@ -27,6 +27,25 @@ describe('the place kept across a reload of the page', () => {
     expect(after.openSettings).toHaveBeenCalledWith('aparencia');
   });
 
+  it('opens the new chat when the page is lost again within a minute of going back', () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    try {
+      const kept = JSON.stringify({ user: 'ana@vebochat.test', path: '/chat/c-7', settings: null });
+      sessionStorage.setItem('vb-place', kept);
+      mount().unmount();
+      sessionStorage.setItem('vb-place', kept);
+      vi.advanceTimersByTime(30_000);
+      const again = mount();
+      expect(again.navigate).not.toHaveBeenCalled();
+      again.unmount();
+      vi.advanceTimersByTime(61_000);
+      sessionStorage.setItem('vb-place', kept);
+      expect(mount().navigate).toHaveBeenCalledWith('/chat/c-7');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it.each([
     ['nothing kept (a fresh start)', null],
     ['a place of another account', JSON.stringify({ user: 'rui@vebochat.test', path: '/chat/c-1', settings: null })],

@@ -5,6 +5,11 @@ import { useEffect, useRef } from 'react';
 // again after its process was lost (the memory limit, a freeze, a crash) opens where the user
 // was. Session storage does not outlive the app, so a fresh start opens as it always has.
 const placeKey = 'vb-place';
+// When the page last went back to a kept place. A place whose own content ends the page (a reply
+// that takes more memory than the limit) would otherwise reload it for ever: within a minute of
+// going back, the page opens the new chat instead.
+const restoredKey = 'vb-place-restored';
+const restoreAgainAfterMs = 60_000;
 
 export interface Place {
   user: string;
@@ -20,6 +25,18 @@ function keptPlace(): Place | null {
   } catch {
     return null;
   }
+}
+
+// Whether the page may go back to a kept place now, noting that it does.
+function mayRestore(): boolean {
+  try {
+    const last = Number(sessionStorage.getItem(restoredKey));
+    if (last && Math.abs(Date.now() - last) < restoreAgainAfterMs) return false;
+    sessionStorage.setItem(restoredKey, String(Date.now()));
+  } catch {
+    // Storage refused: nothing was kept either.
+  }
+  return true;
 }
 
 function keepPlace(place: Place): void {
@@ -48,7 +65,7 @@ export function useKeptPlace({ ready, user, path, settings, navigate, openSettin
     if (!ready || restored.current) return;
     restored.current = true;
     const place = keptPlace();
-    if (!place || place.user !== user) return;
+    if (!place || place.user !== user || !mayRestore()) return;
     if (place.path !== path) navigate(place.path);
     if (place.settings !== null) openSettings(place.settings);
   }, [ready, user, path, navigate, openSettings]);
