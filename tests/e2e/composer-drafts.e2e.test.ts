@@ -177,7 +177,7 @@ describe('quitting right after typing', () => {
   it('quits at once all the same when the page is frozen', async () => {
     const window = mainWindowOf(app.env);
     // Given time to freeze before the key, the page cannot answer it, however busy the machine.
-    process.kill(appPid(app.env), 'SIGHUP');
+    process.kill(appPid(app.env), 'SIGUSR2');
     await pause(1000);
     typeInto(window, 'ctrl+q');
     await quitsWithin(5_000);

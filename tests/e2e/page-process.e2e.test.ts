@@ -102,11 +102,14 @@ describe('the main window when its page passes the memory limit', () => {
 
   it('ends the process, loads the page again and says the memory ran out', async () => {
     await mark(app);
-    // 600 MB the page really holds (written, so every page of it is committed).
+    // 600 MB the page really holds (written, so every page of it is committed), taken after this
+    // script has answered: the app ends the process within a second of the line.
     await app.browser.execute(() => {
-      const held: Uint8Array[] = [];
-      for (let i = 0; i < 12; i++) held.push(new Uint8Array(50_000_000).fill(i + 1));
-      (window as unknown as { held: Uint8Array[] }).held = held;
+      setTimeout(() => {
+        const held: Uint8Array[] = [];
+        for (let i = 0; i < 12; i++) held.push(new Uint8Array(50_000_000).fill(i + 1));
+        (window as unknown as { held: Uint8Array[] }).held = held;
+      }, 300);
     });
     await waitFor(() => app.log().includes('exceeded its memory limit'), 30_000, 'the page was never ended for its memory');
     await freshPageAfterLoss(app);
@@ -129,11 +132,14 @@ describe('the main window when its page stops answering', () => {
     await app?.close();
   });
 
-  // Freezes the page with the test build's signal, then presses a key in the window, as a user
-  // would: the engine measures the page's answer from an input it passed on.
-  async function freeze(signal: 'SIGHUP' | 'SIGUSR2'): Promise<string> {
+  // Freezes the page with the test build's signal (for good, or for 20 s), then presses a key in
+  // the window, as a user would: the engine measures the page's answer from an input it passed on.
+  async function freeze(how: 'for good' | 'for 20 s'): Promise<string> {
     const main = mainWindowOf(app.env);
-    process.kill(pid, signal);
+    await app.browser.execute((seconds: string) => {
+      document.documentElement.dataset.vbTestStuckSeconds = seconds;
+    }, how === 'for good' ? '' : '20');
+    process.kill(pid, 'SIGUSR2');
     await pause(300);
     const frozenAt = Date.now();
     typeInto(main, 'shift');
@@ -143,7 +149,7 @@ describe('the main window when its page stops answering', () => {
   }
 
   it('offers to reload within 10 s and goes away by itself when the page answers again', async () => {
-    await freeze('SIGUSR2');
+    await freeze('for 20 s');
     // The app's log reaches the test through a pipe, which may come a moment after the window.
     await waitFor(() => app.log().includes('stopped answering; offering to wait or reload it'), 5_000, 'the offer was not logged');
     // The page spins for 20 s, then answers the next input.
@@ -162,7 +168,7 @@ describe('the main window when its page stops answering', () => {
       { timeout: 15_000, timeoutMsg: 'the draft was never stored' },
     );
     await mark(app);
-    const offer = await freeze('SIGHUP');
+    const offer = await freeze('for good');
     typeInto(offer, 'alt+r');
     await waitFor(() => app.log().includes('lost its web process (it was ended on request); loading the page again'), 10_000, 'the page was not reloaded');
     await freshPageAfterLoss(app);
@@ -180,7 +186,7 @@ describe('the main window when its page stops answering', () => {
   it('offers again after the reload, and quitting leaves no web process behind', async () => {
     const processes = webProcesses(pid);
     expect(processes.length).toBeGreaterThan(0);
-    const offer = await freeze('SIGHUP');
+    const offer = await freeze('for good');
     // Ctrl+Q is the app's own key, which the frozen page never sees.
     typeInto(offer, 'ctrl+q');
     await waitFor(() => !running(pid) || undefined, 10_000, 'the app did not quit');

@@ -1,6 +1,14 @@
 #include "host/gtk/page_memory.hpp"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#include "host/gtk/page_process.hpp"
+#include "host/process_tree.hpp"
 
 namespace vebo {
 
@@ -23,6 +31,37 @@ constexpr double kKill = 1.0;          // 2 GB
 // map on the page's thread, 10-20 ms for the app's page, so it runs seldom enough to cost well under
 // a frame a second, and often enough that a runaway page is ended within seconds of the line.
 constexpr double kPollSeconds = 10.0;
+
+// The engine measures on the page's own thread, so a page stuck in one long task is never
+// measured; this process reads the web processes' resident size itself, every second (a read
+// of one small /proc file each), and looks for new web processes every few seconds.
+constexpr guint kWatchSeconds = 1;
+constexpr unsigned kLookAgainTicks = 5;
+
+struct Watch {
+    std::uint64_t limit_bytes = 0;
+    std::vector<pid_t> web;
+    unsigned ticks = 0;
+    pid_t ended = 0;  // killed, and perhaps still freeing its memory
+};
+
+gboolean on_watch_tick(gpointer data) {
+    auto* watch = static_cast<Watch*>(data);
+    if (watch->ticks++ % kLookAgainTicks == 0) watch->web = web_processes_of(getpid());
+    for (pid_t pid : watch->web) {
+        const auto resident = resident_bytes(pid);
+        if (pid == watch->ended || !resident || *resident <= watch->limit_bytes) continue;
+        std::fprintf(stderr, "vebochat: a web process holds %llu MB, past the limit of %llu MB; ending it\n",
+                     static_cast<unsigned long long>(*resident >> 20),
+                     static_cast<unsigned long long>(watch->limit_bytes >> 20));
+        std::fflush(stderr);
+        note_page_process_ended_for_memory();
+        kill(pid, SIGKILL);
+        watch->ended = pid;
+        watch->ticks = 0;  // its successor is looked for at the next tick
+    }
+    return G_SOURCE_CONTINUE;
+}
 
 guint limit_mb() {
 #if VEBO_TEST_HOOKS
@@ -51,6 +90,14 @@ WebKitWebContext* new_bounded_web_context(WebKitWebsiteDataManager* data) {
         g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, "memory-pressure-settings", settings, nullptr));
     webkit_memory_pressure_settings_free(settings);
     return context;
+}
+
+void watch_page_memory() {
+    const guint limit = limit_mb();
+    if (limit == 0) return;
+    auto* watch = new Watch;
+    watch->limit_bytes = std::uint64_t{limit} << 20;
+    g_timeout_add_seconds(kWatchSeconds, on_watch_tick, watch);
 }
 
 }  // namespace vebo

@@ -14,6 +14,16 @@ constexpr const char* kKept = "As conversas e os rascunhos guardados mantêm-se.
 constexpr gint kRetry = 1;
 
 bool ending = false;  // the app is quitting: losses are its own doing
+gint64 ended_for_memory_at = 0;  // when this process last ended a web process past the limit
+constexpr gint64 kMemoryEndingNoticed = 10 * G_USEC_PER_SEC;
+
+// A process this one ended for its memory looks to the engine like a crash.
+WebKitWebProcessTerminationReason reason_of(WebKitWebProcessTerminationReason reason) {
+    if (reason != WEBKIT_WEB_PROCESS_CRASHED || !ended_for_memory_at) return reason;
+    const bool ours = g_get_monotonic_time() - ended_for_memory_at < kMemoryEndingNoticed;
+    ended_for_memory_at = 0;
+    return ours ? WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT : reason;
+}
 
 const char* reason_text(WebKitWebProcessTerminationReason reason) {
     switch (reason) {
@@ -76,6 +86,7 @@ void tell(Reload* reload, const char* message, const std::string& detail, bool o
 void on_reload_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
     auto* reload = static_cast<Reload*>(data);
     if (ending) return;
+    reason = reason_of(reason);
     if (reload->loading_again) {
         report(view, reason, "it was lost again while loading, so it is not loaded again");
         tell(reload, "O VeboChat deixou de funcionar e não foi possível recarregá-lo.",
@@ -100,7 +111,7 @@ void on_reload_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data
 
 void on_close_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer window) {
     if (ending) return;
-    report(view, reason, "closing the window");
+    report(view, reason_of(reason), "closing the window");
     gtk_window_close(GTK_WINDOW(window));
 }
 
@@ -116,6 +127,8 @@ void reload_when_page_process_ends(WebKitWebView* view, GtkWindow* window, const
 void close_when_page_process_ends(WebKitWebView* view, GtkWindow* window) {
     g_signal_connect_object(view, "web-process-terminated", G_CALLBACK(on_close_terminated), window, GConnectFlags(0));
 }
+
+void note_page_process_ended_for_memory() { ended_for_memory_at = g_get_monotonic_time(); }
 
 void end_page_processes() {
     ending = true;

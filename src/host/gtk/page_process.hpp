@@ -19,6 +19,10 @@ void reload_when_page_process_ends(WebKitWebView* view, GtkWindow* window, const
 // Closes `window` (as its close button does) after the web process of `view` ended.
 void close_when_page_process_ends(WebKitWebView* view, GtkWindow* window);
 
+// Says that the web process about to end is ended for its memory (page_memory.hpp), so the
+// window that loses it next tells the user so.
+void note_page_process_ended_for_memory();
+
 // Ends the web process of every window's page, at quit: a frozen one would otherwise outlive
 // the app by many seconds. From then on no window takes a loss up.
 void end_page_processes();

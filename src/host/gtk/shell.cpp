@@ -9,6 +9,7 @@
 
 #include "host/bridge_protocol.hpp"
 #include "host/capability.hpp"
+#include "host/engine_processes_end.hpp"
 #include "host/gtk/bridge.hpp"
 #include "host/gtk/compositing.hpp"
 #include "host/gtk/media.hpp"
@@ -17,6 +18,7 @@
 #include "host/gtk/page_memory.hpp"
 #include "host/gtk/page_process.hpp"
 #include "host/gtk/page_quit.hpp"
+#include "host/gtk/quit_requests.hpp"
 #include "host/gtk/scheme.hpp"
 #include "host/gtk/window_frame.hpp"
 #include "host/gtk/window_theme.hpp"
@@ -234,6 +236,7 @@ void create_main_window(Shell* shell) {
     // The page keeps its state in storage, so loading it again restores it as a restart would.
     reload_when_page_process_ends(view, GTK_WINDOW(window), start_url());
     offer_reload_when_page_stops_answering(view, GTK_WINDOW(window));
+    watch_page_memory();
 #if VEBO_TEST_HOOKS
     freeze_page_on_signals(view);
 #endif
@@ -272,6 +275,7 @@ void on_startup(GApplication* gapp, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     // Hiding the only window must not end the process.
     g_application_hold(gapp);
+    quit_on_outside_requests(gapp, [app = shell->app] { app->exit(0); });
     create_main_window(shell);
     if (shell->builder->setup) {
         auto result = shell->builder->setup(*shell->app, *shell->plugins, *shell->manifest);
@@ -374,6 +378,7 @@ int run_shell(App& app, Builder& builder, const Manifest& manifest, ShellOptions
     args.push_back(nullptr);
     int status = g_application_run(G_APPLICATION(shell.gtk_app), static_cast<int>(args.size() - 1), args.data());
     run_event(&shell, RunEvent::Exit);
+    end_engine_processes_at_exit();
     g_object_unref(shell.gtk_app);
     if (shell.failed) return shell.exit_code;
     if (shell.restart) {

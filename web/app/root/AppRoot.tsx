@@ -18,6 +18,7 @@ import { SettingsDialog } from '../settings/SettingsDialog';
 import { DesktopSignIn } from '../signin/DesktopSignIn';
 import { ConversationFrame } from './ConversationFrame';
 import { exportDocument } from './export-document';
+import { useKeptPlace } from './kept-place';
 import { LoadingScreen } from './LoadingScreen';
 import { OfflineCard } from './OfflineCard';
 import { useAccount } from './use-account';
@@ -72,7 +73,16 @@ export function AppRoot() {
     onSignOut: session.signOut,
     conversas: account.conversations,
   };
-  useSignedInMark(!session.tokenLoading && token !== null && transport !== null && account.ready && !account.offline);
+  const signedIn = !session.tokenLoading && token !== null && transport !== null && account.ready && !account.offline;
+  useSignedInMark(signedIn);
+  useKeptPlace({
+    ready: signedIn,
+    user: user.email,
+    path: router.path,
+    settings: settings.open ? settings.section : null,
+    navigate,
+    openSettings: settings.openAt,
+  });
 
   if (session.tokenLoading) return <LoadingScreen line={session.keyringWait} />;
   if (!token || !transport) return <DesktopSignIn onAuthed={session.onAuthed} notice={session.tokenReadError} />;

@@ -1,0 +1,60 @@
+import { renderHook } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { useKeptPlace, type KeptPlaceOptions } from './kept-place';
+
+function mount(options: Partial<KeptPlaceOptions> = {}) {
+  const navigate = vi.fn();
+  const openSettings = vi.fn();
+  const initial: KeptPlaceOptions = { ready: true, user: 'ana@vebochat.test', path: '/chat', settings: null, navigate, openSettings, ...options };
+  const hook = renderHook((props: KeptPlaceOptions) => useKeptPlace(props), { initialProps: initial });
+  return { ...hook, navigate, openSettings, initial };
+}
+
+describe('the place kept across a reload of the page', () => {
+  afterEach(() => sessionStorage.clear());
+
+  it('opens the conversation and the settings section the user was at before the reload', () => {
+    const before = mount();
+    before.rerender({ ...before.initial, path: '/chat/c-42' });
+    before.rerender({ ...before.initial, path: '/chat/c-42', settings: 'aparencia' });
+    before.unmount();
+
+    // The page loaded again: not ready until signed in, then back where the user was.
+    const after = mount({ ready: false });
+    expect(after.navigate).not.toHaveBeenCalled();
+    after.rerender({ ...after.initial, ready: true });
+    expect(after.navigate).toHaveBeenCalledWith('/chat/c-42');
+    expect(after.openSettings).toHaveBeenCalledWith('aparencia');
+  });
+
+  it('opens the new chat when the page is lost again within a minute of going back', () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    try {
+      const kept = JSON.stringify({ user: 'ana@vebochat.test', path: '/chat/c-7', settings: null });
+      sessionStorage.setItem('vb-place', kept);
+      mount().unmount();
+      sessionStorage.setItem('vb-place', kept);
+      vi.advanceTimersByTime(30_000);
+      const again = mount();
+      expect(again.navigate).not.toHaveBeenCalled();
+      again.unmount();
+      vi.advanceTimersByTime(61_000);
+      sessionStorage.setItem('vb-place', kept);
+      expect(mount().navigate).toHaveBeenCalledWith('/chat/c-7');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it.each([
+    ['nothing kept (a fresh start)', null],
+    ['a place of another account', JSON.stringify({ user: 'rui@vebochat.test', path: '/chat/c-1', settings: null })],
+    ['a damaged record', '{"user":'],
+    ['a path that is not the app’s', JSON.stringify({ user: 'ana@vebochat.test', path: 'https://elsewhere', settings: null })],
+  ])('opens the new chat as a start does with %s', (_, kept) => {
+    if (kept !== null) sessionStorage.setItem('vb-place', kept);
+    const { navigate, openSettings } = mount();
+    expect(navigate).not.toHaveBeenCalled();
+    expect(openSettings).not.toHaveBeenCalled();
+  });
+});
