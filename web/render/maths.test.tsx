@@ -121,13 +121,15 @@ describe('MathView', () => {
 
   it('renders no formula again when the stream of a long reply ends', async () => {
     await loadKatex();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const reply = Array.from({ length: 70 }, (_, i) => `P${i}, $x_{${i}}$:\n\n$$\\frac{${i}}{2}$$`).join('\n\n');
     const view = render(<MarkdownView text="" streaming />);
     let text = '';
     for (const piece of reply.match(/\S+\s*/g)!) {
       text += piece;
       view.rerender(<MarkdownView text={text} streaming />);
-      await act(() => new Promise((done) => setTimeout(done, 0)));
+      // The task after each piece, on the test's clock.
+      act(() => vi.runOnlyPendingTimers());
     }
     typeset.length = 0;
     view.rerender(<MarkdownView text={text} streaming={false} />);
