@@ -26,6 +26,9 @@ import {
 
 // Set for the run when local storage does not keep what is written.
 let served: Map<string, string> | null = null;
+// Whether what is served came from the copy: a removal is then the user's, not the page writing
+// the empty state that storage failing showed it.
+let servedFromCopy = false;
 
 export function readKept(key: string): string | null {
   if (served) return served.get(key) ?? null;
@@ -41,7 +44,7 @@ export function keepValue(key: string, value: string | null): boolean {
   if (served) {
     if (value === null) {
       served.delete(key);
-      void copyRemovalAhead(key, reportWriteFailure);
+      if (servedFromCopy) void copyRemovalAhead(key, reportWriteFailure);
     } else {
       served.set(key, value);
       void copyValue(key, value, reportWriteFailure, true);
@@ -150,6 +153,7 @@ async function restore(): Promise<void> {
     // Not treated as empty: what it still reads is kept beside the copy, which wins, and nothing
     // goes from it into the copy.
     served = before;
+    servedFromCopy = copied !== null;
     for (const [key, value] of copied ?? []) served.set(key, value);
     for (const key of served.keys()) if (removedAhead(key)) served.delete(key);
     if (copied === null) reportNothingReadable();
