@@ -2,12 +2,11 @@
 // /dev/zero or a folder: the start says the data could not be opened, shows the draft from the
 // copy, and lets nothing empty it there, so once local storage is sound again the draft is back.
 // A damaged copy database: set aside, made anew at that start, one notice, none at the next.
-import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { createTestUser, endInstance, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { createTestUser, signIn, waitForComposer, type AppSession } from './harness';
+import { computer, copyValues } from './same-computer';
 
 const storageFile = 'webview/localstorage/vebochat_localhost_0.localstorage';
 // The engine's folder of the copy database: the SHA-256 of its name.
@@ -16,52 +15,6 @@ const unreadableLead = 'Não foi possível abrir os dados da app neste computado
 const rebuiltLead = 'A cópia de segurança dos dados da app neste computador estava danificada e foi feita de novo. A cópia danificada foi guardada em ';
 const notices = `[...document.querySelectorAll('.vb-toast > span')].map((e) => e.textContent)`;
 const draft = 'rascunho que não se perde';
-
-// Every value of the copy database, as the page reads it.
-const copyValues = (app: AppSession) =>
-  app.browser.executeAsync((done: (values: unknown[]) => void) => {
-    const request = indexedDB.open('vebochat-guardado', 1);
-    request.onerror = () => done([]);
-    request.onsuccess = () => {
-      const all = request.result.transaction('valores').objectStore('valores').getAll();
-      all.onsuccess = () => done(all.result);
-      all.onerror = () => done([]);
-    };
-  });
-
-// One computer's data folder across starts: kept here between them (links and all).
-function computer() {
-  const kept = mkdtempSync(join(tmpdir(), 'vebo-e2e-unopenable-'));
-  let app: AppSession | undefined;
-  const copy = (from: string, to: string) => {
-    mkdirSync(to, { recursive: true });
-    const done = spawnSync('cp', ['-a', `${from}/.`, to]);
-    if (done.status !== 0) throw new Error(`cp: ${done.stderr}`);
-  };
-  return {
-    get app() {
-      return app!;
-    },
-    async start(fault: (dataDir: string) => void = () => {}) {
-      app = await startApp({ prepare: (dataDir) => (copy(kept, dataDir), fault(dataDir)) });
-      return app;
-    },
-    // Quits, so the engine writes its storage out, and keeps the folder for the next start.
-    async quit() {
-      if (!app) return;
-      await app.browser.deleteSession().catch(() => {});
-      await endInstance(app.env);
-      rmSync(kept, { recursive: true, force: true });
-      copy(app.dataDir, kept);
-      await app.close();
-      app = undefined;
-    },
-    async end() {
-      await app?.close();
-      rmSync(kept, { recursive: true, force: true });
-    },
-  };
-}
 
 async function typeDraft(app: AppSession) {
   await (await app.browser.$('.vb-composer-input')).setValue(draft);

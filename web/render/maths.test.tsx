@@ -121,13 +121,15 @@ describe('MathView', () => {
 
   it('renders no formula again when the stream of a long reply ends', async () => {
     await loadKatex();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const reply = Array.from({ length: 70 }, (_, i) => `P${i}, $x_{${i}}$:\n\n$$\\frac{${i}}{2}$$`).join('\n\n');
     const view = render(<MarkdownView text="" streaming />);
     let text = '';
     for (const piece of reply.match(/\S+\s*/g)!) {
       text += piece;
       view.rerender(<MarkdownView text={text} streaming />);
-      await act(() => new Promise((done) => setTimeout(done, 0)));
+      // The task after each piece, on the test's clock.
+      act(() => vi.runOnlyPendingTimers());
     }
     typeset.length = 0;
     view.rerender(<MarkdownView text={text} streaming={false} />);
@@ -139,6 +141,8 @@ describe('MathView', () => {
   // Typesetting 1,200 formulas takes seconds when the test files run side by side.
   it('puts a bounded number of a reply\'s formulas in place in one task, and the rest in the tasks after', async () => {
     await loadKatex();
+    // The tasks run on the test's clock: real ones, on a busy machine, each wait far longer.
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const many = formulasAtOnce * 3;
     const reply = (from: number) => Array.from({ length: many }, (_, i) => `Seja $y_{${from + i}}$.`).join('\n');
     const typesetCount = (root: Element) => root.querySelectorAll('.katex').length;
@@ -150,8 +154,8 @@ describe('MathView', () => {
       const second = render(<MarkdownView text={reply(0)} />);
       expect(typesetCount(second.container)).toBe(formulasAtOnce);
       // Each task after the first puts a slice in place, until none is left as source.
-      for (let wait = 0; wait < 1000 && typesetCount(first.container) + typesetCount(second.container) < 2 * many; wait++) {
-        await act(() => new Promise((done) => setTimeout(done, 20)));
+      for (let slice = 0; slice < 1000 && typesetCount(first.container) + typesetCount(second.container) < 2 * many; slice++) {
+        act(() => vi.runOnlyPendingTimers());
       }
       for (const { container } of [first, second]) {
         expect(typesetCount(container)).toBe(many);

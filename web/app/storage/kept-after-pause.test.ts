@@ -30,6 +30,29 @@ function copyCommits(): () => number {
 }
 
 describe('a value kept after a pause', () => {
+  it('is stored after a pause, and at most a second after its first change while typing goes on', async () => {
+    const { keepAfterPause, pauseMs, storeAllNow } = await fresh();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const storedLength = () => localStorage.getItem(key)?.length ?? 0;
+    // A key every 200 ms for 3 s: what is stored after each step. Each second's wait runs from the
+    // first change after the last store.
+    const stored: number[] = [];
+    for (let typed = 1; typed <= 15; typed++) {
+      keepAfterPause(key, 'a'.repeat(typed));
+      vi.advanceTimersByTime(200);
+      stored.push(storedLength());
+    }
+    expect(stored).toEqual([0, 0, 0, 0, 5, 5, 5, 5, 5, 10, 10, 10, 10, 10, 15]);
+    // A single change waits for the pause, not longer.
+    keepAfterPause(key, 'b');
+    vi.advanceTimersByTime(pauseMs - 1);
+    expect(localStorage.getItem(key)).toBe('a'.repeat(15));
+    vi.advanceTimersByTime(1);
+    expect(localStorage.getItem(key)).toBe('b');
+    vi.useRealTimers();
+    await storeAllNow();
+  });
+
   it('is stored before the quit is answered, in local storage and in its copy', async () => {
     const { keepAfterPause, readCopy, quit } = await fresh();
     const commits = copyCommits();

@@ -1,22 +1,33 @@
 // Values that change at every key (a draft): stored once the changes pause, not at each of them,
-// since each store writes the whole value to local storage and to its copy. What waits is stored
-// at once when the window loses focus, the page is hidden or goes away, the app quits, or a caller
-// says so (the conversation changes, the text is sent), so a kill loses at most the last moment
-// of typing, and a quit nothing that a page still answering could store.
+// since each store writes the whole value to local storage and to its copy. Typing that never
+// pauses is still stored at most `longestWaitMs` after its first change that waits. What waits is
+// stored at once when the window loses focus, the page is hidden or goes away, the app quits, or a
+// caller says so (the conversation changes, the text is sent), so a kill loses at most about a
+// second of typing, and a quit nothing that a page still answering could store.
 import { beforeQuit } from '../bridge';
 import { copiesWritten } from './kept-copy';
 import { keepValue, readKept } from './kept-values';
 
 export const pauseMs = 400;
+export const longestWaitMs = 1000;
 
-const waiting = new Map<string, { value: string | null; timer: ReturnType<typeof setTimeout> }>();
+type Timer = ReturnType<typeof setTimeout>;
+// `pause` starts again at each change; `longest` runs from the first change not yet stored.
+const waiting = new Map<string, { value: string | null; pause: Timer; longest: Timer }>();
+
+// Takes what waits under `key` out of the queue, its timers stopped.
+function takeWaiting(key: string): { value: string | null } | undefined {
+  const entry = waiting.get(key);
+  if (!entry) return undefined;
+  waiting.delete(key);
+  clearTimeout(entry.pause);
+  clearTimeout(entry.longest);
+  return entry;
+}
 
 function storeNow(key: string): void {
-  const entry = waiting.get(key);
-  if (!entry) return;
-  waiting.delete(key);
-  clearTimeout(entry.timer);
-  keepValue(key, entry.value);
+  const entry = takeWaiting(key);
+  if (entry) keepValue(key, entry.value);
 }
 
 // Stores what waits under `key`, or everything that waits.
@@ -52,20 +63,18 @@ if (typeof window !== 'undefined') {
   beforeQuit(storeAllNow);
 }
 
-// Stores `value` under `key` (null removes it) once `key` has had no change for `pauseMs`.
+// Stores `value` under `key` (null removes it) once `key` has had no change for `pauseMs`, or
+// `longestWaitMs` after the first change since it was last stored, whichever comes first.
 export function keepAfterPause(key: string, value: string | null): void {
   const entry = waiting.get(key);
-  if (entry) clearTimeout(entry.timer);
-  waiting.set(key, { value, timer: setTimeout(() => storeNow(key), pauseMs) });
+  if (entry) clearTimeout(entry.pause);
+  const pause = setTimeout(() => storeNow(key), pauseMs);
+  waiting.set(key, { value, pause, longest: entry?.longest ?? setTimeout(() => storeNow(key), longestWaitMs) });
 }
 
 // Stores `value` under `key` at once, in place of any change still waiting for it.
 export function keepAtOnce(key: string, value: string | null): void {
-  const entry = waiting.get(key);
-  if (entry) {
-    clearTimeout(entry.timer);
-    waiting.delete(key);
-  }
+  takeWaiting(key);
   keepValue(key, value);
 }
 

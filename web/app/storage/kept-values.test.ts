@@ -10,7 +10,7 @@ async function fresh({ nextStart = false } = {}) {
   if (!nextStart) globalThis.indexedDB = new IDBFactory();
   const { toast } = await import('../ui/toast');
   const told = vi.spyOn(toast, 'lasting').mockImplementation(() => {});
-  return { ...(await import('./kept-values')), ...(await import('./storage-notices')), told };
+  return { ...(await import('./kept-values')), ...(await import('./storage-notices')), ...(await import('./kept-copy')), told };
 }
 
 // The copy's values as stored in IndexedDB, the start's write check left out.
@@ -25,7 +25,7 @@ async function copyHolds(): Promise<Record<string, unknown>> {
     [store.getAllKeys(), store.getAll()].map((r) => new Promise<unknown[]>((done) => (r.onsuccess = () => done(r.result as unknown[])))),
   );
   db.close();
-  return Object.fromEntries(keys.map((key, k) => [key, values[k]]).filter(([key]) => key !== 'vebochat.sonda'));
+  return Object.fromEntries(keys.map((key, k) => [key, values[k]]).filter(([key]) => key !== 'vebochat.sonda' && key !== 'vebochat.a-frente'));
 }
 
 async function writeCopy(values: Record<string, string>): Promise<void> {
@@ -203,5 +203,75 @@ describe('keeping a value', () => {
     await restoreKeptValues();
     keepValue('a', '1');
     await vi.waitFor(() => expect(told.mock.calls).toEqual([[`${storageStartText} ${checkFolderText(null)}`]]));
+  });
+});
+
+// One start of the app on the same computer: how local storage and its copy fare, what the page
+// shows of `shown`'s keys once started, and what the user then changes (null: removed).
+type Start = 'normal' | 'read-only' | 'fills up' | 'copy damaged';
+type Values = Record<string, string | null>;
+
+async function startOnce(start: Start, writes: Values): Promise<Values> {
+  const { keepValue, readKept, restoreKeptValues, copiesWritten } = await fresh({ nextStart: true });
+  const bridge = installFakeBridge().handle('storage_problem', () => ({ folder: '/dados/app', advice: null }));
+  // A read-only folder: the engine's file stays as it was, whatever the page wrote.
+  const onDisk = { ...localStorage };
+  const stopKeepingNothing = start === 'read-only' ? storageThatKeepsNothing() : () => {};
+  if (start === 'copy damaged') {
+    vi.spyOn(indexedDB, 'open').mockImplementationOnce(() => {
+      throw new DOMException('Unable to open database file on disk', 'UnknownError');
+    });
+    bridge.handle('storage_set_aside_database', () => {
+      globalThis.indexedDB = new IDBFactory();
+      return '/dados/app/webview-damaged/1.damaged-1';
+    });
+  }
+  await restoreKeptValues();
+  const shown = Object.fromEntries(['tema', 'rascunho'].map((key) => [key, readKept(key)]));
+  // A disk that fills up during the run: writes are taken without a word and nothing reads back.
+  if (start === 'fills up') vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {});
+  for (const [key, value] of Object.entries(writes)) keepValue(key, value);
+  await copiesWritten();
+  vi.restoreAllMocks();
+  stopKeepingNothing();
+  if (start === 'read-only') {
+    localStorage.clear();
+    for (const [key, value] of Object.entries(onDisk)) localStorage.setItem(key, value);
+  }
+  return shown;
+}
+
+describe('the newest value across starts', () => {
+  const first: Values = { tema: 'dark', rascunho: 'primeiro' };
+  const changed: Values = { tema: 'light', rascunho: 'escrito sem disco' };
+  it.each<[string, [Start, Values, Values][]]>([
+    ['normal starts', [['normal', {}, first], ['normal', first, { rascunho: null }], ['normal', { tema: 'dark', rascunho: null }, {}]]],
+    [
+      'a read-only run, then normal ones',
+      [['normal', {}, first], ['read-only', first, changed], ['normal', changed, {}], ['normal', changed, {}]],
+    ],
+    [
+      'two read-only runs, a removal in the second',
+      [
+        ['normal', {}, first],
+        ['read-only', first, changed],
+        ['read-only', changed, { tema: null, rascunho: 'mais' }],
+        ['normal', { tema: null, rascunho: 'mais' }, {}],
+        ['normal', { tema: null, rascunho: 'mais' }, {}],
+      ],
+    ],
+    [
+      'a disk that fills up during a run',
+      [['normal', {}, first], ['fills up', first, changed], ['normal', changed, { rascunho: 'depois' }], ['normal', { ...changed, rascunho: 'depois' }, {}]],
+    ],
+    [
+      'a damaged copy made anew, then a read-only run',
+      [['normal', {}, first], ['copy damaged', first, {}], ['read-only', first, changed], ['normal', changed, {}]],
+    ],
+  ])('%s', async (_sequence, starts) => {
+    globalThis.indexedDB = new IDBFactory();
+    for (const [start, shown, writes] of starts) {
+      expect({ start, shown: await startOnce(start, writes) }).toEqual({ start, shown: { tema: null, rascunho: null, ...shown } });
+    }
   });
 });

@@ -9,8 +9,10 @@
 // start writes a marker, waits for the storage process to answer, and reads the marker again:
 // when it is gone, local storage is not used for the run. Values are then served from memory,
 // filled from the copy; only new values reach the copy, since a removal there may be the page
-// writing the empty state it was shown.
-import { copyValue, probeKey, readCopy, setAsideCopy, syncCopy } from './kept-copy';
+// writing the empty state it was shown. What local storage did not keep is marked in the copy as
+// newer, and the next start that finds local storage working gives it back before anything is
+// copied the other way: a run on the copy is never rolled back.
+import { copyRemovalAhead, copyValue, probeKey, readCopy, removedAhead, setAsideCopy, syncCopy } from './kept-copy';
 import {
   reportCopyFailing,
   reportCopyRebuilt,
@@ -24,6 +26,9 @@ import {
 
 // Set for the run when local storage does not keep what is written.
 let served: Map<string, string> | null = null;
+// Whether what is served came from the copy: a removal is then the user's, not the page writing
+// the empty state that storage failing showed it.
+let servedFromCopy = false;
 
 export function readKept(key: string): string | null {
   if (served) return served.get(key) ?? null;
@@ -37,10 +42,12 @@ export function readKept(key: string): string | null {
 // Stores `value` under `key` (null removes it). False, and told, when storage refused it.
 export function keepValue(key: string, value: string | null): boolean {
   if (served) {
-    if (value === null) served.delete(key);
-    else {
+    if (value === null) {
+      served.delete(key);
+      if (servedFromCopy) void copyRemovalAhead(key, reportWriteFailure);
+    } else {
       served.set(key, value);
-      void copyValue(key, value, reportWriteFailure);
+      void copyValue(key, value, reportWriteFailure, true);
     }
     return true;
   }
@@ -52,7 +59,7 @@ export function keepValue(key: string, value: string | null): boolean {
   } catch {
     // refused: told below
   }
-  void copyValue(key, value, reportWriteFailure);
+  void copyValue(key, value, reportWriteFailure, !stored);
   if (!stored) reportWriteFailure();
   return stored;
 }
@@ -146,7 +153,9 @@ async function restore(): Promise<void> {
     // Not treated as empty: what it still reads is kept beside the copy, which wins, and nothing
     // goes from it into the copy.
     served = before;
+    servedFromCopy = copied !== null;
     for (const [key, value] of copied ?? []) served.set(key, value);
+    for (const key of served.keys()) if (removedAhead(key)) served.delete(key);
     if (copied === null) reportNothingReadable();
     else reportUnreadable();
     return;

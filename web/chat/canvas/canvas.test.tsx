@@ -1,13 +1,17 @@
 import { EditorView } from '@codemirror/view';
-import { act, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, renderHook, screen } from '@testing-library/react';
 import { useState } from 'react';
-import { describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { PlatformProvider, TransportProvider } from '../../app/providers';
 import { titleFromText } from '../../render/canvas-title';
 import { FakeService, FakeTransport, jsonResponse } from '../../test/fake-service';
 import { canvasDocFromText, downloadName, previewDocument, type CanvasDocument } from './canvas-document';
 import { CanvasPanel } from './CanvasPanel';
 import { CodeLines, widestRow } from './CodeLines';
+// The long-document editor's chunk, loaded with this file: loading it inside a test would count
+// the import of the whole editor, which a busy machine stretches to many seconds, against its limit.
+import './LargeTextEditor';
+import { StyleModule } from 'style-mod';
 import { usePageAddress } from './use-page-address';
 
 describe('canvasDocFromText', () => {
@@ -120,11 +124,33 @@ function Host({ initial, service }: { initial: CanvasDocument; service: FakeServ
 const page = '<main><h1>Olá</h1><p>Uma página.</p></main>';
 const script = 'for i in range(3):\n    print(i)';
 
-const click = (name: string) => fireEvent.click(screen.getByRole('button', { name }));
+// The one button named `name` (its label, else its text). Found by hand: a query by role works out
+// the computed style of every element it looks at against every rule of the editor's stylesheet,
+// which the DOM double does at great cost on each query, and a busy machine many times over.
+function button(name: string): HTMLButtonElement {
+  const named = [...document.querySelectorAll('button')].filter((b) => (b.getAttribute('aria-label') ?? b.textContent?.trim()) === name);
+  expect(named, `buttons named ${name}`).toHaveLength(1);
+  return named[0];
+}
+const click = (name: string) => fireEvent.click(button(name));
 const editor = () => screen.getByLabelText('Editor do canvas') as HTMLTextAreaElement;
 const settle = () => act(async () => {});
+// Runs, on the test's clock, the tasks a view schedules one after another (each render asking for
+// the next slice), until none is left.
+function runTasks(): void {
+  for (let k = 0; vi.getTimerCount() > 0; k++) {
+    if (k === 1000) throw new Error('the view never stops scheduling tasks');
+    act(() => vi.runOnlyPendingTimers());
+  }
+}
 
 describe('CanvasPanel', () => {
+  // The editor's stylesheet is left out: the DOM double lays nothing out, yet parses each rule at
+  // great cost when the sheet is added, and matches every rule again for each computed style.
+  beforeEach(() => {
+    vi.spyOn(StyleModule, 'mount').mockImplementation(() => {});
+  });
+
   it('previews HTML in a frame with no permission and no referrer, shows code, and edits', () => {
     render(<Host initial={canvasDocFromText(1, '```html\n' + page + '\n```', 'Página')} service={new FakeService()} />);
     const frame = screen.getByTitle('Pré-visualização de Página');
@@ -142,7 +168,7 @@ describe('CanvasPanel', () => {
 
   it('keeps versions: a changed text marks itself, is saved as a new version, and an old one drops changes', () => {
     render(<Host initial={canvasDocFromText(1, 'primeiro texto', 'Notas')} service={new FakeService()} />);
-    const save = screen.getByRole('button', { name: 'Guardar versão' }) as HTMLButtonElement;
+    const save = button('Guardar versão');
     expect(save.disabled).toBe(true);
     click('Editar');
     fireEvent.change(editor(), { target: { value: 'segundo texto' } });
@@ -171,7 +197,7 @@ describe('CanvasPanel', () => {
     render(<Host initial={canvasDocFromText(1, '```python\n' + script + '\n```', 'Script')} service={service} />);
     click('Guardar na Biblioteca');
     await settle();
-    expect(screen.getByRole('button', { name: 'Guardar na Biblioteca' }).className).not.toContain('vb-canvas-btn-on');
+    expect(button('Guardar na Biblioteca').className).not.toContain('vb-canvas-btn-on');
     failCreate = false;
     click('Guardar na Biblioteca');
     await settle();
@@ -185,7 +211,7 @@ describe('CanvasPanel', () => {
     ]);
     // Another document is saved as a new item.
     click('abrir outro');
-    expect(screen.getByRole('button', { name: 'Guardar na Biblioteca' })).toBeTruthy();
+    expect(button('Guardar na Biblioteca')).toBeTruthy();
   });
 
   it('downloads the working text through a temporary address released later', () => {
@@ -216,9 +242,12 @@ describe('CanvasPanel', () => {
     expect(content.querySelectorAll('.cm-line').length).toBeLessThan(8000);
     expect(content.textContent?.startsWith('linha de código')).toBe(true);
     const view = EditorView.findFromDOM(content)!;
-    // After a pause in the typing, joined a slice at a time.
+    // After a pause in the typing, joined a slice at a time: the clock is the test's.
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     act(() => view.dispatch({ changes: { from: 16 * 5000, insert: 'meio ' } }));
-    await waitFor(() => expect(screen.getByTitle('Alterações por guardar')).toBeTruthy());
+    expect(screen.queryByTitle('Alterações por guardar')).toBeNull();
+    runTasks();
+    expect(screen.getByTitle('Alterações por guardar')).toBeTruthy();
     // At once when the editor is left.
     act(() => view.dispatch({ changes: { from: 0, insert: '# ' } }));
     fireEvent.blur(view.contentDOM);
@@ -236,12 +265,14 @@ describe('CodeLines', () => {
   it('finds the lines a slice at a time and shows those in view, at their place', async () => {
     // About 400 KB: several slices to search, the last line without a line break.
     const text = Array.from({ length: 20_000 }, (_, i) => `linha ${i} ` + 'x'.repeat(i % 30)).join('\n');
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const { container } = render(<CodeLines text={text} />);
     const box = screen.getByRole('region', { name: 'Código' });
     const body = container.querySelector('pre')!;
     const code = container.querySelector('code')!;
     expect(code.textContent?.startsWith('linha 0 \nlinha 1 x\n')).toBe(true);
-    await waitFor(() => expect(body.style.height).toBe(`${20_000 * 20}px`));
+    runTasks();
+    expect(body.style.height).toBe(`${20_000 * 20}px`);
     // 800 px of view, with 30 lines around it.
     act(() => {
       box.scrollTop = 10_000 * 20;
@@ -261,9 +292,11 @@ describe('CodeLines', () => {
   it('shows a line of megabytes in rows, never laying out more than a screen of them', async () => {
     const line = Array.from({ length: 250_000 }, (_, i) => `<r${i % 10}/>`).join('');
     const text = `${'a'.repeat(widestRow)}\n${line}\nfim`;
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     const { container } = render(<CodeLines text={text} />);
     const rows = Math.ceil(line.length / widestRow);
-    await waitFor(() => expect(container.querySelector('pre')!.style.height).toBe(`${(2 + rows) * 20}px`));
+    runTasks();
+    expect(container.querySelector('pre')!.style.height).toBe(`${(2 + rows) * 20}px`);
     const shown = container.querySelector('code')!.textContent!.split('\n');
     expect(shown.slice(0, 3)).toEqual(['a'.repeat(widestRow), line.slice(0, widestRow), line.slice(widestRow, 2 * widestRow)]);
     expect(Math.max(...shown.map((row) => row.length))).toBe(widestRow);

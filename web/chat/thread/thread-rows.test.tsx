@@ -5,6 +5,11 @@ import { highlighterSlot } from '../../render/highlight';
 import { katexSlot } from '../../render/maths';
 import { chatStore } from '../chat-store';
 import { MessageList } from './MessageList';
+// The chunks the idle warm-up loads, loaded with this file: their import inside the test would
+// count against its limit, and a busy machine stretches it to many seconds.
+import '../../render/katex-preguicoso';
+import '../../render/copy-tex';
+import '../../render/realce-preguicoso';
 
 // Every render of a bubble, by message id ('escrita' for the reply being written): a bubble asks
 // each time whether its message is a cloud task.
@@ -59,5 +64,5 @@ it('readies maths and code highlighting once the page is idle, before any reply 
   } finally {
     vi.useRealTimers();
   }
-  await vi.waitFor(() => expect(katexSlot.current() && highlighterSlot.current()).toBeTruthy(), { timeout: 10_000 });
+  await vi.waitFor(() => expect(katexSlot.current() && highlighterSlot.current()).toBeTruthy());
 });

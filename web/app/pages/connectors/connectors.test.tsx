@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { failedRequests, FakeService, jsonResponse } from '../../../test/fake-service';
 import { currentNotices } from '../../ui/toast';
@@ -67,6 +67,14 @@ function renderPage(service: FakeService, open = vi.fn()) {
   return open;
 }
 
+// Draws frame after frame until the page asks for no more.
+function drawFrames(): void {
+  for (let k = 0; vi.getTimerCount() > 0; k++) {
+    if (k === 100) throw new Error('the page never stops asking for frames');
+    act(() => void vi.advanceTimersToNextFrame());
+  }
+}
+
 const chips = () => [...document.querySelectorAll('.vb-lig-chip')].map((c) => c.textContent);
 
 describe('the connectors page', () => {
@@ -132,16 +140,20 @@ describe('the connectors page', () => {
     const service = new FakeService()
       .on('GET', '/api/mcp', () => jsonResponse({ servers: [] }))
       .on('GET', '/api/mcp/catalogo', () => jsonResponse({ itens }));
+    // The frames are the test's: on a busy machine real ones come late and each costs more.
+    vi.useFakeTimers({ toFake: ['requestAnimationFrame', 'cancelAnimationFrame'] });
     renderPage(service);
     const cards = () => document.querySelectorAll('.vb-lig-cartao').length;
     await waitFor(() => expect(cards()).toBeGreaterThan(0));
     expect(cards()).toBe(firstDrawn);
     // The five featured and the first page of the rest, however many frames it takes.
-    await waitFor(() => expect(cards()).toBe(5 + pageSize), { timeout: 5000 });
+    drawFrames();
+    expect(cards()).toBe(5 + pageSize);
     expect(screen.getByText('Mostrar mais (65)')).toBeTruthy();
     fireEvent.change(screen.getByLabelText('Procurar serviços'), { target: { value: '1' } });
     expect(cards()).toBe(firstDrawn);
     // Every title holding a 1: 1, 10 to 19, 21 to 91 by tens, 100 to 129.
-    await waitFor(() => expect(cards()).toBe(49), { timeout: 5000 });
+    drawFrames();
+    expect(cards()).toBe(49);
   });
 });
