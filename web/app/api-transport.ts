@@ -13,7 +13,7 @@ import type {
   WarmupTrigger,
 } from './api-types';
 import type { ChatMessage } from './message-types';
-import { readJsonWithin } from './answer-bounds';
+import { answerBound, readJsonWithin } from './answer-bounds';
 import { keepAsked, keptUnasked } from './list-trim';
 import { toServerError } from './server-error';
 import { readChatEvents, readChatEventsFrom } from './sse';
@@ -48,10 +48,11 @@ export abstract class ApiTransport {
     return response;
   }
 
-  // Read within the bound of its endpoint (answer-bounds.ts); `abort` ends the request past it.
-  async json<T = unknown>(response: Response, abort?: () => void): Promise<T> {
+  // Read within the bound of its endpoint (answer-bounds.ts: by `path`, else the answer's address);
+  // `abort` ends the request past it.
+  async json<T = unknown>(response: Response, abort?: () => void, path?: string): Promise<T> {
     await this.ensureOk(response);
-    return (await readJsonWithin(response, { abort })) as T;
+    return (await readJsonWithin(response, { abort, maxBytes: path === undefined ? undefined : answerBound(path) })) as T;
   }
 
   // The address the web view loads by itself (images, links); subclasses add the service origin.
@@ -72,7 +73,7 @@ export abstract class ApiTransport {
   async getJson<T>(path: string, init: RequestInit = {}): Promise<T> {
     const request = new AbortController();
     const signal = init.signal ? followedSignal(init.signal, request) : request.signal;
-    return this.json<T>(await this.request(path, { ...init, signal }), () => request.abort());
+    return this.json<T>(await this.request(path, { ...init, signal }), () => request.abort(), path);
   }
 
   // Conversation changes not answered yet. A list read waits for them, so that a list asked for

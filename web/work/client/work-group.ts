@@ -173,7 +173,7 @@ async function getJsonOrNull<T>(transport: ApiTransport, path: string): Promise<
   const request = new AbortController();
   const response = await transport.request(path, { ...noStore, signal: request.signal });
   if (response.status === 404) return null;
-  return transport.json<T>(response, () => request.abort());
+  return transport.json<T>(response, () => request.abort(), path);
 }
 
 async function sendOk(transport: ApiTransport, path: string, method: string, body?: unknown): Promise<void> {
