@@ -54,7 +54,14 @@ function longList(ctx: Ctx): void {
 }
 
 async function write(res: ServerResponse, text: string): Promise<void> {
-  if (!res.write(text)) await new Promise((done) => res.once('drain', done).once('close', done));
+  if (res.write(text)) return;
+  await new Promise<void>((done) => {
+    const settle = () => {
+      res.off('drain', settle).off('close', settle);
+      done();
+    };
+    res.on('drain', settle).on('close', settle);
+  });
 }
 
 async function bigSearch(ctx: Ctx): Promise<void> {
