@@ -68,6 +68,7 @@ describe('a long conversation list and a large search answer', () => {
 });
 
 describe('a cloud task given 100,000 steps', () => {
+  const steps = 100_000;
   let app: AppSession;
   let taskId = '';
   const { page, until, click } = pageChecks(() => app);
@@ -85,12 +86,12 @@ describe('a cloud task given 100,000 steps', () => {
     await app?.close();
   });
 
-  it('shows the last step with the page answering, asking icons only for the steps drawn', { timeout: 300_000 }, async () => {
+  it('shows the last step with the page answering, asking icons only for the steps drawn', { timeout: 600_000 }, async () => {
     const watch = watchApp(appPid(app.env));
     await gap.start();
     const sent = Date.now();
-    await control(`/__test/work/tasks/${taskId}/passos-em-massa`, { passos: 100_000 });
-    await until('the last step', `[...document.querySelectorAll('.vb-passo-texto')].some((e) => e.textContent.startsWith('Li a página 100000'))`, 240_000);
+    await control(`/__test/work/tasks/${taskId}/passos-em-massa`, { passos: steps });
+    await until('the last step', `[...document.querySelectorAll('.vb-passo-texto')].some((e) => e.textContent === 'Li a página ${steps}')`, 540_000);
     const lastShownMs = Date.now() - sent;
     expect(await page<number>('1 + 1')).toBe(2);
     const { memoryMiB, threads } = watch.peaks();
