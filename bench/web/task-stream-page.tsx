@@ -1,6 +1,8 @@
 // One cloud task view fed by an in-page work client: `window.startStream(count, perSecond)` sends
 // that many session events (0 per second: as fast as the view takes them) and
-// `window.streamEnded()` tells when the last one is on screen.
+// `window.streamEnded()` tells when the last one is on screen. With `sites`, every event is a
+// finished page read on a site of its own; `window.longestPause()` is the longest lateness of a 50 ms
+// timer since the last start.
 import { createRoot } from 'react-dom/client';
 import '../../web/styles/index.css';
 import type { ApiTransport } from '../../web/app/api-transport';
@@ -11,13 +13,14 @@ import { paced } from './paced';
 
 declare global {
   interface Window {
-    startStream(count: number, perSecond: number): void;
+    startStream(count: number, perSecond: number, sites?: boolean): void;
     streamEnded(): boolean;
+    longestPause(): number;
   }
 }
 
 const wait = (ms: number) => new Promise((done) => setTimeout(done, ms));
-let plan: { count: number; perSecond: number } | null = null;
+let plan: { count: number; perSecond: number; sites: boolean } | null = null;
 let seq = 1;
 let runs = 0;
 
@@ -40,12 +43,19 @@ function eventAt(n: number): WorkEvent {
   }
 }
 
+// A finished page read on a site of its own.
+function siteReadAt(n: number): WorkEvent {
+  const em = new Date(Date.UTC(2026, 2, 2, 10) + n * 100).toISOString();
+  const url = `https://site-${n}.passos.example/pagina`;
+  return { seq: n, tipo: 'ferramenta', em, fase: 'fim', nome: 'ler_pagina', chamada: `c${n}`, rotulo: `Li a página ${n}`, dados: { tipo: 'pagina', url, titulo: `Página ${n}` } };
+}
+
 async function* events(): AsyncGenerator<WorkEvent> {
   for (;;) {
     while (!plan) await wait(20);
-    const { count, perSecond } = plan;
+    const { count, perSecond, sites } = plan;
     plan = null;
-    yield* paced(count, perSecond, () => eventAt(seq++));
+    yield* paced(count, perSecond, () => (sites ? siteReadAt : eventAt)(seq++));
     // A last step that says the run is over once it shows.
     yield { seq: seq++, tipo: 'passo', em: new Date().toISOString(), texto: `Fim ${runs}` };
   }
@@ -58,12 +68,23 @@ const work = {
 };
 // The task never moves to a new run, so the chat's thread is never written.
 const thread = { setThread: () => {} };
-const transport = { work, conversations: { get: async () => ({ messages: [] }) } } as unknown as ApiTransport;
+// Site icons are asked of the page's own origin, which has none: each shows its fallback.
+const transport = { work, conversations: { get: async () => ({ messages: [] }) }, enderecoNoServidor: (path: string) => path } as unknown as ApiTransport;
 
-window.startStream = (count, perSecond) => {
-  runs++;
-  plan = { count, perSecond };
+let pause = { longest: 0, due: 0 };
+const tick = () => {
+  const now = performance.now();
+  pause.longest = Math.max(pause.longest, now - pause.due);
+  pause.due = now + 50;
+  setTimeout(tick, 50);
 };
+window.startStream = (count, perSecond, sites = false) => {
+  runs++;
+  pause = { longest: 0, due: performance.now() + 50 };
+  plan = { count, perSecond, sites };
+};
+window.longestPause = () => pause.longest;
+setTimeout(tick, 50);
 window.streamEnded = () => (document.querySelector('.vb-work-passos')?.textContent ?? '').includes(`Fim ${runs}`);
 
 createRoot(document.getElementById('root')!).render(

@@ -108,6 +108,9 @@ export interface Route {
   path: RegExp;
   auth: boolean;
   run(ctx: Ctx): Promise<void> | void;
+  // A route that takes only some requests (a test's scripted answer): the others go on to the
+  // next route of the same path.
+  takes?(svc: Service, user: User | null): boolean;
 }
 
 export function jsonBody(ctx: Ctx): JsonObject {

@@ -28,6 +28,7 @@ import { connectorRoutes } from './connectors.ts';
 import { replyActionRoutes } from './reply-actions.ts';
 import { heavyIconRoutes } from './heavy-favicons.ts';
 import { hostileDownloadRoutes } from './hostile-downloads.ts';
+import { bulkAnswerRoutes } from './bulk-answers.ts';
 import { controlRoutes, heldFor, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
 
 export const APP_ORIGIN = 'vebochat://localhost';
@@ -36,6 +37,8 @@ export const APP_ORIGIN = 'vebochat://localhost';
 const UPLOAD_PATHS = new Set(['/api/files/upload', '/api/voice/stt']);
 
 const ROUTES: Route[] = [
+  // Before the routes whose answers they replace, for the accounts a test names.
+  ...bulkAnswerRoutes,
   ...signInRoutes,
   ...modelRoutes,
   ...chatRoutes,
@@ -99,11 +102,11 @@ function cors(svc: Service, req: IncomingMessage, res: ServerResponse): boolean 
   return true;
 }
 
-function findRoute(method: string, pathname: string): { route: Route; params: string[] } | 'wrong-method' | null {
+function findRoute(method: string, pathname: string, takes: (route: Route) => boolean): { route: Route; params: string[] } | 'wrong-method' | null {
   let pathKnown = false;
   for (const route of ROUTES) {
     const match = route.path.exec(pathname);
-    if (!match) continue;
+    if (!match || !takes(route)) continue;
     if (route.method !== method) {
       pathKnown = true;
       continue;
@@ -138,11 +141,11 @@ async function handle(svc: Service, req: IncomingMessage, res: ServerResponse): 
       return;
     }
   }
-  const found = findRoute(method, url.pathname);
-  if (found === 'wrong-method') throw new HttpError(405, 'Método não permitido.');
-  if (found === null) throw new HttpError(404, 'Não encontrado.');
   const token = bearerToken(req);
   const user = userOfToken(svc.store, token);
+  const found = findRoute(method, url.pathname, (route) => route.takes?.(svc, user) ?? true);
+  if (found === 'wrong-method') throw new HttpError(405, 'Método não permitido.');
+  if (found === null) throw new HttpError(404, 'Não encontrado.');
   if (found.route.auth && !user) {
     sendJson(res, 401, { error: 'Sessão inválida ou expirada.' }, { 'www-authenticate': 'Bearer' });
     return;

@@ -1,7 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { FakeService, FakeTransport, jsonResponse, sseResponse, streamOf } from '../test/fake-service';
 import type { ApiTransport } from './api-transport';
+import { keptUnasked, refusedItemsText } from './list-trim';
 import { ErroDoServidor } from './server-error';
+import { currentNotices } from './ui/toast';
 
 const odd = 'a/b?c#d';
 const oddPath = 'a%2Fb%3Fc%23d';
@@ -220,5 +222,18 @@ describe('conversation lists after changes', () => {
     expect(await changed).toBe('recusada');
     await listed;
     expect(service.requests.map((r) => r.method)).toEqual([method, 'GET', 'GET']);
+  });
+});
+
+describe('a list answer that ignores its limit', () => {
+  it.each([
+    ['a page', (t: ApiTransport) => t.conversations.listPage({ limit: 60 }).then((page) => page.items), 60],
+    ['the whole list', (t: ApiTransport) => t.conversations.list(), keptUnasked],
+  ])('keeps only what %s asked for, and says the rest was left out', async (_name, read, kept) => {
+    const sent = Array.from({ length: keptUnasked + 5 }, (_, i) => ({ id: `c${i}`, title: 't', pinned: false, groupId: null, lastMessageAt: null }));
+    const { transport } = setup(() => jsonResponse({ conversations: sent, nextCursor: null }));
+    const items = await read(transport);
+    expect(items.map((c) => c.id)).toEqual(sent.slice(0, kept).map((c) => c.id));
+    expect(currentNotices().map((n) => n.message)).toContain(refusedItemsText);
   });
 });

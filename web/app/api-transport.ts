@@ -13,6 +13,8 @@ import type {
   WarmupTrigger,
 } from './api-types';
 import type { ChatMessage } from './message-types';
+import { answerBound, readJsonWithin } from './answer-bounds';
+import { keepAsked, keptUnasked } from './list-trim';
 import { toServerError } from './server-error';
 import { readChatEvents, readChatEventsFrom } from './sse';
 import { timeoutSignal } from './timeout-signal';
@@ -46,9 +48,11 @@ export abstract class ApiTransport {
     return response;
   }
 
-  async json<T = unknown>(response: Response): Promise<T> {
+  // Read within the bound of its endpoint (answer-bounds.ts: by `path`, else the answer's address);
+  // `abort` ends the request past it.
+  async json<T = unknown>(response: Response, abort?: () => void, path?: string): Promise<T> {
     await this.ensureOk(response);
-    return (await response.json()) as T;
+    return (await readJsonWithin(response, { abort, maxBytes: path === undefined ? undefined : answerBound(path) })) as T;
   }
 
   // The address the web view loads by itself (images, links); subclasses add the service origin.
@@ -65,8 +69,11 @@ export abstract class ApiTransport {
     });
   }
 
-  protected async getJson<T>(path: string): Promise<T> {
-    return this.json<T>(await this.request(path));
+  // A GET read as JSON; an answer past its bound ends the request.
+  async getJson<T>(path: string, init: RequestInit = {}): Promise<T> {
+    const request = new AbortController();
+    const signal = init.signal ? followedSignal(init.signal, request) : request.signal;
+    return this.json<T>(await this.request(path, { ...init, signal }), () => request.abort(), path);
   }
 
   // Conversation changes not answered yet. A list read waits for them, so that a list asked for
@@ -190,8 +197,8 @@ export abstract class ApiTransport {
     list: async (options: { archived?: boolean } = {}): Promise<ConversationSummary[]> => {
       await this.afterConversationChanges();
       const query = options.archived ? '?archived=true' : '';
-      return (await this.getJson<{ conversations: ConversationSummary[] }>(`/api/conversations${query}`))
-        .conversations;
+      const reply = await this.getJson<{ conversations: ConversationSummary[] }>(`/api/conversations${query}`);
+      return keepAsked(reply.conversations, keptUnasked);
     },
 
     listPage: async (
@@ -203,7 +210,7 @@ export abstract class ApiTransport {
       const reply = await this.getJson<{ conversations: ConversationSummary[]; nextCursor: string | null }>(
         `/api/conversations?${query}`,
       );
-      return { items: reply.conversations, nextCursor: reply.nextCursor };
+      return { items: keepAsked(reply.conversations, Number(query.get('limit'))), nextCursor: reply.nextCursor };
     },
 
     get: (id: string): Promise<ConversationThread> => this.getJson(`/api/conversations/${seg(id)}`),

@@ -2,9 +2,12 @@
 // deleted after a second press.
 import { FileText, Search } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
+import { AnswerTooLarge, answerBound, readJsonWithin } from '../answer-bounds';
 import { bearerRequest } from '../bearer-request';
 import { PageFrame } from '../frame/PageFrame';
 import type { AppShell } from '../frame/shell';
+import { ShowMore } from '../ui/ShowMore';
+import { useShownCount } from '../ui/use-shown-count';
 import { matchesSearch, metaLine, statusLabel, type LibraryDocument } from './library';
 
 export interface LibraryPageProps {
@@ -16,6 +19,8 @@ export interface LibraryPageProps {
 }
 
 export const disarmAfterMs = 3000;
+// Documents drawn at first, and added by each "Mostrar mais".
+export const rowsPerDraw = 100;
 
 export function LibraryPage({ serverUrl, token, onUnauthorized, onOpenConversation, shell }: LibraryPageProps) {
   const [search, setSearch] = useState('');
@@ -32,10 +37,10 @@ export function LibraryPage({ serverUrl, token, onUnauthorized, onOpenConversati
         const response = await bearerRequest(`${serverUrl}/api/documents`, { token, onUnauthorized });
         if (response.status === 401) return;
         if (!response.ok) throw new Error();
-        const { documents: list } = (await response.json()) as { documents: LibraryDocument[] };
+        const { documents: list } = (await readJsonWithin(response, { maxBytes: answerBound('/api/documents') })) as { documents: LibraryDocument[] };
         if (live) setDocuments(list);
-      } catch {
-        if (live) setError('Não foi possível carregar a biblioteca.');
+      } catch (failure) {
+        if (live) setError(failure instanceof AnswerTooLarge ? failure.message : 'Não foi possível carregar a biblioteca.');
       }
     };
     void read();
@@ -70,6 +75,7 @@ export function LibraryPage({ serverUrl, token, onUnauthorized, onOpenConversati
   };
 
   const passing = documents?.filter((d) => matchesSearch(d, search)) ?? [];
+  const shownRows = useShownCount(rowsPerDraw);
 
   return (
     <PageFrame shell={shell} title="Biblioteca" subtitle="Os teus ficheiros, prontos a consultar nas conversas.">
@@ -98,7 +104,7 @@ export function LibraryPage({ serverUrl, token, onUnauthorized, onOpenConversati
       ) : null}
       {passing.length > 0 ? (
         <ul className="vb-lib-list">
-          {passing.map((document) => (
+          {passing.slice(0, shownRows.count).map((document) => (
             <li key={document.id} className="vb-lib-item">
               <FileText size={22} className="vb-lib-file-icon" aria-hidden="true" />
               <div className="vb-lib-info">
@@ -122,6 +128,7 @@ export function LibraryPage({ serverUrl, token, onUnauthorized, onOpenConversati
           ))}
         </ul>
       ) : null}
+      <ShowMore hidden={passing.length - shownRows.count} onMore={shownRows.more} />
     </PageFrame>
   );
 }

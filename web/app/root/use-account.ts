@@ -1,8 +1,10 @@
 import { useCallback, useState } from 'react';
+import { AnswerTooLarge } from '../answer-bounds';
 import type { ConversationSummary, ModelRecord } from '../api-types';
 import { bearerRequest } from '../bearer-request';
 import { toServerError } from '../server-error';
 import type { AppUser } from '../frame/shell';
+import { toast } from '../ui/toast';
 import { useLoad } from '../ui/use-load';
 import type { Session } from './use-session';
 
@@ -43,7 +45,12 @@ export function useAccount(serverUrl: string, { token, transport, signOutLocal }
         emailVerified: Boolean(me.emailVerified),
       });
       const loadedModels = await transport.models();
-      const loadedList = await transport.conversations.list();
+      // A list past its bound leaves the sidebar empty, not the whole app offline.
+      const loadedList = await transport.conversations.list().catch((error: unknown) => {
+        if (!(error instanceof AnswerTooLarge)) throw error;
+        toast.error(error.message);
+        return [];
+      });
       if (signal.aborted) return;
       setModels(loadedModels);
       setConversations(loadedList);

@@ -1,10 +1,13 @@
 // "Pesquisar em tudo": titles and messages of every conversation. The query waits for a pause in
 // the typing, and an answer to a query that has since changed is dropped.
 import { LoaderCircle, MessageSquare, Search, X } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { AnswerTooLarge } from '../../app/answer-bounds';
 import { displayTitle } from '../../app/conversation-title';
 import { useTransport } from '../../app/providers';
 import { ModalSheet } from '../../app/ui/ModalSheet';
+import { ShowMore } from '../../app/ui/ShowMore';
+import { useShownCount } from '../../app/ui/use-shown-count';
 
 export const searchDelayMs = 250;
 const minQuery = 2;
@@ -31,13 +34,34 @@ function listOf<T>(value: unknown, valid: (item: Record<string, unknown>) => boo
   return Array.isArray(value) ? (value.filter((item) => item && typeof item === 'object' && valid(item)) as T[]) : [];
 }
 
+// A snippet is a short excerpt: anything longer is clipped before it is kept or drawn.
+export const snippetChars = 300;
+// Hits drawn at first, and added by each "Mostrar mais", per section.
+export const hitsPerDraw = 50;
+
+const clipped = (text: unknown) => (typeof text === 'string' && text.length > snippetChars ? `${text.slice(0, snippetChars)}…` : text);
+
 function readAnswer(query: string, reply: unknown): Answer {
   const record = (reply && typeof reply === 'object' ? reply : {}) as Record<string, unknown>;
+  const messages = listOf<MessageHit>(record.messages, (m) => typeof m.id === 'string' && typeof m.conversationId === 'string');
   return {
     query,
     conversations: listOf<ConversationHit>(record.conversations, (c) => typeof c.id === 'string'),
-    messages: listOf<MessageHit>(record.messages, (m) => typeof m.id === 'string' && typeof m.conversationId === 'string'),
+    messages: messages.map((hit) => ({ ...hit, snippet: clipped(hit.snippet) as string, conversationTitle: clipped(hit.conversationTitle) as string })),
   };
+}
+
+// One section of hits, drawn `hitsPerDraw` at a time.
+function HitSection<T>({ label, hits, draw }: { label: string; hits: T[]; draw(hit: T): ReactNode }) {
+  const shown = useShownCount(hitsPerDraw);
+  if (hits.length === 0) return null;
+  return (
+    <section className="vb-gsearch-seccao" aria-label={label}>
+      <h3 className="vb-gsearch-titulo">{label}</h3>
+      {hits.slice(0, shown.count).map(draw)}
+      <ShowMore hidden={hits.length - shown.count} onMore={shown.more} />
+    </section>
+  );
 }
 
 export interface GlobalSearchProps {
@@ -51,6 +75,7 @@ export function GlobalSearch({ inicial = '', onClose, onOpen }: GlobalSearchProp
   const [text, setText] = useState(inicial);
   const [answer, setAnswer] = useState<Answer | null>(null);
   const [waiting, setWaiting] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
   const field = useRef<HTMLInputElement>(null);
   const query = text.trim();
 
@@ -60,6 +85,7 @@ export function GlobalSearch({ inicial = '', onClose, onOpen }: GlobalSearchProp
   useEffect(() => {
     if (query.length < minQuery) {
       setAnswer(null);
+      setFailure(null);
       setWaiting(false);
       return;
     }
@@ -70,10 +96,17 @@ export function GlobalSearch({ inicial = '', onClose, onOpen }: GlobalSearchProp
         (reply) => {
           if (!current) return;
           setAnswer(readAnswer(query, reply));
+          setFailure(null);
           setWaiting(false);
         },
-        () => {
-          if (current) setWaiting(false);
+        (error: unknown) => {
+          if (!current) return;
+          // An answer past its bound says so where the hits would be; other failures stay quiet.
+          if (error instanceof AnswerTooLarge) {
+            setAnswer(null);
+            setFailure(error.message);
+          }
+          setWaiting(false);
         },
       );
     }, searchDelayMs);
@@ -84,35 +117,41 @@ export function GlobalSearch({ inicial = '', onClose, onOpen }: GlobalSearchProp
   }, [transport, query]);
 
   let body;
-  if (!answer && query.length < minQuery) {
+  if (failure && query.length >= minQuery) {
+    body = (
+      <p className="vb-gsearch-vazio" role="alert">
+        {failure}
+      </p>
+    );
+  } else if (!answer && query.length < minQuery) {
     body = <p className="vb-gsearch-vazio">Escreve para pesquisar nos títulos e no conteúdo.</p>;
   } else if (answer && answer.conversations.length === 0 && answer.messages.length === 0) {
     body = <p className="vb-gsearch-vazio">Sem resultados para «{answer.query}».</p>;
   } else if (answer) {
     body = (
       <>
-        {answer.conversations.length > 0 && (
-          <section className="vb-gsearch-seccao" aria-label="Conversas">
-            <h3 className="vb-gsearch-titulo">Conversas</h3>
-            {answer.conversations.map((hit) => (
-              <button key={hit.id} type="button" className="vb-gsearch-item" onClick={() => onOpen(hit.id)}>
-                <MessageSquare size={14} aria-hidden />
-                <span className="vb-gsearch-nome">{displayTitle(hit.title)}</span>
-              </button>
-            ))}
-          </section>
-        )}
-        {answer.messages.length > 0 && (
-          <section className="vb-gsearch-seccao" aria-label="Mensagens">
-            <h3 className="vb-gsearch-titulo">Mensagens</h3>
-            {answer.messages.map((hit) => (
-              <button key={hit.id} type="button" className="vb-gsearch-item" onClick={() => onOpen(hit.conversationId, hit.id)}>
-                <span className="vb-gsearch-nome">{displayTitle(hit.conversationTitle)}</span>
-                <span className="vb-gsearch-excerto">{hit.snippet}</span>
-              </button>
-            ))}
-          </section>
-        )}
+        <HitSection
+          key={`c:${answer.query}`}
+          label="Conversas"
+          hits={answer.conversations}
+          draw={(hit) => (
+            <button key={hit.id} type="button" className="vb-gsearch-item" onClick={() => onOpen(hit.id)}>
+              <MessageSquare size={14} aria-hidden />
+              <span className="vb-gsearch-nome">{displayTitle(hit.title)}</span>
+            </button>
+          )}
+        />
+        <HitSection
+          key={`m:${answer.query}`}
+          label="Mensagens"
+          hits={answer.messages}
+          draw={(hit) => (
+            <button key={hit.id} type="button" className="vb-gsearch-item" onClick={() => onOpen(hit.conversationId, hit.id)}>
+              <span className="vb-gsearch-nome">{displayTitle(hit.conversationTitle)}</span>
+              <span className="vb-gsearch-excerto">{hit.snippet}</span>
+            </button>
+          )}
+        />
       </>
     );
   }

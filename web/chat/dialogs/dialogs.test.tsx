@@ -1,11 +1,12 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { answerBound, answerTooLargeText } from '../../app/answer-bounds';
 import { PlatformProvider, TransportProvider, type PlatformAdapter } from '../../app/providers';
 import { currentNotices, dismissNotice } from '../../app/ui/toast';
 import { FakeService, FakeTransport, jsonResponse } from '../../test/fake-service';
 import { ConversationOptionsMenu } from './ConversationOptionsMenu';
-import { GlobalSearch, searchDelayMs } from './GlobalSearch';
+import { GlobalSearch, hitsPerDraw, searchDelayMs, snippetChars } from './GlobalSearch';
 import { ShortcutsSheet } from './ShortcutsSheet';
 
 beforeEach(() => {
@@ -218,6 +219,26 @@ describe('GlobalSearch', () => {
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(screen.queryByText('Velho')).toBeNull();
     expect(screen.getByText('Sem resultados para «novo».')).toBeTruthy();
+  });
+  it('says where the hits would be that an answer was too large, and draws a long answer in part with clipped snippets', async () => {
+    vi.useFakeTimers();
+    const many = Array.from({ length: hitsPerDraw + 3 }, (_, i) => ({ id: `m${i}`, conversationId: 'c1', conversationTitle: 'Longa', snippet: 'x'.repeat(8_000) }));
+    const service = new FakeService().on('GET', '/api/search', (r) =>
+      r.query.get('q') === 'enorme'
+        ? new Response('{}', { headers: { 'content-length': String(answerBound('/api/search') + 1) } })
+        : jsonResponse({ conversations: [], messages: many }),
+    );
+    const { type } = mountSearch(service);
+    type('enorme');
+    await act(() => vi.advanceTimersByTimeAsync(searchDelayMs));
+    expect(screen.getByRole('alert').textContent).toBe(answerTooLargeText);
+    type('longa');
+    await act(() => vi.advanceTimersByTimeAsync(searchDelayMs));
+    const snippets = () => [...document.querySelectorAll('.vb-gsearch-excerto')].map((e) => e.textContent ?? '');
+    expect(snippets()).toHaveLength(hitsPerDraw);
+    expect(Math.max(...snippets().map((text) => text.length))).toBe(snippetChars + 1);
+    click('Mostrar mais (3)');
+    expect(snippets()).toHaveLength(hitsPerDraw + 3);
   });
 });
 

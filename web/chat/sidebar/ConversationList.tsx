@@ -1,8 +1,13 @@
 import { ChevronLeft, FolderPlus } from 'lucide-react';
 import type { ConversationGroup, ConversationSummary } from '../../app/api-types';
+import { ShowMore } from '../../app/ui/ShowMore';
+import { useShownCount } from '../../app/ui/use-shown-count';
 import { ConversationRow, GroupFolder, type RowContext } from './ConversationRows';
 import { RenameInput } from './RenameInput';
-import type { SidebarLayout } from './sections';
+import { drawnLayout, type SidebarLayout } from './sections';
+
+// Rows drawn at first, and added by each "Mostrar mais".
+export const rowsPerDraw = 200;
 
 export interface ConversationListProps {
   conversations: readonly ConversationSummary[];
@@ -58,11 +63,12 @@ function emptyText(searching: boolean, showArchived: boolean): string {
 }
 
 // The scrolling part of the sidebar: groups, then the pinned and dated sections, or the archived
-// conversations under their back button; "Carregar mais" at the foot while pages remain.
+// conversations under their back button; at the foot, "Mostrar mais" while rows held are not drawn,
+// then "Carregar mais" while pages remain.
 export function ConversationList({
   conversations,
   groups,
-  layout,
+  layout: wholeLayout,
   showArchived,
   searching = false,
   hasMore,
@@ -70,6 +76,11 @@ export function ConversationList({
   context,
 }: ConversationListProps) {
   const { handlers } = context;
+  const shownRows = useShownCount(rowsPerDraw);
+  const drawn = drawnLayout(wholeLayout, shownRows.count);
+  const layout = drawn.layout;
+  const archivedHidden = Math.max(0, conversations.length - shownRows.count);
+  const hidden = showArchived ? archivedHidden : drawn.hidden;
   const showGroups = !showArchived && !!handlers.onCreateGroup && (groups.length > 0 || context.rows.namingGroup);
   const row = (conversation: ConversationSummary) => (
     <ConversationRow key={conversation.id} conversation={conversation} context={context} />
@@ -87,7 +98,7 @@ export function ConversationList({
         <p className="vb-sidebar-empty">{emptyText(searching, showArchived)}</p>
       )}
       {showArchived ? (
-        conversations.map(row)
+        conversations.slice(0, shownRows.count).map(row)
       ) : (
         <>
           {layout.pinned.length > 0 && (
@@ -104,7 +115,8 @@ export function ConversationList({
           ))}
         </>
       )}
-      {hasMore && handlers.onLoadMore && (
+      <ShowMore hidden={hidden} onMore={shownRows.more} />
+      {hidden === 0 && hasMore && handlers.onLoadMore && (
         <button type="button" className="vb-load-more" disabled={loadingMore} onClick={handlers.onLoadMore}>
           {loadingMore ? 'A carregar…' : 'Carregar mais'}
         </button>

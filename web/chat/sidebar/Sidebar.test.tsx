@@ -4,7 +4,8 @@ import type { ConversationGroup, ConversationSummary } from '../../app/api-types
 import { PlatformProvider, type PlatformAdapter } from '../../app/providers';
 import { currentNotices } from '../../app/ui/toast';
 import { FakeService, FakeTransport, jsonResponse } from '../../test/fake-service';
-import { sidebarLayout } from './sections';
+import { rowsPerDraw } from './ConversationList';
+import { drawnLayout, sidebarLayout } from './sections';
 import { Sidebar, type SidebarHandlers, type SidebarProps } from './Sidebar';
 import { filterConversations, mergeFirstPage, useConversationList } from './use-conversation-list';
 
@@ -318,4 +319,30 @@ describe('Sidebar', () => {
     expect(container.querySelector('.vb-sidebar-empty')?.textContent).toBe(text);
     if ('showArchived' in props) expect(screen.getByRole('button', { name: 'Arquivadas' })).toBeTruthy();
   });
+});
+
+describe('a long list', () => {
+  it('draws the pinned rows first, then the dated ones, within one budget; each group within it too', () => {
+    const list = [
+      ...Array.from({ length: 5 }, (_, i) => conv(`g${i}`, { groupId: 'g1' })),
+      ...Array.from({ length: 4 }, (_, i) => conv(`d${i}`)),
+      conv('p', { pinned: true }),
+    ];
+    const { layout, hidden } = drawnLayout(sidebarLayout(list, [group('g1')], null), 3);
+    expect(layout.pinned.map((c) => c.id)).toEqual(['p']);
+    expect(layout.sections.flatMap((section) => section.items.map((c) => c.id))).toEqual(['d0', 'd1']);
+    expect(layout.byGroup.get('g1')).toHaveLength(3);
+    expect(hidden).toBe(2);
+  });
+
+  it('offers "Mostrar mais" while rows wait, and the next page only once every row is drawn', () => {
+    const list = Array.from({ length: rowsPerDraw + 1 }, (_, i) => conv(`c${i}`));
+    renderSidebar({ conversations: list, hasMore: true }, { onLoadMore: vi.fn() });
+    const rows = () => document.querySelectorAll('.vb-conversation-row').length;
+    expect(rows()).toBe(rowsPerDraw);
+    expect(screen.queryByRole('button', { name: 'Carregar mais' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Mostrar mais (1)' }));
+    expect(rows()).toBe(rowsPerDraw + 1);
+    expect(screen.getByRole('button', { name: 'Carregar mais' })).toBeTruthy();
+  }, 30_000);
 });

@@ -47,3 +47,22 @@ export function sidebarLayout(
   }
   return { pinned, sections: sections.filter((section) => section.items.length > 0), byGroup };
 }
+
+// The layout drawn with at most `limit` rows of pinned and dated conversations (in that order),
+// and each group with at most `limit`; `hidden` counts the pinned and dated ones left out.
+export function drawnLayout(layout: SidebarLayout, limit: number): { layout: SidebarLayout; hidden: number } {
+  let left = limit;
+  let hidden = 0;
+  const take = (items: ConversationSummary[]) => {
+    const kept = items.slice(0, Math.max(0, left));
+    left -= kept.length;
+    hidden += items.length - kept.length;
+    return kept;
+  };
+  const pinned = take(layout.pinned);
+  const sections = layout.sections.map((section) => ({ ...section, items: take(section.items) })).filter((section) => section.items.length > 0);
+  const byGroup = new Map([...layout.byGroup].map(([id, members]) => [id, members.length > limit ? members.slice(0, limit) : members]));
+  return hidden === 0 && [...layout.byGroup.values()].every((members) => members.length <= limit)
+    ? { layout, hidden: 0 }
+    : { layout: { pinned, sections, byGroup }, hidden };
+}

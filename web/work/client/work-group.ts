@@ -165,14 +165,15 @@ function send(transport: ApiTransport, path: string, method: string, body?: unkn
 }
 
 async function getJson<T>(transport: ApiTransport, path: string): Promise<T> {
-  return transport.json<T>(await transport.request(path, noStore));
+  return transport.getJson<T>(path, noStore);
 }
 
 // A read that answers null when the service no longer has the record.
 async function getJsonOrNull<T>(transport: ApiTransport, path: string): Promise<T | null> {
-  const response = await transport.request(path, noStore);
+  const request = new AbortController();
+  const response = await transport.request(path, { ...noStore, signal: request.signal });
   if (response.status === 404) return null;
-  return transport.json<T>(response);
+  return transport.json<T>(response, () => request.abort(), path);
 }
 
 async function sendOk(transport: ApiTransport, path: string, method: string, body?: unknown): Promise<void> {

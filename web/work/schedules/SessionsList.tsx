@@ -1,7 +1,10 @@
 // The "Sessões" tab: the account's work sessions, filtered and paged, each opening its conversation.
 import { LoaderCircle, ScrollText } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { AnswerTooLarge } from '../../app/answer-bounds';
 import { useTransport } from '../../app/providers';
+import { ShowMore } from '../../app/ui/ShowMore';
+import { useShownCount } from '../../app/ui/use-shown-count';
 import { normaliseWorkSession, waitingReasonLabels, workingStates, type WorkSessionSummary } from '../client/records';
 import { workGroupsOf } from '../client/work-group';
 import { dayAndMonth } from '../dates';
@@ -10,6 +13,8 @@ import { useWorkRefresh } from '../task/use-work-refresh';
 import { sessionFilters, sessionStateLabels, type SessionFilter } from './labels';
 
 const dayMs = 86_400_000;
+// Sessions drawn at first, and added by each "Mostrar mais", whatever a page of the service holds.
+export const rowsPerDraw = 100;
 const clockFormat = new Intl.DateTimeFormat('pt-PT', { hour: '2-digit', minute: '2-digit' });
 const weekdayFormat = new Intl.DateTimeFormat('pt-PT', { weekday: 'short' });
 
@@ -41,6 +46,7 @@ export function SessionsList({ onOpen }: { onOpen(conversationId: string): void 
   const [audit, setAudit] = useState<{ sessionId: string; entradas: unknown[] | null } | null>(null);
   // Replies for a filter no longer shown are dropped; among the rest the last answer wins.
   const generation = useRef(0);
+  const shownRows = useShownCount(rowsPerDraw);
 
   const loadPage = useCallback(
     async (cursor?: string) => {
@@ -53,8 +59,8 @@ export function SessionsList({ onOpen }: { onOpen(conversationId: string): void 
         setSessions((was) => (cursor ? [...(was ?? []), ...page] : page));
         setNextCursor(typeof reply.nextCursor === 'string' && reply.nextCursor ? reply.nextCursor : null);
         setError('');
-      } catch {
-        if (mine === generation.current) setError('Não foi possível carregar as tarefas.');
+      } catch (failure) {
+        if (mine === generation.current) setError(failure instanceof AnswerTooLarge ? failure.message : 'Não foi possível carregar as tarefas.');
       }
     },
     [sessionsOf, filter],
@@ -128,7 +134,7 @@ export function SessionsList({ onOpen }: { onOpen(conversationId: string): void 
         </p>
       ) : (
         <ul className="vb-tasks-list">
-          {sessions.map((session) => (
+          {sessions.slice(0, shownRows.count).map((session) => (
             <li key={session.id} data-estado={session.estado} data-motivo={session.motivo}>
               <button
                 type="button"
@@ -159,7 +165,8 @@ export function SessionsList({ onOpen }: { onOpen(conversationId: string): void 
           ))}
         </ul>
       )}
-      {nextCursor && (
+      <ShowMore hidden={(sessions?.length ?? 0) - shownRows.count} onMore={shownRows.more} className="vb-tasks-more" />
+      {nextCursor && (sessions?.length ?? 0) <= shownRows.count && (
         <button type="button" className="vb-tasks-more" disabled={loadingMore} onClick={() => void more()}>
           {loadingMore ? 'A carregar…' : 'Mostrar mais'}
         </button>

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState, type RefObject } from 'react'
 import { normaliseSessionReply, type WorkEvent } from '../client/task-records';
 import type { WorkGroup } from '../client/work-group';
 import { useLoad } from '../../app/ui/use-load';
+import { eventBatches } from './event-batches';
 import type { FollowStore } from './follow-store';
 import { failureDelay, pollDelay, streamPause } from './polling';
 
@@ -137,8 +138,8 @@ export function useQuickReread({ id, store, work }: FollowReads): () => void {
   }, [id, storeTask, work]);
 }
 
-// The session's event stream while `open`, with the session poll as its fall-back once the
-// stream keeps failing. `restart` starts a new stream.
+// The session's event stream while `open`, taken in batches (event-batches.ts), with the session
+// poll as its fall-back once the stream keeps failing. `restart` starts a new stream.
 export function useSessionStream({ store, work }: FollowReads, sessionId: string | null, open: boolean, restart: number, quickReread: () => void) {
   const { merge, setSession, eventsRef } = store;
   useEffect(() => {
@@ -146,15 +147,21 @@ export function useSessionStream({ store, work }: FollowReads, sessionId: string
     if (!sessionId || !open) return;
     const abort = new AbortController();
     const handle = (list: WorkEvent[]) => {
+      if (abort.signal.aborted) return;
       merge(list);
       if (list.some((event) => rereadAfter.has(event.tipo))) quickReread();
     };
     void (async () => {
       let failures = 0;
       while (!abort.signal.aborted) {
+        const batches = eventBatches(handle);
         try {
           if (failures < streamFailuresBeforePolling && group.events) {
-            for await (const event of group.events(sessionId, eventsRef.current.lastSeq, abort.signal)) handle([event]);
+            for await (const event of group.events(sessionId, eventsRef.current.lastSeq, abort.signal)) {
+              const slice = batches.add(event);
+              if (slice) await slice;
+            }
+            batches.flush();
             failures = 0;
           } else if (group.session) {
             const reply = normaliseSessionReply(await group.session(sessionId, eventsRef.current.lastSeq));
@@ -165,6 +172,7 @@ export function useSessionStream({ store, work }: FollowReads, sessionId: string
           }
         } catch {
           if (abort.signal.aborted) return;
+          batches.flush();
           failures++;
         }
         await sleep(streamPause(failures), abort.signal);

@@ -14,7 +14,11 @@ describe('the task browser viewer', { timeout: 20_000 }, () => {
     const service = new FakeService()
       .on('GET', '/api/work/tasks/t1', () => jsonResponse(task))
       .on('GET', '/api/work/tasks/t1/ao-vivo', () => sseResponse([{ t: 'estado', estado: { controlador: 'agente' } }]))
-      .on('POST', '/api/work/tasks/t1/ao-vivo', () => jsonResponse({ estado: { controlador: 'utilizador' } }));
+      // The command is answered after the stream has told its first state, as over a network.
+      .on('POST', '/api/work/tasks/t1/ao-vivo', async () => {
+        await new Promise((done) => setTimeout(done, 5));
+        return jsonResponse({ estado: { controlador: 'utilizador' } });
+      });
     renderWithWork(<TaskView id="t1" fallback="A começar" thread={{ setThread: () => {} }} />, service);
     await settle();
     fireEvent.click(screen.getByRole('button', { name: 'Entrar' }));

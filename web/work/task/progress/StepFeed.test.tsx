@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { FeedLine, StepLineData } from './step-line';
-import { StepFeed } from './StepFeed';
+import { StepFeed, stepsPerDraw } from './StepFeed';
 
 const line = (seq: number, linha: StepLineData): FeedLine => ({ seq, linha });
 
@@ -61,5 +61,19 @@ describe('StepFeed', () => {
     expect(screen.getByText('Rotina')).toBeTruthy();
     expect(screen.getByLabelText('Saída em direto').textContent?.split('\n')).toEqual(output.split('\n').slice(6));
     expect(document.querySelector('[data-agora]')?.textContent).toContain('A correr…');
+  });
+});
+
+describe('StepFeed of a long task', () => {
+  it('draws the latest steps only, and earlier ones on request', () => {
+    const many = Array.from({ length: stepsPerDraw + 20 }, (_, i) => line(i + 1, { icon: 'ok', texto: `Passo ${i + 1}` }));
+    render(<StepFeed linhas={many} />);
+    const drawn = () => [...document.querySelectorAll('.vb-passo-texto')].map((e) => e.textContent);
+    expect(drawn()).toHaveLength(stepsPerDraw);
+    expect(drawn().at(-1)).toBe(`Passo ${stepsPerDraw + 20}`);
+    expect(drawn()[0]).toBe('Passo 21');
+    fireEvent.click(screen.getByRole('button', { name: 'Mostrar passos anteriores (20)' }));
+    expect(drawn()).toHaveLength(stepsPerDraw + 20);
+    expect(screen.queryByRole('button', { name: /Mostrar passos anteriores/ })).toBeNull();
   });
 });
