@@ -241,12 +241,8 @@ export class SseLineParser {
 }
 
 // A long event (a reply's final event repeats the whole reply) is parsed a slice at a time.
-async function* jsonValues(events: SseEvent[]): AsyncGenerator<unknown> {
-  for (const event of events) {
-    const value = event.data.length >= longJson ? await parseInSlices(event.data) : safeJson(event.data, null);
-    if (value) yield value;
-  }
-}
+const jsonValue = (event: SseEvent): unknown =>
+  event.data.length >= longJson ? parseInSlices(event.data) : safeJson(event.data, null);
 
 // The JSON value of every event of a chat reply body; data that is not JSON (keep-alives, a
 // "[DONE]" marker) and falsy values are skipped. Leaving the loop early closes the connection.
@@ -259,13 +255,18 @@ export async function* readChatEventsFrom(reader: ReadableStreamDefaultReader<Ui
   const decoder = new TextDecoder();
   const parser = new SseLineParser();
   try {
-    for (;;) {
+    // Values are yielded straight from here, not through a generator per chunk: a reply can be
+    // millions of tiny events, and every extra hop costs each of them.
+    for (let ended = false; !ended; ) {
       const { done, value } = await reader.read();
-      if (done) break;
-      yield* jsonValues(parser.push(decoder.decode(value, { stream: true })));
+      ended = done;
+      const events = done ? [...parser.push(decoder.decode()), ...parser.end()] : parser.push(decoder.decode(value, { stream: true }));
+      for (const event of events) {
+        const json = jsonValue(event);
+        const parsed = json instanceof Promise ? await json : json;
+        if (parsed) yield parsed;
+      }
     }
-    yield* jsonValues(parser.push(decoder.decode()));
-    yield* jsonValues(parser.end());
   } finally {
     try {
       await reader.cancel();

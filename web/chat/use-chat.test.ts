@@ -75,6 +75,8 @@ const timing: ChatTiming = {
   sleep: async (ms) => {
     sleeps.push(ms);
   },
+  now: () => 0,
+  pause: async () => {},
 };
 
 const runFrames = () => frames.splice(0).forEach((frame) => frame());
