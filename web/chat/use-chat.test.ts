@@ -54,6 +54,8 @@ const initialState = chatStore.getState();
 
 let frames: (() => void)[];
 let sleeps: number[];
+let clock: () => number;
+let pauses: number;
 let client: {
   send: ReturnType<typeof vi.fn<(request: ChatRequest) => Promise<ChatReply>>>;
   resume: ReturnType<typeof vi.fn<(id: string, cursor: number) => AsyncIterable<unknown>>>;
@@ -75,8 +77,10 @@ const timing: ChatTiming = {
   sleep: async (ms) => {
     sleeps.push(ms);
   },
-  now: () => 0,
-  pause: async () => {},
+  now: () => clock(),
+  pause: async () => {
+    pauses++;
+  },
 };
 
 const runFrames = () => frames.splice(0).forEach((frame) => frame());
@@ -98,6 +102,8 @@ beforeEach(() => {
   chatStore.setState(initialState, true);
   frames = [];
   sleeps = [];
+  clock = () => 0;
+  pauses = 0;
   client = {
     send: vi.fn(),
     resume: vi.fn(),
@@ -182,6 +188,33 @@ describe('sending and reading a reply', () => {
     const everyPiece = Array.from({ length: 10 }, (_, i) => (i + 1) * 100_000);
     expect(written).toEqual([...everyPiece, 2_000_000, 4_000_000, 0]);
     expect(chatStore.getState().messages[1]).toMatchObject({ text: piece.repeat(40), content: [{ type: 'text', text: piece.repeat(40) }] });
+  });
+
+  it('takes a flood of one-character deltas in slices, with one store write per frame', async () => {
+    const stream = eventStream();
+    client.send.mockResolvedValue(reply(stream));
+    let writes = 0;
+    chatStore.subscribe((state, before) => {
+      if (state.streamingText !== before.streamingText) writes++;
+    });
+    // Every reading of the clock is a millisecond later: the reader must stop for the page.
+    let now = 0;
+    clock = () => now++;
+    const done = chat().send('Olá');
+    await settle();
+    const pieces = Array.from({ length: 30_000 }, (_, i) => String.fromCharCode(97 + (i % 26)));
+    const whole = pieces.join('');
+    for (let at = 0; at < pieces.length; at += 5_000) stream.delta(...pieces.slice(at, at + 5_000));
+    await settle();
+    expect(pauses).toBeGreaterThan(1_000);
+    expect(frames.length).toBeLessThanOrEqual(1);
+    runFrames();
+    expect(writes).toBe(1);
+    expect(chatStore.getState().streamingText).toBe(whole);
+    stream.delta('!');
+    stream.push({ type: 'done', content: [{ type: 'text', text: `${whole}!` }] });
+    await done;
+    expect(chatStore.getState().messages[1]).toMatchObject({ text: `${whole}!`, content: [{ type: 'text', text: `${whole}!` }] });
   });
 
   it.each([
