@@ -27,6 +27,7 @@ import { pageRoutes } from './pages.ts';
 import { connectorRoutes } from './connectors.ts';
 import { replyActionRoutes } from './reply-actions.ts';
 import { heavyIconRoutes } from './heavy-favicons.ts';
+import { bulkChatRoutes } from './bulk-chat.ts';
 import { controlRoutes, heldFor, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
 
 export const APP_ORIGIN = 'vebochat://localhost';
@@ -57,6 +58,7 @@ const ROUTES: Route[] = [
   ...connectorRoutes,
   ...replyActionRoutes,
   ...heavyIconRoutes,
+  ...bulkChatRoutes,
   ...controlRoutes,
 ];
 
