@@ -76,7 +76,7 @@ describe('SseLineParser', () => {
 describe('readChatEvents', () => {
   async function collect(chunks: string[]): Promise<unknown[]> {
     const values: unknown[] = [];
-    for await (const value of readChatEvents(streamOf(chunks))) values.push(value);
+    for await (const batch of readChatEvents(streamOf(chunks))) values.push(...batch);
     return values;
   }
 
@@ -94,7 +94,7 @@ describe('readChatEvents', () => {
       },
     });
     const values: unknown[] = [];
-    for await (const value of readChatEvents(stream)) values.push(value);
+    for await (const batch of readChatEvents(stream)) values.push(...batch);
     expect(values).toEqual([{ text: 'ação 👋' }]);
   });
 
@@ -109,8 +109,8 @@ describe('readChatEvents', () => {
         cancelled = true;
       },
     });
-    for await (const value of readChatEvents(stream)) {
-      expect(value).toEqual({ n: 0 });
+    for await (const batch of readChatEvents(stream)) {
+      expect(batch).toEqual([{ n: 0 }]);
       break;
     }
     expect(cancelled).toBe(true);
@@ -126,7 +126,7 @@ describe('readChatEvents', () => {
     });
     const values: unknown[] = [];
     await expect(async () => {
-      for await (const value of readChatEvents(stream)) values.push(value);
+      for await (const batch of readChatEvents(stream)) values.push(...batch);
     }).rejects.toThrow('network');
     expect(values).toEqual([{ n: 1 }]);
   });

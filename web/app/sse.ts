@@ -244,28 +244,30 @@ export class SseLineParser {
 const jsonValue = (event: SseEvent): unknown =>
   event.data.length >= longJson ? parseInSlices(event.data) : safeJson(event.data, null);
 
-// The JSON value of every event of a chat reply body; data that is not JSON (keep-alives, a
-// "[DONE]" marker) and falsy values are skipped. Leaving the loop early closes the connection.
-export function readChatEvents(body: ReadableStream<Uint8Array>): AsyncGenerator<unknown> {
+// The JSON value of every event of a chat reply body, a batch for each chunk read (a reply can be
+// millions of tiny events: one hop of the generator each would cost every one of them); data that
+// is not JSON (keep-alives, a "[DONE]" marker) and falsy values are skipped. Leaving the loop early
+// closes the connection.
+export function readChatEvents(body: ReadableStream<Uint8Array>): AsyncGenerator<unknown[]> {
   return readChatEventsFrom(body.getReader());
 }
 
 // The same over a reader the caller holds, so that cancelling it also ends a pending read.
-export async function* readChatEventsFrom(reader: ReadableStreamDefaultReader<Uint8Array>): AsyncGenerator<unknown> {
+export async function* readChatEventsFrom(reader: ReadableStreamDefaultReader<Uint8Array>): AsyncGenerator<unknown[]> {
   const decoder = new TextDecoder();
   const parser = new SseLineParser();
   try {
-    // Values are yielded straight from here, not through a generator per chunk: a reply can be
-    // millions of tiny events, and every extra hop costs each of them.
     for (let ended = false; !ended; ) {
       const { done, value } = await reader.read();
       ended = done;
       const events = done ? [...parser.push(decoder.decode()), ...parser.end()] : parser.push(decoder.decode(value, { stream: true }));
+      const values: unknown[] = [];
       for (const event of events) {
         const json = jsonValue(event);
         const parsed = json instanceof Promise ? await json : json;
-        if (parsed) yield parsed;
+        if (parsed) values.push(parsed);
       }
+      if (values.length > 0) yield values;
     }
   } finally {
     try {

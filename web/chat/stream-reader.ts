@@ -10,7 +10,8 @@ import { StreamedText } from './streamed-text';
 // What the chat needs of the service client.
 export interface ChatClient {
   send(request: ChatRequest): Promise<ChatReply>;
-  resume(messageId: string, cursor: number): AsyncIterable<unknown>;
+  // The events of the reply from `cursor` on, a batch at a time.
+  resume(messageId: string, cursor: number): AsyncIterable<unknown[]>;
   stop(messageId: string): Promise<void>;
   conversations: {
     get(id: string): Promise<ConversationThread>;
@@ -135,7 +136,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
 
   // The events of the reply, resumed from the text received so far whenever the stream breaks
   // (an end without "done" or "error" counts as a break), at most three times per reply.
-  async function* resuming(reading: Reading, first: AsyncIterable<unknown>): AsyncGenerator<unknown> {
+  async function* resuming(reading: Reading, first: AsyncIterable<unknown[]>): AsyncGenerator<unknown[]> {
     let source = first;
     let resumes = 0;
     for (;;) {
@@ -143,7 +144,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
       let failure: unknown;
       try {
         for (;;) {
-          let next: IteratorResult<unknown>;
+          let next: IteratorResult<unknown[]>;
           try {
             next = await events.next();
           } catch (error) {
@@ -155,7 +156,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
             break;
           }
           yield next.value;
-          if (isEnd(next.value)) return;
+          if (next.value.some(isEnd)) return;
         }
       } finally {
         Promise.resolve(events.return?.()).catch(() => {});
@@ -243,18 +244,22 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
   }
 
   // Reads the reply `id` from `events` to its end, whatever happens; failures end in the store.
-  async function read(id: string, events: AsyncIterable<unknown>, options: ReadOptions): Promise<void> {
+  async function read(id: string, events: AsyncIterable<unknown[]>, options: ReadOptions): Promise<void> {
     const reading: Reading = { id, text: new StreamedText(options.startText), frame: null, ended: false };
     current = reading;
     try {
       let sliceStart = timing.now();
-      for await (const event of resuming(reading, events)) {
-        if (!streaming(reading)) return;
-        if (isEvent(event)) handle(reading, event, options);
-        if (timing.now() - sliceStart < sliceMs) continue;
-        await timing.pause();
-        if (!streaming(reading)) return;
-        sliceStart = timing.now();
+      for await (const batch of resuming(reading, events)) {
+        for (const event of batch) {
+          if (!streaming(reading)) return;
+          if (isEvent(event)) handle(reading, event, options);
+          // Whatever follows the end in its batch is not the reply's.
+          if (reading.ended) return;
+          if (timing.now() - sliceStart < sliceMs) continue;
+          await timing.pause();
+          if (!streaming(reading)) return;
+          sliceStart = timing.now();
+        }
       }
     } catch (error) {
       if (!streaming(reading)) return;

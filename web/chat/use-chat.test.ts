@@ -20,13 +20,13 @@ function eventStream() {
     wake?.();
     wake = null;
   };
-  async function* events(): AsyncGenerator<unknown> {
+  async function* events(): AsyncGenerator<unknown[]> {
     for (;;) {
       while (queue.length === 0) await new Promise<void>((resolve) => (wake = resolve));
       const item = queue.shift() as Item;
       if (item.error) throw item.error;
       if (item.done) return;
-      yield item.value;
+      yield [item.value];
     }
   }
   return {
@@ -58,7 +58,7 @@ let clock: () => number;
 let pauses: number;
 let client: {
   send: ReturnType<typeof vi.fn<(request: ChatRequest) => Promise<ChatReply>>>;
-  resume: ReturnType<typeof vi.fn<(id: string, cursor: number) => AsyncIterable<unknown>>>;
+  resume: ReturnType<typeof vi.fn<(id: string, cursor: number) => AsyncIterable<unknown[]>>>;
   stop: ReturnType<typeof vi.fn<(id: string) => Promise<void>>>;
   conversations: {
     get: ReturnType<typeof vi.fn<(id: string) => Promise<{ messages: ChatMessage[] }>>>;
