@@ -85,6 +85,14 @@ describe('readChatEvents', () => {
     expect(await collect([body])).toEqual([{ type: 'delta', text: 'a' }]);
   });
 
+  it('hands a chunk of many events over in bounded batches, in order', async () => {
+    const chunk = Array.from({ length: 3000 }, (_, n) => `data: {"n":${n}}\n\n`).join('');
+    const batches: unknown[][] = [];
+    for await (const batch of readChatEvents(streamOf([chunk]))) batches.push(batch);
+    expect(batches.map((batch) => batch.length)).toEqual([1024, 1024, 952]);
+    expect(batches.flat()).toEqual(Array.from({ length: 3000 }, (_, n) => ({ n })));
+  });
+
   it('decodes characters split across chunks and flushes the last event', async () => {
     const bytes = new TextEncoder().encode('data: {"text":"ação 👋"}');
     const stream = new ReadableStream<Uint8Array>({

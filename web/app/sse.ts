@@ -240,6 +240,10 @@ export class SseLineParser {
   }
 }
 
+// A chunk can hold a great many events when the reader falls behind: they are parsed and handed
+// over this many at a time, so the reader can let the page draw in between.
+const batchValues = 1024;
+
 // A long event (a reply's final event repeats the whole reply) is parsed a slice at a time.
 const jsonValue = (event: SseEvent): unknown =>
   event.data.length >= longJson ? parseInSlices(event.data) : safeJson(event.data, null);
@@ -261,11 +265,14 @@ export async function* readChatEventsFrom(reader: ReadableStreamDefaultReader<Ui
       const { done, value } = await reader.read();
       ended = done;
       const events = done ? [...parser.push(decoder.decode()), ...parser.end()] : parser.push(decoder.decode(value, { stream: true }));
-      const values: unknown[] = [];
+      let values: unknown[] = [];
       for (const event of events) {
         const json = jsonValue(event);
         const parsed = json instanceof Promise ? await json : json;
         if (parsed) values.push(parsed);
+        if (values.length < batchValues) continue;
+        yield values;
+        values = [];
       }
       if (values.length > 0) yield values;
     }
