@@ -86,11 +86,13 @@ describe('readChatEvents', () => {
   });
 
   it('hands a chunk of many events over in bounded batches, in order', async () => {
-    const chunk = Array.from({ length: 3000 }, (_, n) => `data: {"n":${n}}\n\n`).join('');
+    // About 160,000 characters: more than one slice of parsing.
+    const chunk = Array.from({ length: 10_000 }, (_, n) => `data: {"n":${n}}\n\n`).join('');
     const batches: unknown[][] = [];
     for await (const batch of readChatEvents(streamOf([chunk]))) batches.push(batch);
-    expect(batches.map((batch) => batch.length)).toEqual([1024, 1024, 952]);
-    expect(batches.flat()).toEqual(Array.from({ length: 3000 }, (_, n) => ({ n })));
+    expect(Math.max(...batches.map((batch) => batch.length))).toBe(1024);
+    expect(batches.length).toBeGreaterThanOrEqual(10);
+    expect(batches.flat()).toEqual(Array.from({ length: 10_000 }, (_, n) => ({ n })));
   });
 
   it('decodes characters split across chunks and flushes the last event', async () => {

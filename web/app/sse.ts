@@ -243,6 +243,9 @@ export class SseLineParser {
 // A chunk can hold a great many events when the reader falls behind: they are parsed and handed
 // over this many at a time, so the reader can let the page draw in between.
 const batchValues = 1024;
+// And a chunk read is parsed this many characters at a time: the engine hands over tens of
+// megabytes at once to a page that reads slowly.
+const sliceChars = 65_536;
 
 // A long event (a reply's final event repeats the whole reply) is parsed a slice at a time.
 const jsonValue = (event: SseEvent): unknown =>
@@ -264,17 +267,22 @@ export async function* readChatEventsFrom(reader: ReadableStreamDefaultReader<Ui
     for (let ended = false; !ended; ) {
       const { done, value } = await reader.read();
       ended = done;
-      const events = done ? [...parser.push(decoder.decode()), ...parser.end()] : parser.push(decoder.decode(value, { stream: true }));
-      let values: unknown[] = [];
-      for (const event of events) {
-        const json = jsonValue(event);
-        const parsed = json instanceof Promise ? await json : json;
-        if (parsed) values.push(parsed);
-        if (values.length < batchValues) continue;
-        yield values;
-        values = [];
+      const text = done ? decoder.decode() : decoder.decode(value, { stream: true });
+      for (let at = 0; at < text.length || (done && at === 0); at += sliceChars) {
+        const slice = text.length <= sliceChars ? text : text.slice(at, at + sliceChars);
+        const events = parser.push(slice);
+        if (done && at + sliceChars >= text.length) events.push(...parser.end());
+        let values: unknown[] = [];
+        for (const event of events) {
+          const json = jsonValue(event);
+          const parsed = json instanceof Promise ? await json : json;
+          if (parsed) values.push(parsed);
+          if (values.length < batchValues) continue;
+          yield values;
+          values = [];
+        }
+        if (values.length > 0) yield values;
       }
-      if (values.length > 0) yield values;
     }
   } finally {
     try {

@@ -52,6 +52,13 @@ const resumeWaitsMs = [250, 500, 1000];
 // grows. Only its first part is laid out by then.
 const everyFrameChars = 1_000_000;
 const growthPerWrite = 2;
+// Drawing a write costs the page more the longer the text is, so a long text is written at most
+// once every `length / charsPerMs` ms (within `longestSpacingMs`): the page's work per second stays
+// bounded. A text under `spacedChars` is written every frame, as any ordinary reply.
+const spacedChars = 64_000;
+const charsPerMs = 4_000;
+const longestSpacingMs = 250;
+const writeSpacingMs = (length: number) => (length < spacedChars ? 0 : Math.min(longestSpacingMs, length / charsPerMs));
 
 export interface ReadOptions {
   // A resumed reply starts from the text the thread already holds, with its message as the base.
@@ -66,6 +73,7 @@ interface Reading {
   id: string;
   text: StreamedText;
   frame: number | null;
+  writtenAt: number;
   ended: boolean;
 }
 
@@ -117,6 +125,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
 
   function write(reading: Reading): void {
     if (!streaming(reading)) return;
+    reading.writtenAt = timing.now();
     chat.getState().setStreamingText(reading.text.takeForScreen());
   }
 
@@ -128,10 +137,15 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
   function scheduleFrame(reading: Reading): void {
     const { length } = reading.text;
     if (reading.frame !== null || (length > everyFrameChars && length < reading.text.writtenLength * growthPerWrite)) return;
-    reading.frame = timing.frame(() => {
+    const onFrame = () => {
+      if (timing.now() - reading.writtenAt < writeSpacingMs(reading.text.length)) {
+        reading.frame = timing.frame(onFrame);
+        return;
+      }
       reading.frame = null;
       write(reading);
-    });
+    };
+    reading.frame = timing.frame(onFrame);
   }
 
   // The events of the reply, resumed from the text received so far whenever the stream breaks
@@ -245,7 +259,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
 
   // Reads the reply `id` from `events` to its end, whatever happens; failures end in the store.
   async function read(id: string, events: AsyncIterable<unknown[]>, options: ReadOptions): Promise<void> {
-    const reading: Reading = { id, text: new StreamedText(options.startText), frame: null, ended: false };
+    const reading: Reading = { id, text: new StreamedText(options.startText), frame: null, writtenAt: -Infinity, ended: false };
     current = reading;
     try {
       let sliceStart = timing.now();

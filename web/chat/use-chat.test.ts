@@ -175,6 +175,9 @@ describe('sending and reading a reply', () => {
     chatStore.subscribe((state, before) => {
       if (state.streamingText !== before.streamingText) written.push(state.streamingText.length);
     });
+    // Long texts are written at most every 250 ms: a second passes at every reading of the clock.
+    let now = 0;
+    clock = () => (now += 1000);
     const done = chat().send('Uma resposta enorme');
     await settle();
     const piece = 'x'.repeat(100_000);
@@ -215,6 +218,34 @@ describe('sending and reading a reply', () => {
     stream.push({ type: 'done', content: [{ type: 'text', text: `${whole}!` }] });
     await done;
     expect(chatStore.getState().messages[1]).toMatchObject({ text: `${whole}!`, content: [{ type: 'text', text: `${whole}!` }] });
+  });
+
+  it('writes a long reply at most every length / 4000 ms, however many frames come', async () => {
+    const stream = eventStream();
+    client.send.mockResolvedValue(reply(stream));
+    let writes = 0;
+    chatStore.subscribe((state, before) => {
+      if (state.streamingText !== before.streamingText) writes++;
+    });
+    let now = 0;
+    clock = () => now;
+    const done = chat().send('Olá');
+    await settle();
+    stream.delta('x'.repeat(400_000));
+    await settle();
+    runFrames();
+    expect(writes).toBe(1);
+    // Ten frames 16 ms apart: 160 ms, room for one more write of a 400,000-character text.
+    for (let frame = 0; frame < 10; frame++) {
+      stream.delta('y');
+      await settle();
+      now += 16;
+      runFrames();
+    }
+    expect(writes).toBe(2);
+    stream.push({ type: 'done' });
+    await done;
+    expect(chatStore.getState().messages[1].text).toBe(`${'x'.repeat(400_000)}${'y'.repeat(10)}`);
   });
 
   it.each([
