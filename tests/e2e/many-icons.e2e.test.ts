@@ -4,44 +4,11 @@
 // web and network processes) stay within 500 MB of where they were and its threads within a fixed
 // number, and the page answers at once. Slow icons within the bound wait their turn without a
 // thread each, and those the page stops asking for are never fetched. Ordinary icons still show.
-import { readdirSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
 import { pageChecks, pauseWatch } from './page-checks';
 import { idle, lastReply, threadPage } from './thread';
-import { readProc, statFields } from './web-process';
-
-const rssMiB = (pid: number) => Number(/^VmRSS:\s+(\d+)/m.exec(readProc(`/proc/${pid}/status`))?.[1] ?? 0) / 1024;
-const threadCount = (pid: number) => readdirSync(`/proc/${pid}/task`).length;
-
-// The app and the engine's processes it started (web and network).
-function appProcesses(app: number): number[] {
-  const children = readdirSync('/proc')
-    .filter((name) => /^\d+$/.test(name))
-    .map(Number)
-    .filter((pid) => readProc(`/proc/${pid}/comm`).startsWith('WebKit') && Number(statFields(`/proc/${pid}/stat`)[1]) === app);
-  return [app, ...children];
-}
-
-// The app's processes together and its threads, sampled every 100 ms: their peaks past the start.
-function watchApp(app: number) {
-  const total = () => appProcesses(app).reduce((sum, pid) => sum + rssMiB(pid), 0);
-  const start = { memory: total(), threads: threadCount(app) };
-  const peak = { ...start };
-  const sample = () => {
-    peak.memory = Math.max(peak.memory, total());
-    peak.threads = Math.max(peak.threads, threadCount(app));
-  };
-  const timer = setInterval(sample, 100);
-  return {
-    start,
-    peaks() {
-      clearInterval(timer);
-      sample();
-      return { memoryMiB: peak.memory - start.memory, threads: peak.threads - start.threads };
-    },
-  };
-}
+import { watchApp } from './web-process';
 
 // The domains of the icons the service was asked for, in order.
 const iconRequests = async () =>

@@ -36,10 +36,20 @@ export async function writeDeltaFlood(res: ServerResponse, { events, piece }: De
   for (let left = events; left > 0; left -= eventsPerWrite) {
     if (res.destroyed) return false;
     const chunk = left >= eventsPerWrite ? full : line.repeat(left);
-    if (!res.write(chunk)) await new Promise((done) => res.once('drain', done).once('close', done));
+    if (!res.write(chunk)) await drained(res);
   }
   return !res.destroyed;
 }
+
+// Until the client took what was written, or went away; no listener is left behind.
+const drained = (res: ServerResponse) =>
+  new Promise<void>((done) => {
+    const go = () => {
+      res.off('drain', go).off('close', go);
+      done();
+    };
+    res.on('drain', go).on('close', go);
+  });
 
 function wholeNumber(body: JsonObject, key: string, max: number): number {
   const value = body[key];
