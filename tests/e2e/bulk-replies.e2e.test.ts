@@ -75,6 +75,13 @@ describe('a conversation of 500 exchanges', () => {
     expect(await page<string>(`${rows}.at(1).textContent`)).toContain('Resposta 1:');
     expect(long.id).not.toBe(short.id);
 
+    // The menu of an older reply, the last row of its group, opens without the group clipping it.
+    const older = `document.getElementById(${JSON.stringify(order[47])})`;
+    await app.browser.execute(`${older}.scrollIntoView({ block: 'center' }); ${older}.querySelector('[aria-label="Mais ações"]').click()`);
+    await until('the older reply\'s menu', `${older}.querySelector('.vb-menu')`);
+    expect(await page<string>(`getComputedStyle(${older}.closest('.vb-thread-group')).contentVisibility`)).toBe('visible');
+    await app.browser.keys('Escape');
+
     await open('Conversa curta');
     await until('the short thread', `${rows}.length === 2 && ${rows}.at(-1).textContent.includes('Resposta 1:')`);
     expect(await page<number>('1 + 1')).toBe(2);
