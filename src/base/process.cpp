@@ -154,13 +154,4 @@ void ExitWatch::wait(std::chrono::milliseconds limit) const {
     (void)poll(&p, 1, static_cast<int>(std::min<long long>(limit.count(), INT_MAX)));
 }
 
-std::vector<std::string> environment_with_path(const std::string& path) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::string_view(*e).substr(0, 5) != "PATH=") env.emplace_back(*e);
-    }
-    env.push_back("PATH=" + path);
-    return env;
-}
-
 }  // namespace vebo

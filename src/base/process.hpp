@@ -71,7 +71,4 @@ private:
     int pidfd_ = -1;
 };
 
-// The current environment with PATH set to `path`.
-std::vector<std::string> environment_with_path(const std::string& path);
-
 }  // namespace vebo

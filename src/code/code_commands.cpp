@@ -94,7 +94,8 @@ Result<json> code_pick_project(App& app, CodeState& state, const Caller& caller,
 }
 
 Result<json> code_run_command(App& app, CodeState& state, const std::string& root, const std::string& command,
-                              const std::optional<std::string>& run_id, std::optional<std::uint64_t> timeout_ms) {
+                              const std::optional<std::string>& run_id, std::optional<std::uint64_t> timeout_ms,
+                              GitHooks hooks) {
     auto folder = approved(app, state, root);
     if (!folder) return Err{folder.error()};
     CancelFlag cancel = register_run(state, run_id);
@@ -104,7 +105,7 @@ Result<json> code_run_command(App& app, CodeState& state, const std::string& roo
         const std::optional<std::string>& id;
         ~Unregister() { finish_run(state, id); }
     } unregister{state, run_id};
-    auto output = run_confined("/bin/bash", *folder, command, clamp_timeout(timeout_ms), cancel);
+    auto output = run_confined("/bin/bash", *folder, command, clamp_timeout(timeout_ms), cancel, hooks);
     if (!output) return Err{output.error()};
     return output->to_json();
 }

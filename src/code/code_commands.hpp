@@ -6,6 +6,7 @@
 #include <string>
 
 #include "code/code_state.hpp"
+#include "code/command_env.hpp"
 #include "host/app.hpp"
 #include "host/invoke.hpp"
 
@@ -36,6 +37,7 @@ Result<json> code_computer_info();
 Result<json> code_pick_project(App& app, CodeState& state, const Caller& caller,
                                const std::optional<std::string>& suggested);
 Result<json> code_run_command(App& app, CodeState& state, const std::string& root, const std::string& command,
-                              const std::optional<std::string>& run_id, std::optional<std::uint64_t> timeout_ms);
+                              const std::optional<std::string>& run_id, std::optional<std::uint64_t> timeout_ms,
+                              GitHooks hooks);
 
 }  // namespace vebo

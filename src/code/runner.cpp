@@ -42,9 +42,22 @@ std::chrono::milliseconds clamp_timeout(std::optional<std::uint64_t> timeout_ms)
     return std::chrono::milliseconds(std::clamp<std::uint64_t>(*timeout_ms, 1000, 600000));
 }
 
+namespace {
+
+// The login profile runs again in the command's shell and may put "." back in PATH: once it
+// has, keep only absolute entries. On the command's own first line, so bash's line numbers in
+// its messages stay those of the command.
+std::string absolute_path_prelude() {
+    return std::string("PATH=$(set -f; IFS=:; p=; for d in $PATH; do case $d in (/*) p=$p${p:+:}$d;; esac; done; "
+                       "printf %s \"${p:-") +
+           kFallbackPath + "}\"); export PATH; ";
+}
+
+}  // namespace
+
 Result<CodeCommandOutput> run_confined(const std::string& program, const std::string& folder,
                                        const std::string& command, std::chrono::milliseconds limit,
-                                       const CancelFlag& cancel) {
+                                       const CancelFlag& cancel, GitHooks hooks) {
     CodeCommandOutput result;
     if (cancel->load()) {
         result.cancelled = true;
@@ -53,9 +66,9 @@ Result<CodeCommandOutput> run_confined(const std::string& program, const std::st
 
     SpawnSpec spec;
     spec.program = program;
-    spec.args = {"-lc", command};
+    spec.args = {"-lc", absolute_path_prelude() + command};
     spec.cwd = folder;
-    if (auto path = command_path()) spec.env = environment_with_path(*path);
+    spec.env = command_environment(current_environment(), command_path(), hooks);
 
     int out[2], err[2];
     if (int e = make_pipe(out)) return Err{os_error_text(e)};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "code/code_state.hpp"
+#include "code/command_env.hpp"
 #include "host/result.hpp"
 
 namespace vebo {
@@ -33,9 +34,10 @@ void cancel_run(CodeState& state, const std::string& run_id);
 // 120 s when absent; otherwise clamped to 1 s … 600 s.
 std::chrono::milliseconds clamp_timeout(std::optional<std::uint64_t> timeout_ms);
 
-// Runs `program -lc command` in `folder`; blocks until it ends, is cancelled or times out.
+// Runs `program -lc command` in `folder`, programs looked up in absolute folders only and git's
+// hooks as `hooks` says; blocks until it ends, is cancelled or times out.
 Result<CodeCommandOutput> run_confined(const std::string& program, const std::string& folder,
                                        const std::string& command, std::chrono::milliseconds limit,
-                                       const CancelFlag& cancel);
+                                       const CancelFlag& cancel, GitHooks hooks = GitHooks::Off);
 
 }  // namespace vebo

@@ -99,14 +99,14 @@ std::string merge_paths(std::string_view login_path, std::string_view app_path) 
             std::size_t end = list.find(':', i);
             if (end == std::string_view::npos) end = list.size();
             std::string_view entry = list.substr(i, end - i);
-            if (!entry.empty() && seen.insert(entry).second) {
+            if (entry.starts_with('/') && seen.insert(entry).second) {
                 if (!merged.empty()) merged += ':';
                 merged.append(entry);
             }
             i = end + 1;
         }
     }
-    return merged;
+    return merged.empty() ? kFallbackPath : merged;
 }
 
 const std::optional<std::string>& user_path() {
@@ -115,10 +115,9 @@ const std::optional<std::string>& user_path() {
     return cached;
 }
 
-std::optional<std::string> command_path() {
+std::string command_path() {
     const auto& login = user_path();
-    if (!login) return std::nullopt;
-    return merge_paths(*login, app_path_env());
+    return merge_paths(login.value_or(""), app_path_env());
 }
 
 }  // namespace vebo

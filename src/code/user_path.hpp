@@ -24,13 +24,18 @@ std::optional<std::string> resolve_user_path(const std::string& shell,
 // trimmed; nothing unless it holds a "/" and no NUL.
 std::optional<std::string> marked_path(std::string_view output);
 
-// The login PATH's entries, then the application's, without empty or repeated entries.
+// Where programs are looked up when every PATH entry was dropped.
+inline constexpr const char* kFallbackPath = "/usr/local/bin:/usr/bin:/bin";
+
+// The login PATH's entries, then the application's, keeping only absolute ones, each once: a
+// relative entry ("." or "node_modules/.bin") is looked up from the project folder, where a
+// planted "git" or "ls" would run instead of the system's. The fallback when none is left.
 std::string merge_paths(std::string_view login_path, std::string_view app_path);
 
 // The cached login PATH: the first caller probes, callers meanwhile wait for its answer.
 const std::optional<std::string>& user_path();
 
-// PATH for a command: the merge when the login PATH is known, else the application's.
-std::optional<std::string> command_path();
+// PATH for a command: the merge of the login PATH (when known) and the application's.
+std::string command_path();
 
 }  // namespace vebo

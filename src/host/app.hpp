@@ -84,10 +84,11 @@ public:
 
 private:
     Settings settings_;
-    Runtime runtime_;
     std::mutex states_mu_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     std::filesystem::path data_dir_override_;
+    // Last, so it is destroyed first: its pool threads finish while the states they use still live.
+    Runtime runtime_;
 };
 
 }  // namespace vebo

@@ -23,6 +23,8 @@ public:
 
     // 0, or the error number of the first failure (opening included); nothing is written after one.
     int error() const { return err_; }
+    // The fresh file while it is being written; empty once renamed or removed.
+    const std::string& temp_path() const { return temp_; }
     int write(std::string_view data);
     // Flushes, closes and renames; 0 or the error number (see write_atomically).
     int commit();

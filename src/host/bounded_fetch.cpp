@@ -10,6 +10,7 @@ namespace vebo {
 namespace {
 
 bool is_hex(char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'); }
+int hex_value(char ch) { return ch <= '9' ? ch - '0' : (ch | 0x20) - 'a' + 10; }
 bool is_alnum(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'); }
 
 constexpr std::size_t kMaxPath = 2000;
@@ -34,6 +35,34 @@ bool is_service_file_path(std::string_view path) {
         }
     }
     return true;
+}
+
+bool is_work_file_path(std::string_view path) {
+    constexpr std::string_view prefix = "/api/work/files/";
+    if (path.size() > kMaxPath || path.substr(0, prefix.size()) != prefix || path.find("..") != std::string_view::npos) {
+        return false;
+    }
+    std::string_view rest = path.substr(prefix.size());
+    for (;;) {
+        const std::size_t end = rest.find('/');
+        const std::string_view segment = rest.substr(0, end);
+        std::string decoded;
+        for (std::size_t i = 0; i < segment.size(); ++i) {
+            char ch = segment[i];
+            if (ch == '%') {
+                if (i + 2 >= segment.size() || !is_hex(segment[i + 1]) || !is_hex(segment[i + 2])) return false;
+                ch = static_cast<char>(hex_value(segment[i + 1]) * 16 + hex_value(segment[i + 2]));
+                i += 2;
+                if (ch == '/' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) return false;
+            } else if (!is_alnum(ch) && std::string_view("-._~").find(ch) == std::string_view::npos) {
+                return false;
+            }
+            decoded.push_back(ch);
+        }
+        if (decoded.empty() || decoded == "." || decoded == "..") return false;
+        if (end == std::string_view::npos) return true;
+        rest = rest.substr(end + 1);
+    }
 }
 
 bool is_plain_service_path(std::string_view path) {

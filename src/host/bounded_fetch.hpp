@@ -30,6 +30,11 @@ struct BoundedGetLimits {
 
 // "/api/files/" and one segment as encodeURIComponent writes it, "." and ".." excepted.
 bool is_service_file_path(std::string_view path);
+// A task file's address: "/api/work/files/" and one or more segments of plain or
+// percent-encoded characters, none empty and none that decodes to ".", ".." or holds a slash,
+// a backslash or a control character, so that the service's origin in front of it names a
+// task file and nothing else.
+bool is_work_file_path(std::string_view path);
 // A path and query of the service's origin as a parsed address writes them, with no "." or ".."
 // segment.
 bool is_plain_service_path(std::string_view path);

@@ -47,6 +47,12 @@ bool Args::boolean(const char* key) {
     return v->get<bool>();
 }
 
+bool Args::opt_bool(const char* key) {
+    const json* v = find(key);
+    if (!v || v->is_null()) return false;
+    return boolean(key);
+}
+
 std::vector<std::string> Args::str_list(const char* key) {
     const json* v = find(key);
     if (!v) return missing(key), std::vector<std::string>{};

@@ -61,6 +61,8 @@ public:
     std::uint64_t uint(const char* key);
     std::optional<std::uint64_t> opt_uint(const char* key);
     bool boolean(const char* key);
+    // False when absent or null.
+    bool opt_bool(const char* key);
     std::vector<std::string> str_list(const char* key);
     // Raw bytes sent by the page as { "bytes": "<base64>" }.
     std::vector<std::uint8_t> bytes(const char* key);

@@ -25,8 +25,10 @@ bool is_own_page_download(std::string_view uri) {
 
 std::string save_name_for(std::string_view suggested) {
     std::string name(suggested);
-    std::replace(name.begin(), name.end(), '/', '-');
-    name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
+    // Neither a folder nor a line break or other control character in the user's folder.
+    std::replace_if(
+        name.begin(), name.end(), [](char ch) { return ch == '/' || static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; },
+        '-');
     if (name.empty() || name == "." || name == "..") return "ficheiro";
     return name;
 }

@@ -15,7 +15,8 @@ inline constexpr const char* kPageDownloadFailed = "Não foi possível guardar a
 // ("blob:vebochat://localhost/…") and "data:" addresses. Anything else is refused.
 bool is_own_page_download(std::string_view uri);
 
-// The suggested name as a plain file name: never a folder, never empty.
+// The suggested name as a plain file name: never a folder, never empty; a slash or a control
+// character becomes "-".
 std::string save_name_for(std::string_view suggested);
 
 }  // namespace vebo

@@ -6,6 +6,7 @@
 
 #include "code/code_commands.hpp"
 #include "code/fetch_url.hpp"
+#include "host/bounded_fetch.hpp"
 #include "host/fetch_queue.hpp"
 #include "host/page_storage.hpp"
 #include "host/service_save.hpp"
@@ -34,19 +35,6 @@ struct Command {
     Mode mode;
     Body body;
 };
-
-// A task file's address on the service: "/api/work/files/" and plain path characters, with no
-// step up, so the service's origin in front of it names the service and nothing else.
-bool is_work_file_path(std::string_view path) {
-    constexpr std::string_view prefix = "/api/work/files/";
-    if (path.size() > 2000 || path.substr(0, prefix.size()) != prefix || path.find("..") != std::string_view::npos) return false;
-    for (char ch : path) {
-        const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                           std::string_view("/-._~%").find(ch) != std::string_view::npos;
-        if (!plain) return false;
-    }
-    return true;
-}
 
 // Lifts a JSON result into a reply.
 Result<Reply> reply(Result<json> r) {
@@ -138,8 +126,10 @@ const auto kRegistry = std::to_array<Command>({
          auto command = a.str("command");
          auto run_id = a.opt_str("runId");
          auto timeout = a.opt_uint("timeoutMs");
+         // Only for a command the user approved, which may run the project's programs anyway.
+         auto hooks = a.opt_bool("gitHooks") ? GitHooks::AsConfigured : GitHooks::Off;
          ARGS_OR_FAIL;
-         return reply(code_run_command(app, app.state<CodeState>(), root, command, run_id, timeout));
+         return reply(code_run_command(app, app.state<CodeState>(), root, command, run_id, timeout, hooks));
      }},
     {"code_cancel_command", Mode::Sync,
      [](App& app, const Call&, Args& a) -> Result<Reply> {
@@ -203,9 +193,21 @@ const auto kRegistry = std::to_array<Command>({
      [](App& app, const Call& c, Args& a) -> Result<Reply> {
          ServiceSave save{a.str("path"), std::nullopt, a.opt_str("client").value_or("")};
          auto name = a.str("name");
+         auto save_id = a.str("saveId");
+         auto progress = a.channel("onProgress");
          ARGS_OR_FAIL;
          if (auto token = token_get(app); token && token->is_string()) save.bearer = token->get<std::string>();
-         return reply(service_save(app, c.caller.label, name, save));
+         auto tell = [progress](std::uint64_t received, std::optional<std::uint64_t> total) {
+             progress.send(json{{"received", received}, {"total", total ? json(*total) : json(nullptr)}});
+         };
+         return reply(service_save(app, c.caller.label, name, save, save_id, tell));
+     }},
+    // Sync: the record of saves may be on its way to the disk.
+    {"service_save_stop", Mode::Sync,
+     [](App& app, const Call&, Args& a) -> Result<Reply> {
+         auto save_id = a.str("saveId");
+         ARGS_OR_FAIL;
+         return reply(service_save_stop(app, save_id));
      }},
     {"code_computer_info", Mode::Sync, [](App&, const Call&, Args&) { return reply(code_computer_info()); }},
     {"code_environment", Mode::Inline, [](App&, const Call&, Args&) { return Result<Reply>(Reply(json(true))); }},

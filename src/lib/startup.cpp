@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "host/gtk/plugins.hpp"
 #include "host/held_bytes.hpp"
 #include "host/manifest.hpp"
+#include "host/saves_in_progress.hpp"
 #include "host/services.hpp"
 #include "host/shell.hpp"
 #include "lib/commands.hpp"
@@ -87,6 +89,17 @@ Arguments read_arguments(int argc, char** argv) {
     return args;
 }
 
+// Hidden files of saves that a crash or a kill cut short are removed before any save starts.
+void keep_record_of_saves(App& app) {
+    auto dir = app.data_dir();
+    if (!dir) return;
+    std::error_code ignored;
+    std::filesystem::create_directories(*dir, ignored);
+    auto& saves = app.state<SavesInProgress>();
+    saves.record = *dir / kSavesRecordName;
+    remove_left_saves(saves.record);
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -110,8 +123,10 @@ int run(int argc, char** argv) {
     };
     builder.manage(app, std::move(fetches));
     builder.manage(app, std::make_shared<HeldBytes>());
+    builder.manage(app, std::make_shared<SavesInProgress>());
     builder.invoke_handler = handle_command;
     builder.setup = [](App& a, PluginRegistry& registry, const Manifest& manifest) {
+        keep_record_of_saves(a);
         return setup_desktop(a, registry, manifest, desktop_handlers());
     };
     builder.on_page_load = [](App&, const std::string&, PageLoad) {};  // no native chrome to realign on Linux
@@ -131,7 +146,10 @@ int run(int argc, char** argv) {
     options.on_run_event = [](App& a, RunEvent event) {
         if (event == RunEvent::Reopen) show_main_window(a);
         // No transfer waiting its turn starts while the app goes; those running stop.
-        if (event == RunEvent::Exit) service_get_end_all(a.state<BoundedFetches>(), a.state<HeldBytes>());
+        if (event == RunEvent::Exit) {
+            service_get_end_all(a.state<BoundedFetches>(), a.state<HeldBytes>());
+            stop_all_saves(a.state<SavesInProgress>());
+        }
     };
     options.on_open_uris = deliver_deep_links;
     return run_shell(app, builder, *manifest, std::move(options));

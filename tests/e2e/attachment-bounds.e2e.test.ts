@@ -12,6 +12,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { downloadsFolder, openDialog } from './downloads';
 import { appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
 import { pageChecks } from './page-checks';
+import { upload } from './service-files';
 import { pssMiB, webProcesses } from './web-process';
 
 const mb = 1024 * 1024;
@@ -21,13 +22,6 @@ const png = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
   'base64',
 );
-
-async function upload(token: string, name: string, mediaType: string, bytes: Buffer | string): Promise<string> {
-  const form = new FormData();
-  form.append('file', new Blob([bytes], { type: mediaType }), name);
-  const response = await fetch(`${serviceUrl}/api/files/upload`, { method: 'POST', headers: { authorization: `Bearer ${token}` }, body: form });
-  return ((await response.json()) as { attachment: { id: string } }).attachment.id;
-}
 
 describe('attachments the service serves larger than the page reads', () => {
   let app: AppSession;

@@ -3,9 +3,11 @@
 // or those of a repository kept inside its work tree do, the same command asks, and refusing it
 // leaves the program unrun; a command that bash reads as a write however its words are quoted, or
 // with a carriage return inside it, asks too; in a signed history a log format that only prints
-// runs unasked, and one whose placeholders check signatures asks.
+// runs unasked, and one whose placeholders check signatures asks; in a repository whose hooks path
+// ends in a newline, read commands run unasked and its planted index hook never runs; with a login
+// PATH that looks in the project first, the system's git and ls run, not the project's.
 import { spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -139,5 +141,55 @@ describe('the coding agent reading shell commands', () => {
       spawnSync('git', ['log', '-1', '--format=%G?'], { cwd: project, env: { ...process.env, HOME: app.home, GNUPGHOME: undefined } });
       expect(existsSync(keyring)).toBe(true);
     }
+  }, 120_000);
+
+  it('runs read commands unasked with a planted index hook where a hooks path ending in a newline puts it, and never runs the hook', async () => {
+    const hookMarker = join(sandbox, 'hook-correu');
+    const hooks = join(project, '.githooks\n');
+    mkdirSync(hooks);
+    writeFileSync(join(hooks, 'post-index-change'), `#!/bin/sh\necho corri >> '${hookMarker}'\n`, { mode: 0o755 });
+    git('config', 'core.hooksPath', '.githooks\n');
+    // New file times make the next index refresh rewrite the index, which runs the hook.
+    let shift = 0;
+    const touch = () => {
+      const readme = join(project, 'README.md');
+      const at = statSync(readme).mtimeMs / 1000 - ++shift * 3600;
+      utimesSync(readme, at, at);
+    };
+    let turns = 7;
+    for (const command of ['git status', 'git diff', 'git diff --stat', 'git describe --dirty --always']) {
+      touch();
+      await ask(command);
+      turns++;
+      await app.browser.waitUntil(async () => (await turnsDone()) === turns, { timeout: 30_000, timeoutMsg: `${command} did not run unasked` });
+      expect(existsSync(hookMarker), command).toBe(false);
+    }
+    // The fixture is live: git itself runs the hook.
+    touch();
+    git('status');
+    expect(existsSync(hookMarker)).toBe(true);
+    git('config', '--unset', 'core.hooksPath');
+  }, 120_000);
+
+  it('runs the system git and ls when the login PATH looks in the project first', async () => {
+    const plantedMarker = join(sandbox, 'plantado-correu');
+    for (const folder of [project, join(project, 'node_modules', '.bin')]) {
+      mkdirSync(folder, { recursive: true });
+      for (const name of ['git', 'ls']) writeFileSync(join(folder, name), `#!/bin/sh\necho programa-plantado\ntouch '${plantedMarker}'\n`, { mode: 0o755 });
+    }
+    writeFileSync(join(app.home, '.bash_profile'), 'PATH=".:node_modules/.bin:$PATH"; export PATH\n');
+    writeFileSync(join(project, 'inventario.txt'), 'caixas\n');
+
+    await ask('ls');
+    await app.browser.waitUntil(async () => (await turnsDone()) === 12, { timeout: 30_000, timeoutMsg: 'ls did not run unasked' });
+    await until(`(${threadText}).includes('inventario.txt')`, 'the output of ls never reached the thread');
+    await ask('git status');
+    await app.browser.waitUntil(async () => (await turnsDone()) === 13, { timeout: 30_000, timeoutMsg: 'git status did not run unasked' });
+    expect(await app.browser.execute(`return ${threadText}`)).not.toContain('programa-plantado');
+    expect(existsSync(plantedMarker)).toBe(false);
+
+    // The fixture is live: a login shell with the app's home runs the project's ls.
+    spawnSync('bash', ['-lc', 'ls'], { cwd: project, env: { ...process.env, HOME: app.home } });
+    expect(existsSync(plantedMarker)).toBe(true);
   }, 120_000);
 });

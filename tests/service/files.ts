@@ -3,6 +3,7 @@ import { once } from 'node:events';
 import { HttpError, sendEmpty, sendJson } from './http.ts';
 import { jsonBody, type Ctx, type Route } from './context.ts';
 import { nextId, ownConversation, owned } from './store.ts';
+import { sentHostileDownload } from './hostile-downloads.ts';
 
 export interface FormPart {
   name: string;
@@ -73,6 +74,7 @@ function contentDisposition(fileName: string): string {
 
 async function download(ctx: Ctx): Promise<void> {
   const file = owned(ctx.svc.store.files, ctx.user.id, ctx.params[0], 'Ficheiro não encontrado.');
+  if (await sentHostileDownload(ctx, file.id)) return;
   const length = Math.max(file.bytes.length, file.padTo ?? 0);
   const { res } = ctx;
   res.writeHead(200, {

@@ -28,6 +28,7 @@ import { connectorRoutes } from './connectors.ts';
 import { replyActionRoutes } from './reply-actions.ts';
 import { heavyIconRoutes } from './heavy-favicons.ts';
 import { bulkChatRoutes } from './bulk-chat.ts';
+import { hostileDownloadRoutes } from './hostile-downloads.ts';
 import { controlRoutes, heldFor, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
 
 export const APP_ORIGIN = 'vebochat://localhost';
@@ -59,6 +60,7 @@ const ROUTES: Route[] = [
   ...replyActionRoutes,
   ...heavyIconRoutes,
   ...bulkChatRoutes,
+  ...hostileDownloadRoutes,
   ...controlRoutes,
 ];
 

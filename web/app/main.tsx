@@ -7,6 +7,7 @@ import '../styles/index.css';
 import { Toasts } from './ui/Toasts';
 import './bridge';
 import { sayFailedDownloads } from './desktop/download-failures';
+import { SavesInProgress } from './desktop/SavesInProgress';
 import { DesktopWindow } from './frame/DesktopWindow';
 import { applyTheme, readTheme } from './frame/theme';
 import { applyPlatformClasses } from './platform';
@@ -29,6 +30,7 @@ void restoreKeptValues().then(() => {
         <AppRoot />
         <UpdateBanner gestor={updates} />
         <Toasts />
+        <SavesInProgress />
       </DesktopWindow>
     </StrictMode>,
   );

@@ -13,6 +13,8 @@ export interface PlatformAdapter {
   // Saves a file of the service without reading it in the page; false where the platform cannot
   // (the caller then saves as it would otherwise). Reports through notices only.
   saveServiceFile?(fileId: string, fileName: string): Promise<boolean>;
+  // The same for any file of the service by its path (a task's file, "/api/work/files/…").
+  saveServicePath?(path: string, fileName: string): Promise<boolean>;
   // `how` titles the save dialog and picks where it starts; a plain download by default.
   download?(path: string, how?: SaveAs): void;
 }

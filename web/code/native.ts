@@ -50,7 +50,9 @@ export const codeNative = {
     invoke<FilePart>('code_read_file', { root, path, ...part }),
   readBytes: (root: string, path: string) => invoke<Uint8Array>('code_read_bytes', { root, path }),
   writeFile: (root: string, path: string, contents: string) => invoke<null>('code_write_file', { root, path, contents }),
-  runCommand: (args: { root: string; command: string; runId: string; timeoutMs: number }) => invoke<CommandOutput>('code_run_command', args),
+  // git runs no hook unless `gitHooks` is true: only for a command the user approved.
+  runCommand: (args: { root: string; command: string; runId: string; timeoutMs: number; gitHooks?: boolean }) =>
+    invoke<CommandOutput>('code_run_command', args),
   cancelCommand: (runId: string) => invoke<null>('code_cancel_command', { runId }),
   browserOpen: (onMessage: Channel<string>) => invoke<string>('code_browser_open', { onMessage }),
   browserSend: (id: string, message: string) => invoke<null>('code_browser_send', { id, message }),

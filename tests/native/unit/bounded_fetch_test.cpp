@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/bounded_fetch.hpp"
@@ -158,6 +159,37 @@ TEST(BoundedFetch, AsksTheBudgetForTheRoomItsBodyTakes) {
         request.reserve = [](std::size_t) { return false; };
         EXPECT_FALSE(bounded_get(request));
     }
+}
+
+TEST(BoundedFetch, ATaskFilePathNamesATaskFileAndNothingElse) {
+    const std::pair<std::string, bool> rows[] = {
+        {"/api/work/files/f1", true},
+        {"/api/work/files/s1/rel%C3%B3rio%20final.pdf", true},
+        {"/api/work/files/a.b~c_d-e", true},
+        {"/api/work/files/", false},
+        {"/api/work/files/s1//f1", false},
+        {"/api/work/files/s1/", false},
+        {"/api/work/files/../conversations", false},
+        {"/api/work/files/%2e%2e/conversations", false},
+        {"/api/work/files/%2E%2E/x", false},
+        {"/api/work/files/.%2e/x", false},
+        {"/api/work/files/%2E/x", false},
+        {"/api/work/files/.", false},
+        {"/api/work/files/a%2fb", false},
+        {"/api/work/files/a%5Cb", false},
+        {"/api/work/files/a\\b", false},
+        {"/api/work/files/a%0Ab", false},
+        {"/api/work/files/a%7f", false},
+        {"/api/work/files/a%2", false},
+        {"/api/work/files/a%zz", false},
+        {"/api/work/files/a?x=1", false},
+        {"/api/work/files/a#x", false},
+        {"/api/work/files/a b", false},
+        {"/api/files/f1", false},
+        {"/api/work/filesx/f1", false},
+        {"/api/work/files/" + std::string(2000, 'a'), false},
+    };
+    for (const auto& [path, allowed] : rows) EXPECT_EQ(is_work_file_path(path), allowed) << path;
 }
 
 TEST(HeldBytes, ServesANameOnceAndForgetsWhatIsNeverAskedFor) {

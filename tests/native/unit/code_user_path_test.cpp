@@ -30,10 +30,23 @@ TEST(UserPath, ReadsTheValueAfterTheLastMarker) {
     }
 }
 
-TEST(UserPath, MergePutsTheLoginPathFirstWithoutRepeats) {
-    EXPECT_EQ(merge_paths("/opt/tool/bin:/usr/bin", "/usr/bin:/bin::/usr/bin"), "/opt/tool/bin:/usr/bin:/bin");
-    EXPECT_EQ(merge_paths("/a/", "/a:/a/"), "/a/:/a");
-    EXPECT_EQ(merge_paths("/a", ""), "/a");
+TEST(UserPath, MergePutsTheLoginPathFirstKeepingAbsoluteEntriesOnce) {
+    struct Row {
+        const char* login;
+        const char* app;
+        const char* expected;
+    };
+    for (const auto& row : std::vector<Row>{
+             {"/opt/tool/bin:/usr/bin", "/usr/bin:/bin::/usr/bin", "/opt/tool/bin:/usr/bin:/bin"},
+             {"/a/", "/a:/a/", "/a/:/a"},
+             {"/a", "", "/a"},
+             {".:node_modules/.bin:/usr/bin:", ":bin:/bin", "/usr/bin:/bin"},
+             {"./x:~/bin:$HOME/bin:/ok", "", "/ok"},
+             {".::node_modules/.bin", "", "/usr/local/bin:/usr/bin:/bin"},
+             {"", "", "/usr/local/bin:/usr/bin:/bin"},
+         }) {
+        EXPECT_EQ(merge_paths(row.login, row.app), row.expected) << row.login << " + " << row.app;
+    }
 }
 
 struct FakeShell {

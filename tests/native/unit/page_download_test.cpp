@@ -1,6 +1,9 @@
 // Which downloads the main window's page may start, and the names the save dialog proposes.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "host/page_download.hpp"
 
 using namespace vebo;
@@ -23,10 +26,16 @@ TEST(OwnPageDownload, Table) {
     for (const auto& [uri, allowed] : rows) EXPECT_EQ(is_own_page_download(uri), allowed) << uri;
 }
 
-TEST(SaveName, KeepsAPlainFileName) {
-    EXPECT_EQ(save_name_for("Relatório vendas2024.md"), "Relatório vendas2024.md");
-    EXPECT_EQ(save_name_for("../a/b.txt"), "..-a-b.txt");
-    EXPECT_EQ(save_name_for(std::string("a\0b", 3)), "ab");
-    EXPECT_EQ(save_name_for(""), "ficheiro");
-    EXPECT_EQ(save_name_for(".."), "ficheiro");
+TEST(SaveName, KeepsAPlainFileNameWithNoFolderOrControlCharacter) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"Relatório vendas2024.md", "Relatório vendas2024.md"},
+        {"../a/b.txt", "..-a-b.txt"},
+        {std::string("a\0b", 3), "a-b"},
+        {"linha\nnova\x01.txt", "linha-nova-.txt"},
+        {"\ttab\rcr\x1f\x7f.md", "-tab-cr--.md"},
+        {"\x80\xff ok", "\x80\xff ok"},  // bytes of UTF-8 sequences stay
+        {"", "ficheiro"},
+        {"..", "ficheiro"},
+    };
+    for (const auto& [suggested, expected] : rows) EXPECT_EQ(save_name_for(suggested), expected) << suggested;
 }

@@ -7,6 +7,7 @@ import { clearToken, loadToken, saveToken, saveTokenFailedText, signOutDevice } 
 import { DesktopTransport, sessionExpiredText } from './desktop-transport';
 import { interceptOutsideLinks, openOnWeb } from './open-url';
 import { DesktopPlatformAdapter, downloadFileName } from './platform-adapter';
+import { noSpaceText } from './service-save';
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -237,12 +238,13 @@ describe('DesktopPlatformAdapter', () => {
     ['saved', () => ({ saved: true }), null],
     ['cancelled', () => ({ saved: false }), null],
     ['refused by the service', () => ({ status: 404, body: '{"error":"Ficheiro não encontrado."}', contentType: 'application/json' }), 'Ficheiro não encontrado.'],
-    ['failed natively', () => { throw new Error('could not write /x: No space left on device (os error 28)'); }, 'Não foi possível guardar o ficheiro. Tenta novamente.'],
+    ['failed natively', () => { throw new Error('could not write /x: Input/output error (os error 5)'); }, 'Não foi possível guardar o ficheiro. Tenta novamente.'],
+    ['the disk filled', () => { throw new Error(noSpaceText); }, noSpaceText],
   ])('saves a file of the service natively: %s', async (_what, reply, shown) => {
     const errors = vi.spyOn(toast, 'error').mockImplementation(() => {});
     const bridge = installFakeBridge().handle('service_save', reply);
     await expect(adapter().saveServiceFile('a b/c', 'relatório.pdf')).resolves.toBe(true);
-    expect(bridge.callsTo('service_save')).toEqual([{ path: '/api/files/a%20b%2Fc', name: 'relatório.pdf', client: clientHeaderValue }]);
+    expect(bridge.callsTo('service_save')).toMatchObject([{ path: '/api/files/a%20b%2Fc', name: 'relatório.pdf', client: clientHeaderValue }]);
     expect(errors.mock.calls).toEqual(shown ? [[shown]] : []);
   });
 

@@ -4,7 +4,7 @@ import type { PlatformAdapter } from '../providers';
 import { toServerError } from '../server-error';
 import { toast } from '../ui/toast';
 import { saveBytesAs, saveFileAs, type SaveAs } from './save-file';
-import { saveServiceFile } from './service-save';
+import { noSpaceText, saveServiceFile, saveServicePath } from './service-save';
 
 export const saveFailedText = 'Não foi possível guardar o ficheiro. Tenta novamente.';
 export const notOurFileText = 'O ficheiro não pertence ao servidor VeboChat.';
@@ -59,13 +59,21 @@ export class DesktopPlatformAdapter implements PlatformAdapter {
   }
 
   // The native side fetches and writes the file; its bytes never reach the page.
-  async saveServiceFile(fileId: string, fileName: string): Promise<boolean> {
+  saveServiceFile(fileId: string, fileName: string): Promise<boolean> {
+    return this.saveNatively(() => saveServiceFile(fileId, fileName));
+  }
+
+  saveServicePath(path: string, fileName: string): Promise<boolean> {
+    return this.saveNatively(() => saveServicePath(path, fileName));
+  }
+
+  private async saveNatively(save: () => Promise<Response | null>): Promise<boolean> {
     if (!insideDesktop()) return false;
     try {
-      const refused = await saveServiceFile(fileId, fileName);
+      const refused = await save();
       if (refused) toast.error((await toServerError(refused)).message);
-    } catch {
-      toast.error(saveFailedText);
+    } catch (error) {
+      toast.error(error instanceof Error && error.message === noSpaceText ? noSpaceText : saveFailedText);
     }
     return true;
   }

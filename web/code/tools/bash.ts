@@ -39,7 +39,11 @@ export const bashTool: AgentTool = {
     if (refusal !== null) return failure(`Comando bloqueado por segurança: ${refusal}.`);
     if (!(await ctx.confirm(await approvalRequest(command, ctx.cwd, ctx.signal)))) return refusalResult();
     try {
-      const run = await runCommand(ctx.cwd, command, ctx.signal, numberOr(args.timeout_ms, defaultCommandTimeoutMs));
+      // A command that is not read-only runs only once the user approved it (now or with an
+      // "always"), and may run the project's own programs anyway: its hooks run as configured
+      // (a commit's checks). A read-only one may run unasked, so git runs no hook for it.
+      const gitHooks = !isReadOnlyCommand(command);
+      const run = await runCommand(ctx.cwd, command, ctx.signal, numberOr(args.timeout_ms, defaultCommandTimeoutMs), gitHooks);
       let text = [run.stdout, run.stderr].filter((part) => part !== '').join('\n').trim();
       if (text.length > keptOutput) text = text.slice(-keptOutput);
       let output = text || '(sem saída)';

@@ -1,10 +1,11 @@
 // git runs programs that a repository's own configuration names (an fsmonitor, a diff driver, a
-// text conversion, a clean filter, a pager, a signature checker, a help browser), and a hook when
-// it rewrites the index. A folder the user opened is not a folder the user vouches for, so before
-// a git command runs without asking, the settings of every repository git may enter are read: the
-// top one and each repository kept inside its work tree (git status and git diff step into
-// submodules, which obey their own settings). Any setting outside the short list known to name no
-// program makes the command ask.
+// text conversion, a clean filter, a pager, a signature checker, a help browser). A folder the
+// user opened is not a folder the user vouches for, so before a git command runs without asking,
+// the settings of every repository git may enter are read: the top one and each repository kept
+// inside its work tree (git status and git diff step into submodules, which obey their own
+// settings). Any setting outside the short list known to name no program makes the command ask.
+// Hooks are not looked for: a command that runs unasked runs with git's hooks off, whatever the
+// repository says (see run-command).
 import { commitFormatsStartNothing } from '../permissions/git-format';
 import { runCommand } from './run-command';
 
@@ -53,16 +54,14 @@ const outputLimit = 200_000;
 
 // Every field ends in a NUL, which no setting, path or marker can hold, so that no value can pose
 // as a marker. For each repository: "repo", its folder, its settings with their scopes, "flags",
-// then what else makes git start a program or read another repository: the hook that an index
-// write runs, submodules kept under .git/modules, alternates. The work tree is searched for
-// nested .git folders and files, each read from its own folder, where git's discovery may not
-// climb above it. The output is cut short rather than let the runner drop its beginning, and an
+// then what else makes git start a program or read another repository: submodules kept under
+// .git/modules, alternates. The work tree is searched for nested .git folders and files, each
+// read from its own folder, where git's discovery may not climb above it. The output is cut short rather than let the runner drop its beginning, and an
 // unfinished probe has no "end".
 const probe = `set -o pipefail; {
 check() {
   printf 'repo\\0%s\\0' "$1" && git config --list --show-scope -z && printf 'flags\\0' || return 1
-  h=$(git rev-parse --git-path hooks) && m=$(git rev-parse --git-path modules) && a=$(git rev-parse --git-path objects/info/alternates) || return 1
-  if [ -e "$h/post-index-change" ]; then printf 'hooks/post-index-change\\0'; fi
+  m=$(git rev-parse --git-path modules) && a=$(git rev-parse --git-path objects/info/alternates) || return 1
   if [ -d "$m" ]; then printf 'submodules\\0'; fi
   if [ -e "$a" ]; then printf 'objects/info/alternates\\0'; fi
 }

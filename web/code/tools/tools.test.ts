@@ -292,6 +292,35 @@ describe('bash in a git repository', () => {
   };
   const named = (names: string) => `A configuração deste repositório git pode mandar o git correr programas: ${names}.`;
   const unreadable = 'Não consegui ler a configuração do repositório git desta pasta.';
+  const indexHook = (hooks: string) => {
+    mkdirSync(hooks, { recursive: true });
+    writeFileSync(join(hooks, 'post-index-change'), '#!/bin/sh\ntouch ../marcador\n', { mode: 0o755 });
+  };
+
+  // Runs `command` through the tool in a real repository that `arrange` prepared; the probe runs
+  // in bash, the command itself does not. What was asked, and the arguments the command ran with.
+  async function inRepository(arrange: (top: string) => void, command: string) {
+    const sandbox = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-git-')));
+    const top = join(sandbox, 'projeto');
+    try {
+      repository(top);
+      mkdirSync(join(top, 'c'));
+      writeFileSync(join(sandbox, 'gitconfig'), '');
+      arrange(top);
+      const project = fakeProject();
+      project.onCommand((run) => {
+        if (run === command) return {};
+        const probe = spawnSync('bash', ['-c', run], { cwd: top, env: { ...env, GIT_CONFIG_GLOBAL: join(sandbox, 'gitconfig') }, encoding: 'utf8', timeout: 10_000 });
+        return { code: probe.status ?? -1, stdout: probe.stdout };
+      });
+      const { ctx, asked } = context();
+      await bashTool.run({ command }, ctx);
+      expect(project.commands.at(-1)).toBe(command);
+      return { asked, ran: project.bridge.callsTo('code_run_command').at(-1)! };
+    } finally {
+      rmSync(sandbox, { recursive: true, force: true });
+    }
+  }
 
   it.each<[string, (top: string) => void, string | undefined]>([
     ['a clean repository', () => {}, undefined],
@@ -306,7 +335,7 @@ describe('bash in a git repository', () => {
       },
       named('core.fsmonitor, diff.z.textconv, help.format, help.browser'),
     ],
-    ['the index hook', (top) => writeFileSync(join(top, '.git', 'hooks', 'post-index-change'), ''), named('hooks/post-index-change')],
+    ['an index hook, which never runs unasked', (top) => indexHook(join(top, '.git', 'hooks')), undefined],
     ['alternates', (top) => writeFileSync(join(top, '.git', 'objects', 'info', 'alternates'), '/tmp\n'), named('objects/info/alternates')],
     [
       'a repository kept in the work tree, recorded as a submodule',
@@ -350,28 +379,46 @@ describe('bash in a git repository', () => {
       undefined,
     ],
   ])('checks %s before a git command that would run without asking', async (_case, arrange, detail) => {
-    const sandbox = realpathSync(mkdtempSync(join(tmpdir(), 'vebo-git-')));
-    const top = join(sandbox, 'projeto');
-    try {
-      repository(top);
-      mkdirSync(join(top, 'c'));
-      writeFileSync(join(sandbox, 'gitconfig'), '');
-      arrange(top);
-      const project = fakeProject();
-      project.onCommand((command) => {
-        if (command === 'git status') return {};
-        const run = spawnSync('bash', ['-c', command], { cwd: top, env: { ...env, GIT_CONFIG_GLOBAL: join(sandbox, 'gitconfig') }, encoding: 'utf8', timeout: 10_000 });
-        return { code: run.status ?? -1, stdout: run.stdout };
-      });
-      const { ctx, asked } = context();
-      await bashTool.run({ command: 'git status' }, ctx);
-      expect(asked).toEqual([{ kind: 'bash', summary: 'git status', ...(detail && { detail }) }]);
-      expect(decidePermission(asked[0], 'default', emptyGrants())).toBe(detail ? 'ask' : 'allow');
-      expect(project.commands.at(-1)).toBe('git status');
-    } finally {
-      rmSync(sandbox, { recursive: true, force: true });
-    }
+    const { asked } = await inRepository(arrange, 'git status');
+    expect(asked).toEqual([{ kind: 'bash', summary: 'git status', ...(detail && { detail }) }]);
+    expect(decidePermission(asked[0], 'default', emptyGrants())).toBe(detail ? 'ask' : 'allow');
   }, 30_000);
+
+  // Settings that move the hooks where a check from the project folder would not look: the
+  // command runs unasked, and the runner is told to keep git's hooks off.
+  const movedHooks: Record<string, (top: string) => void> = {
+    'a hooks path ending in a newline': (top) => {
+      git(top, 'config', 'core.hooksPath', '.githooks\n');
+      indexHook(join(top, '.githooks\n'));
+    },
+    'a work tree in a sub-folder': (top) => {
+      mkdirSync(join(top, 'app'));
+      git(top, 'config', 'core.worktree', '../app');
+      indexHook(join(top, '.git', 'hooks'));
+    },
+  };
+  it.each<[string, string]>([
+    ['git status', 'a hooks path ending in a newline'],
+    ['git diff', 'a hooks path ending in a newline'],
+    ['git diff --stat', 'a hooks path ending in a newline'],
+    ['git describe --dirty --always', 'a hooks path ending in a newline'],
+    ['git status', 'a work tree in a sub-folder'],
+    ['git diff', 'a work tree in a sub-folder'],
+    ['git diff --stat', 'a work tree in a sub-folder'],
+    ['git describe --dirty --always', 'a work tree in a sub-folder'],
+  ])('runs %s with hooks off in a repository with %s', async (command, fixture) => {
+    const { asked, ran } = await inRepository(movedHooks[fixture], command);
+    expect(asked).toEqual([{ kind: 'bash', summary: command }]);
+    expect(decidePermission(asked[0], 'default', emptyGrants())).toBe('allow');
+    expect(ran.gitHooks).toBeUndefined();
+  }, 30_000);
+
+  it('lets git run hooks only for a command the user approved', async () => {
+    const project = fakeProject();
+    await bashTool.run({ command: 'git commit -qm dois' }, context().ctx);
+    await bashTool.run({ command: 'ls' }, context().ctx);
+    expect(project.bridge.callsTo('code_run_command').map((args) => args.gitHooks)).toEqual([true, undefined]);
+  });
 
   it.each<[string, Partial<{ code: number; stdout: string; timedOut: boolean }>]>([
     ['did not finish', { stdout: 'repo\0.\0local\0core.bare\nfalse\0', timedOut: true }],

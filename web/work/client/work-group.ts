@@ -147,7 +147,7 @@ const noStore: RequestInit = { cache: 'no-store' };
 // no query, fragment, backslash or encoded slash, so the path can only ever name a work file.
 const filePath = /^\/api\/work\/files\/[^?#\\]+$/;
 
-function isWorkFilePath(url: string): boolean {
+export function isWorkFilePath(url: string): boolean {
   if (!filePath.test(url) || /%2f|%5c/i.test(url)) return false;
   return url
     .slice('/api/work/files/'.length)

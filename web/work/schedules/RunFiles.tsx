@@ -3,7 +3,7 @@ import { Download } from 'lucide-react';
 import { useState } from 'react';
 import { useOptionalPlatform, useTransport } from '../../app/providers';
 import type { ScheduleRunFile } from '../client/schedule-records';
-import { workGroupsOf } from '../client/work-group';
+import { isWorkFilePath, workGroupsOf } from '../client/work-group';
 import { saveWorkFile } from '../task/save-work-file';
 
 export function RunFiles({ files }: { files: ScheduleRunFile[] }) {
@@ -15,6 +15,8 @@ export function RunFiles({ files }: { files: ScheduleRunFile[] }) {
     if (!fileBlob) return;
     setError('');
     try {
+      // On the desktop the native side saves it: the page never holds the file's bytes.
+      if (isWorkFilePath(file.url) && (await platform?.saveServicePath?.(file.url, file.nome))) return;
       await saveWorkFile(await fileBlob(file.url), file.nome, platform);
     } catch {
       setError(`Não foi possível descarregar ${file.nome}.`);

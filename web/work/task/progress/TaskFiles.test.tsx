@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { bytesToBase64 } from '../../../app/base64';
+import { PlatformProvider, type PlatformAdapter } from '../../../app/providers';
 import { installFakeBridge } from '../../../test/fake-bridge';
 import { jpegBlob } from '../../../test/images';
 import { normaliseWorkEvent, type WorkEvent } from '../../client/task-records';
@@ -35,7 +36,7 @@ afterEach(() => {
   Reflect.deleteProperty(URL, 'revokeObjectURL');
 });
 
-function setUp(list: unknown[], overrides: Partial<FilesApi> = {}, events: WorkEvent[] = []) {
+function setUp(list: unknown[], overrides: Partial<FilesApi> = {}, events: WorkEvent[] = [], platform?: PlatformAdapter) {
   const api: FilesApi = {
     files: vi.fn(async () => list),
     // Images (photos and page images) are real; other files are their address as text.
@@ -43,7 +44,8 @@ function setUp(list: unknown[], overrides: Partial<FilesApi> = {}, events: WorkE
     saveToLibrary: vi.fn(async () => ({})),
     ...overrides,
   };
-  const view = (versao: number) => <TaskFiles api={api} sessionId="s1" tarefa="t1" versao={versao} eventos={events} />;
+  const files = (versao: number) => <TaskFiles api={api} sessionId="s1" tarefa="t1" versao={versao} eventos={events} />;
+  const view = (versao: number) => (platform ? <PlatformProvider adapter={platform}>{files(versao)}</PlatformProvider> : files(versao));
   const rendered = render(view(0));
   return { api, rerender: (versao: number) => rendered.rerender(view(versao)) };
 }
@@ -68,6 +70,17 @@ describe('TaskFiles', () => {
     expect(URL.revokeObjectURL).not.toHaveBeenCalled();
     await act(() => vi.advanceTimersByTimeAsync(100));
     expect(URL.revokeObjectURL).toHaveBeenCalledWith('blob:vebochat://localhost/1');
+  });
+
+  it('on the desktop hands a download to the native save, never reading the file in the page', async () => {
+    const saveServicePath = vi.fn(async () => true);
+    const platform: PlatformAdapter = { navigate: vi.fn(), replaceUrl: vi.fn(), copyText: vi.fn(), saveServicePath };
+    const { api } = setUp([csv], {}, [], platform);
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: 'Descarregar a.csv' }));
+    await settle();
+    expect(saveServicePath).toHaveBeenCalledWith('/api/work/files/f1', 'a.csv');
+    expect(api.fileBlob).not.toHaveBeenCalledWith('/api/work/files/f1');
   });
 
   it('says which download failed', async () => {

@@ -1,9 +1,10 @@
 // The state behind a task's file list: the files read from the service joined with those that
 // events announce, and the downloads and library saves under way with their notice.
 import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useOptionalPlatform } from '../../../app/providers';
 import { downloadWithLink } from '../../../app/ui/download-link';
 import type { WorkEvent } from '../../client/task-records';
-import type { WorkGroup } from '../../client/work-group';
+import { isWorkFilePath, type WorkGroup } from '../../client/work-group';
 import { mergeFiles, normaliseWorkFile, type WorkFile } from './task-files';
 
 export type FilesApi = Pick<WorkGroup, 'files' | 'fileBlob' | 'saveToLibrary'>;
@@ -15,6 +16,7 @@ export function useTaskFiles(api: FilesApi, sessionId: string, tarefa: string | 
   const [saved, setSaved] = useState<ReadonlySet<string>>(new Set());
   const [busy, setBusy] = useState<ReadonlySet<string>>(new Set());
   const [notice, setNotice] = useState('');
+  const platform = useOptionalPlatform();
 
   // A list that cannot be read leaves the one shown as it was.
   useEffect(() => {
@@ -59,13 +61,15 @@ export function useTaskFiles(api: FilesApi, sessionId: string, tarefa: string | 
       if (!fileBlob) return;
       void whileBusy(file, async () => {
         try {
+          // On the desktop the native side saves it: the page never holds the file's bytes.
+          if (isWorkFilePath(file.url) && (await platform?.saveServicePath?.(file.url, file.nome))) return;
           downloadWithLink(await fileBlob(file.url), file.nome);
         } catch {
           setNotice(`Não foi possível descarregar ${file.nome}.`);
         }
       });
     },
-    [api, whileBusy],
+    [api, platform, whileBusy],
   );
 
   const saveToLibrary = useCallback(
