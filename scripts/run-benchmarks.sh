@@ -25,6 +25,10 @@ echo "==> the page's stalls while replies built to swell it arrive, on a quiet a
 for load in '' busy; do
   tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" npx tsx tests/e2e/hostile-replies-stall.ts $load
 done
+echo "==> the page's stalls while a reply of millions of one-character events arrives, and opening long conversations"
+for load in '' busy; do
+  tests/with-desktop.sh env VEBO_APP_BINARY="$PWD/$build/vebochat" npx tsx tests/e2e/bulk-replies-stall.ts $load
+done
 for script in $(node -e 'for (const k of Object.keys(require("./package.json").scripts)) if (k.startsWith("bench:")) console.log(k)'); do
   echo "==> npm run $script"
   npm run --silent "$script"

@@ -15,16 +15,16 @@ const eventGapMs = 5;
 
 const wait = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
-async function* replyEvents(pieces: string[]): AsyncGenerator<unknown> {
+async function* replyEvents(pieces: string[]): AsyncGenerator<unknown[]> {
   const start = performance.now();
   for (let i = 0; i < pieces.length; i++) {
     // Keep to 200 events per second overall, whatever the timer's own drift.
     const due = start + i * eventGapMs;
     const now = performance.now();
     if (due > now) await wait(due - now);
-    yield { type: 'delta', text: pieces[i] };
+    yield [{ type: 'delta', text: pieces[i] }];
   }
-  yield { type: 'done', reason: 'complete' };
+  yield [{ type: 'done', reason: 'complete' }];
 }
 
 declare global {

@@ -6,7 +6,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { answerTooLargeText } from '../../web/app/answer-bounds';
 import { refusedItemsText } from '../../web/app/list-trim';
-import { watchApp } from './app-watch';
+import { watchApp } from './web-process';
 import { appOnNewTask } from './cloud-task';
 import { appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
 import { pageChecks, pauseWatch } from './page-checks';

@@ -5,10 +5,10 @@
 // number, and the page answers at once. Slow icons within the bound wait their turn without a
 // thread each, and those the page stops asking for are never fetched. Ordinary icons still show.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { watchApp } from './app-watch';
 import { appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
 import { pageChecks, pauseWatch } from './page-checks';
 import { idle, lastReply, threadPage } from './thread';
+import { watchApp } from './web-process';
 
 // The domains of the icons the service was asked for, in order.
 const iconRequests = async () =>

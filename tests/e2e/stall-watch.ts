@@ -41,16 +41,21 @@ export const stopStallWatch = async (app: AppSession): Promise<Stalls> =>
   })) as Stalls;
 
 // Runs `measure` in the app, signed in, against the stand-in service; with `busy`, as many
-// spinning processes as the machine has cores run beside it (`measure` learns how many).
-export async function withStallBench(busy: boolean, measure: (app: AppSession, spinning: number) => Promise<void>): Promise<void> {
+// spinning processes as the machine has cores run beside it (`measure` learns how many, and the
+// account's e-mail address for the service's test controls).
+export async function withStallBench(
+  busy: boolean,
+  measure: (app: AppSession, spinning: number, email: string) => Promise<void>,
+): Promise<void> {
   const spinners = busy ? Array.from({ length: availableParallelism() }, () => spawn(process.execPath, ['-e', 'for (;;) {}'], { stdio: 'ignore' })) : [];
   const stopService = await setup();
   let app: AppSession | undefined;
   try {
-    const token = await createTestUser(`pausas-${Date.now()}@vebochat.test`, 'Teste Pausas');
+    const email = `pausas-${Date.now()}@vebochat.test`;
+    const token = await createTestUser(email, 'Teste Pausas');
     app = await startApp();
     await signIn(app, token);
-    await measure(app, spinners.length);
+    await measure(app, spinners.length, email);
   } finally {
     await app?.close().catch(() => {});
     await stopService();

@@ -35,6 +35,53 @@ export function threadTicks(pid: number): Map<string, number> {
   return ticks;
 }
 
+const rssMiB = (pid: number) => Number(/^VmRSS:\s+(\d+)/m.exec(readProc(`/proc/${pid}/status`))?.[1] ?? 0) / 1024;
+const threadCount = (pid: number) => readdirSync(`/proc/${pid}/task`).length;
+
+/** The app and the engine's processes it started (web and network). */
+export function appProcesses(app: number): number[] {
+  const children = readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .map(Number)
+    .filter((pid) => readProc(`/proc/${pid}/comm`).startsWith('WebKit') && Number(statFields(`/proc/${pid}/stat`)[1]) === app);
+  return [app, ...children];
+}
+
+/** The app's processes' resident memory together and its threads, sampled every 100 ms: their
+ *  peaks past the start, and each process's own peak growth by its name. */
+export function watchApp(app: number) {
+  const name = (pid: number) => (pid === app ? 'app' : readProc(`/proc/${pid}/comm`).trim());
+  const startOf = new Map<number, number>();
+  const peakOf = new Map<string, number>();
+  const total = () => {
+    let sum = 0;
+    for (const pid of appProcesses(app)) {
+      const rss = rssMiB(pid);
+      if (!startOf.has(pid)) startOf.set(pid, rss);
+      const key = name(pid);
+      peakOf.set(key, Math.max(peakOf.get(key) ?? 0, rss - (startOf.get(pid) ?? rss)));
+      sum += rss;
+    }
+    return sum;
+  };
+  const start = { memory: total(), threads: threadCount(app) };
+  const peak = { ...start };
+  const sample = () => {
+    peak.memory = Math.max(peak.memory, total());
+    peak.threads = Math.max(peak.threads, threadCount(app));
+  };
+  const timer = setInterval(sample, 100);
+  return {
+    start,
+    peaks() {
+      clearInterval(timer);
+      sample();
+      const byProcess = Object.fromEntries([...peakOf].map(([key, growth]) => [key, Math.round(growth)]));
+      return { memoryMiB: peak.memory - start.memory, threads: peak.threads - start.threads, byProcess };
+    },
+  };
+}
+
 /** The proportional set size of a process, in MiB. */
 export const pssMiB = (pid: number) => Number(/^Pss:\s+(\d+)/m.exec(readProc(`/proc/${pid}/smaps_rollup`))?.[1] ?? 0) / 1024;
 

@@ -18,6 +18,7 @@ import {
   type MessageStatus,
 } from './store.ts';
 import { DEFAULT_MODEL, IMAGE_MODEL, REASONING_LEVELS, isModel } from './models.ts';
+import { floodText, type DeltaFlood, takeDeltaFlood, writeDeltaFlood } from './bulk-chat.ts';
 import { chooseReply, fixedPieces, pieces, scriptedText, titleFor, type ChatEvent, type Prompt, type Reply } from './replies.ts';
 
 export interface Generation {
@@ -296,10 +297,11 @@ async function chat(ctx: Ctx): Promise<void> {
     status: 'streaming',
     inputTokens: Math.ceil(prompt.text.length / 4),
   });
+  const flood = takeDeltaFlood(svc.controls);
   const gen: Generation = {
     conversation,
     message,
-    queue: planEvents(prompt, isNew ? titleFor(prompt.text) : null, svc.controls.scripted),
+    queue: flood ? [] : planEvents(prompt, isNew ? titleFor(prompt.text) : null, svc.controls.scripted),
     citations: null,
     final: null,
     readers: new Set(),
@@ -310,12 +312,26 @@ async function chat(ctx: Ctx): Promise<void> {
   svc.generations.set(message.id, gen);
   const pause = svc.controls.headersDelayMs;
   if (pause > 0) await new Promise((resolve) => setTimeout(resolve, pause));
+  if (flood) return floodReply(svc, ctx.res, gen, flood);
   // A client that went away meanwhile loses the stream, not the reply.
   if (!ctx.res.destroyed) {
     openStream(ctx.res, gen);
     streamTo(svc, ctx.res, gen, 0);
   }
   if (!gen.final) schedule(svc, gen);
+}
+
+// A reply of a delta flood goes out whole at once, to this reader only.
+async function floodReply(svc: Service, res: ServerResponse, gen: Generation, flood: DeltaFlood): Promise<void> {
+  if (res.destroyed) return stopGeneration(svc, gen);
+  openStream(res, gen);
+  const whole = await writeDeltaFlood(res, flood);
+  gen.message.text = floodText(flood);
+  finish(svc, gen, whole ? 'complete' : 'stopped');
+  if (!res.destroyed && gen.final) {
+    writeEvent(res, gen.final);
+    res.end();
+  }
 }
 
 function ownGeneration(ctx: Ctx, messageId: string): Generation {

@@ -27,6 +27,7 @@ import { pageRoutes } from './pages.ts';
 import { connectorRoutes } from './connectors.ts';
 import { replyActionRoutes } from './reply-actions.ts';
 import { heavyIconRoutes } from './heavy-favicons.ts';
+import { bulkChatRoutes } from './bulk-chat.ts';
 import { hostileDownloadRoutes } from './hostile-downloads.ts';
 import { bulkAnswerRoutes } from './bulk-answers.ts';
 import { controlRoutes, heldFor, injectedFailure, isControlPath, record, requireJsonPost } from './controls.ts';
@@ -61,6 +62,7 @@ const ROUTES: Route[] = [
   ...connectorRoutes,
   ...replyActionRoutes,
   ...heavyIconRoutes,
+  ...bulkChatRoutes,
   ...hostileDownloadRoutes,
   ...controlRoutes,
 ];

@@ -102,7 +102,7 @@ describe('ApiTransport replies', () => {
     expect(reply.conversationId).toBe('c9');
     expect(reply.messageId).toBe('');
     const events: unknown[] = [];
-    for await (const event of reply.events) events.push(event);
+    for await (const batch of reply.events) events.push(...batch);
     expect(events).toEqual([{ type: 'delta', text: 'Olá' }, { type: 'done' }]);
   });
 
@@ -125,7 +125,7 @@ describe('ApiTransport replies', () => {
     const reply = await transport.send({ content: [] });
     const events: unknown[] = [];
     const reading = (async () => {
-      for await (const event of reply.events) events.push(event);
+      for await (const batch of reply.events) events.push(...batch);
     })();
     await vi.waitFor(() => expect(events).toHaveLength(1));
     reply.disconnect();
@@ -136,7 +136,7 @@ describe('ApiTransport replies', () => {
   it('resume asks from the cursor and reads the replayed events', async () => {
     const { service, transport } = setup(() => new Response(streamOf(['data: {"type":"delta","text":"!"}\n\n'])));
     const events: unknown[] = [];
-    for await (const event of transport.resume('m/1', 3)) events.push(event);
+    for await (const batch of transport.resume('m/1', 3)) events.push(...batch);
     expect(service.last().path).toBe('/api/chat/m%2F1/stream');
     expect(service.last().query.get('cursor')).toBe('3');
     expect(events).toEqual([{ type: 'delta', text: '!' }]);

@@ -107,7 +107,7 @@ export abstract class ApiTransport {
   }
 
   // Replays the reply of `messageId` from `cursor`, the UTF-16 length of the text already held.
-  async *resume(messageId: string, cursor: number): AsyncGenerator<unknown> {
+  async *resume(messageId: string, cursor: number): AsyncGenerator<unknown[]> {
     const response = await this.request(`/api/chat/${seg(messageId)}/stream?cursor=${cursor}`);
     if (!response.ok || !response.body) throw new Error(`resume HTTP ${response.status}`);
     yield* readChatEvents(response.body);

@@ -19,7 +19,8 @@ export interface ChatRequest {
 export interface ChatReply {
   conversationId: string;
   messageId: string;
-  events: AsyncGenerator<unknown>;
+  // The reply's events, a batch at a time.
+  events: AsyncGenerator<unknown[]>;
   disconnect(): void;
 }
 

@@ -76,13 +76,23 @@ describe('SseLineParser', () => {
 describe('readChatEvents', () => {
   async function collect(chunks: string[]): Promise<unknown[]> {
     const values: unknown[] = [];
-    for await (const value of readChatEvents(streamOf(chunks))) values.push(value);
+    for await (const batch of readChatEvents(streamOf(chunks))) values.push(...batch);
     return values;
   }
 
   it('yields only the truthy JSON values', async () => {
     const body = 'data: {"type":"delta","text":"a"}\n\ndata: [DONE]\n\ndata: null\n\ndata: {"bad json\n\ndata: 0\n\n';
     expect(await collect([body])).toEqual([{ type: 'delta', text: 'a' }]);
+  });
+
+  it('hands a chunk of many events over in bounded batches, in order', async () => {
+    // About 160,000 characters: more than one slice of parsing.
+    const chunk = Array.from({ length: 10_000 }, (_, n) => `data: {"n":${n}}\n\n`).join('');
+    const batches: unknown[][] = [];
+    for await (const batch of readChatEvents(streamOf([chunk]))) batches.push(batch);
+    expect(Math.max(...batches.map((batch) => batch.length))).toBe(1024);
+    expect(batches.length).toBeGreaterThanOrEqual(10);
+    expect(batches.flat()).toEqual(Array.from({ length: 10_000 }, (_, n) => ({ n })));
   });
 
   it('decodes characters split across chunks and flushes the last event', async () => {
@@ -94,7 +104,7 @@ describe('readChatEvents', () => {
       },
     });
     const values: unknown[] = [];
-    for await (const value of readChatEvents(stream)) values.push(value);
+    for await (const batch of readChatEvents(stream)) values.push(...batch);
     expect(values).toEqual([{ text: 'ação 👋' }]);
   });
 
@@ -109,8 +119,8 @@ describe('readChatEvents', () => {
         cancelled = true;
       },
     });
-    for await (const value of readChatEvents(stream)) {
-      expect(value).toEqual({ n: 0 });
+    for await (const batch of readChatEvents(stream)) {
+      expect(batch).toEqual([{ n: 0 }]);
       break;
     }
     expect(cancelled).toBe(true);
@@ -126,7 +136,7 @@ describe('readChatEvents', () => {
     });
     const values: unknown[] = [];
     await expect(async () => {
-      for await (const value of readChatEvents(stream)) values.push(value);
+      for await (const batch of readChatEvents(stream)) values.push(...batch);
     }).rejects.toThrow('network');
     expect(values).toEqual([{ n: 1 }]);
   });

@@ -240,32 +240,50 @@ export class SseLineParser {
   }
 }
 
-// A long event (a reply's final event repeats the whole reply) is parsed a slice at a time.
-async function* jsonValues(events: SseEvent[]): AsyncGenerator<unknown> {
-  for (const event of events) {
-    const value = event.data.length >= longJson ? await parseInSlices(event.data) : safeJson(event.data, null);
-    if (value) yield value;
-  }
-}
+// A chunk can hold a great many events when the reader falls behind: they are parsed and handed
+// over this many at a time, so the reader can let the page draw in between.
+const batchValues = 1024;
+// And a chunk read is parsed this many characters at a time: the engine hands over tens of
+// megabytes at once to a page that reads slowly.
+const sliceChars = 65_536;
 
-// The JSON value of every event of a chat reply body; data that is not JSON (keep-alives, a
-// "[DONE]" marker) and falsy values are skipped. Leaving the loop early closes the connection.
-export function readChatEvents(body: ReadableStream<Uint8Array>): AsyncGenerator<unknown> {
+// A long event (a reply's final event repeats the whole reply) is parsed a slice at a time.
+const jsonValue = (event: SseEvent): unknown =>
+  event.data.length >= longJson ? parseInSlices(event.data) : safeJson(event.data, null);
+
+// The JSON value of every event of a chat reply body, a batch for each chunk read (a reply can be
+// millions of tiny events: one hop of the generator each would cost every one of them); data that
+// is not JSON (keep-alives, a "[DONE]" marker) and falsy values are skipped. Leaving the loop early
+// closes the connection.
+export function readChatEvents(body: ReadableStream<Uint8Array>): AsyncGenerator<unknown[]> {
   return readChatEventsFrom(body.getReader());
 }
 
 // The same over a reader the caller holds, so that cancelling it also ends a pending read.
-export async function* readChatEventsFrom(reader: ReadableStreamDefaultReader<Uint8Array>): AsyncGenerator<unknown> {
+export async function* readChatEventsFrom(reader: ReadableStreamDefaultReader<Uint8Array>): AsyncGenerator<unknown[]> {
   const decoder = new TextDecoder();
   const parser = new SseLineParser();
   try {
-    for (;;) {
+    for (let ended = false; !ended; ) {
       const { done, value } = await reader.read();
-      if (done) break;
-      yield* jsonValues(parser.push(decoder.decode(value, { stream: true })));
+      ended = done;
+      const text = done ? decoder.decode() : decoder.decode(value, { stream: true });
+      for (let at = 0; at < text.length || (done && at === 0); at += sliceChars) {
+        const slice = text.length <= sliceChars ? text : text.slice(at, at + sliceChars);
+        const events = parser.push(slice);
+        if (done && at + sliceChars >= text.length) events.push(...parser.end());
+        let values: unknown[] = [];
+        for (const event of events) {
+          const json = jsonValue(event);
+          const parsed = json instanceof Promise ? await json : json;
+          if (parsed) values.push(parsed);
+          if (values.length < batchValues) continue;
+          yield values;
+          values = [];
+        }
+        if (values.length > 0) yield values;
+      }
     }
-    yield* jsonValues(parser.push(decoder.decode()));
-    yield* jsonValues(parser.end());
   } finally {
     try {
       await reader.cancel();

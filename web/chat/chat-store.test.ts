@@ -80,17 +80,34 @@ describe('chatStore', () => {
 
 describe('opening a thread', () => {
   const thread = Array.from({ length: 30 }, (_, i) => message(`m${i}`));
-  const shown = () => chatStore.getState().messages.map((m) => m.id);
+  const shown = () => {
+    const { messages, shownFrom } = chatStore.getState();
+    return messages.slice(shownFrom).map((m) => m.id);
+  };
 
-  it('goes in newest first, a slice at a time, and says when it is whole', () => {
+  it('is drawn newest first, a slice at a time, from one array never copied, and says when it is whole', () => {
     vi.useFakeTimers();
     const loaded = vi.fn();
+    const arrays = new Set<unknown>();
+    const unsubscribe = chatStore.subscribe((state) => arrays.add(state.messages));
     chatStore.getState().openThread('c1', thread, loaded);
     expect(shown()).toEqual(thread.slice(18).map((m) => m.id));
     vi.advanceTimersByTime(16);
     expect(shown()).toEqual(thread.slice(6).map((m) => m.id));
     vi.advanceTimersByTime(32);
     expect(shown()).toEqual(thread.map((m) => m.id));
+    expect(loaded).toHaveBeenCalledTimes(1);
+    expect([...arrays]).toEqual([thread]);
+    unsubscribe();
+  });
+
+  it('goes on drawing when a message is sent meanwhile', () => {
+    vi.useFakeTimers();
+    const loaded = vi.fn();
+    chatStore.getState().openThread('c1', thread, loaded);
+    chatStore.getState().showPendingUser(message('novo'));
+    vi.advanceTimersByTime(1000);
+    expect(shown()).toEqual([...thread.map((m) => m.id), 'novo']);
     expect(loaded).toHaveBeenCalledTimes(1);
   });
 

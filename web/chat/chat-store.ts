@@ -20,6 +20,12 @@ export interface HandedBack {
 export interface ChatState {
   conversationId: string | null;
   messages: ChatMessage[];
+  // The first message drawn: a long thread being opened is all in `messages` at once, and drawn
+  // from its end back to its start a slice at a time.
+  shownFrom: number;
+  // The messages before this index were drawn by the opening, in slices; the list keeps them in
+  // groups of their own, so that a slice added above never touches the rows already drawn.
+  openedBefore: number;
   streamingId: string | null;
   streamingText: string;
   streamingCitations: CitationPart[];
@@ -70,9 +76,18 @@ function sameNotice(a: StartupNotice | null, b: StartupNotice | null): boolean {
   return !!a && !!b && a.texto === b.texto && a.inicio === b.inicio && a.alternativa === b.alternativa;
 }
 
+const threadState = (conversationId: string | null, messages: ChatMessage[], shownFrom: number) => ({
+  conversationId,
+  messages,
+  shownFrom,
+  stopping: false,
+  ...noStream,
+  error: null,
+});
+
 let handBacks = 0;
 
-// A long thread goes in newest first, a slice per frame, so that opening it never holds the page
+// A long thread is drawn newest first, a slice per step, so that opening it never holds the page
 // for long; the list follows the end meanwhile.
 const openingSlice = 12;
 const openingStepMs = 16;
@@ -82,6 +97,8 @@ const openingStepMs = 16;
 export const chatStore = createStore<ChatState>()((set, get) => ({
   conversationId: null,
   messages: [],
+  shownFrom: 0,
+  openedBefore: 0,
   ...noStream,
   pending: false,
   stopping: false,
@@ -89,29 +106,28 @@ export const chatStore = createStore<ChatState>()((set, get) => ({
   errorCode: null,
   devolvida: null,
 
+  // The same conversation keeps its groups of rows: its reloaded thread is drawn in the same rows.
   setThread: (conversationId, messages) =>
-    set({ conversationId, messages, stopping: false, ...noStream, error: null }),
+    set((s) => ({ ...threadState(conversationId, messages, 0), openedBefore: s.conversationId === conversationId ? s.openedBefore : 0 })),
 
-  // Calls `onLoaded` once the whole thread is in; stops when the thread is replaced, or when the
-  // returned function is called.
+  // Calls `onLoaded` once the whole thread is drawn; stops when the thread is replaced, or when
+  // the returned function is called. Each step moves one index: the thread is never copied.
   openThread: (conversationId, messages, onLoaded) => {
-    let loaded = Math.min(messages.length, openingSlice);
-    get().setThread(conversationId, messages.slice(messages.length - loaded));
+    let shownFrom = Math.max(0, messages.length - openingSlice);
+    set({ ...threadState(conversationId, messages, shownFrom), openedBefore: shownFrom });
     let timer: ReturnType<typeof setTimeout> | undefined;
     const step = () => {
       const state = get();
-      const head = messages[messages.length - loaded];
-      if (state.conversationId !== conversationId || state.messages[0]?.id !== head?.id) return;
-      if (loaded >= messages.length) {
+      if (state.conversationId !== conversationId || state.shownFrom !== shownFrom) return;
+      if (shownFrom === 0) {
         onLoaded();
         return;
       }
-      const more = messages.slice(Math.max(0, messages.length - loaded - openingSlice), messages.length - loaded);
-      loaded += more.length;
-      set({ messages: [...more, ...state.messages] });
+      shownFrom = Math.max(0, shownFrom - openingSlice);
+      set({ shownFrom });
       timer = setTimeout(step, openingStepMs);
     };
-    if (loaded < messages.length) timer = setTimeout(step, openingStepMs);
+    if (shownFrom > 0) timer = setTimeout(step, openingStepMs);
     else onLoaded();
     return () => clearTimeout(timer);
   },
@@ -166,6 +182,8 @@ export const chatStore = createStore<ChatState>()((set, get) => ({
     set({
       conversationId: null,
       messages: [],
+      shownFrom: 0,
+      openedBefore: 0,
       streamingId: null,
       streamingText: '',
       streamingArranque: null,

@@ -1,15 +1,17 @@
-// Reading a reply's event stream into the chat store: one screen update per animation frame, and
-// up to three resumes by cursor when the connection breaks. After every wait the reader looks at
+// Reading a reply's event stream into the chat store: one screen update per animation frame, the
+// events read in slices of page time, and up to three resumes by cursor when the connection breaks. After every wait the reader looks at
 // the store again and leaves quietly once its reply is no longer the one streaming.
 import type { ChatReply, ChatRequest, ConversationThread } from '../app/api-types';
 import type { ChatMessage, CitationPart, ContentPart, TextPart } from '../app/message-types';
 import type { chatStore as store } from './chat-store';
 import { finalAssistantMessage, type Usage } from './messages';
+import { StreamedText } from './streamed-text';
 
 // What the chat needs of the service client.
 export interface ChatClient {
   send(request: ChatRequest): Promise<ChatReply>;
-  resume(messageId: string, cursor: number): AsyncIterable<unknown>;
+  // The events of the reply from `cursor` on, a batch at a time.
+  resume(messageId: string, cursor: number): AsyncIterable<unknown[]>;
   stop(messageId: string): Promise<void>;
   conversations: {
     get(id: string): Promise<ConversationThread>;
@@ -21,13 +23,21 @@ export interface ChatTiming {
   frame(callback: () => void): number;
   cancelFrame(handle: number): void;
   sleep(ms: number): Promise<void>;
+  now(): number;
+  // Lets the page draw and answer input before the reading goes on.
+  pause(): Promise<void>;
 }
 
 export const browserTiming: ChatTiming = {
-  frame: (callback) => requestAnimationFrame(callback),
-  cancelFrame: (handle) => cancelAnimationFrame(handle),
+  ...frameOrTimer(),
   sleep: (ms) => new Promise((done) => setTimeout(done, ms)),
+  now: () => performance.now(),
+  pause: nextTask,
 };
+
+// Events that arrive faster than the page reads them are all queued already: without a pause the
+// reading would run on in one task, and neither a frame nor a key would come between.
+const sliceMs = 8;
 
 export type ChatStore = typeof store;
 
@@ -42,6 +52,13 @@ const resumeWaitsMs = [250, 500, 1000];
 // grows. Only its first part is laid out by then.
 const everyFrameChars = 1_000_000;
 const growthPerWrite = 2;
+// Drawing a write costs the page more the longer the text is, so a long text is written at most
+// once every `length / charsPerMs` ms (within `longestSpacingMs`): the page's work per second stays
+// bounded. A text under `spacedChars` is written every frame, as any ordinary reply.
+const spacedChars = 64_000;
+const charsPerMs = 4_000;
+const longestSpacingMs = 250;
+const writeSpacingMs = (length: number) => (length < spacedChars ? 0 : Math.min(longestSpacingMs, length / charsPerMs));
 
 export interface ReadOptions {
   // A resumed reply starts from the text the thread already holds, with its message as the base.
@@ -54,11 +71,9 @@ export interface ReadOptions {
 
 interface Reading {
   id: string;
-  text: string;
-  // The text last written to the store, and the pieces that arrived after it.
-  written: string;
-  since: string[];
+  text: StreamedText;
   frame: number | null;
+  writtenAt: number;
   ended: boolean;
 }
 
@@ -69,18 +84,6 @@ const isEvent = (value: unknown): value is ChatEvent =>
 const isEnd = (value: unknown) => isEvent(value) && (value.type === 'done' || value.type === 'error');
 const text = (value: unknown) => (typeof value === 'string' ? value : '');
 const finite = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : undefined);
-
-// Whether `candidate` is exactly the text streamed so far, read against the text last written and
-// the pieces after it: the streamed text itself is never joined into one string for the test.
-function holdsStreamedText(reading: Reading, candidate: string): boolean {
-  if (candidate.length !== reading.text.length || !candidate.startsWith(reading.written)) return false;
-  let at = reading.written.length;
-  for (const piece of reading.since) {
-    if (!candidate.startsWith(piece, at)) return false;
-    at += piece.length;
-  }
-  return true;
-}
 
 // "mcp__github__create_issue" reads "github · create issue"; "web_search" reads "web search".
 export function toolLabel(name: string): string {
@@ -101,7 +104,7 @@ function partial(
   return finalAssistantMessage({
     id: reading.id,
     conversationId: state.conversationId ?? '',
-    text: reading.text,
+    text: reading.text.value,
     citations: state.streamingCitations,
     status: 'error',
     error,
@@ -122,9 +125,8 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
 
   function write(reading: Reading): void {
     if (!streaming(reading)) return;
-    reading.written = reading.text;
-    reading.since = [];
-    chat.getState().setStreamingText(reading.text);
+    reading.writtenAt = timing.now();
+    chat.getState().setStreamingText(reading.text.takeForScreen());
   }
 
   function writeNow(reading: Reading): void {
@@ -134,16 +136,21 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
 
   function scheduleFrame(reading: Reading): void {
     const { length } = reading.text;
-    if (reading.frame !== null || (length > everyFrameChars && length < reading.written.length * growthPerWrite)) return;
-    reading.frame = timing.frame(() => {
+    if (reading.frame !== null || (length > everyFrameChars && length < reading.text.writtenLength * growthPerWrite)) return;
+    const onFrame = () => {
+      if (timing.now() - reading.writtenAt < writeSpacingMs(reading.text.length)) {
+        reading.frame = timing.frame(onFrame);
+        return;
+      }
       reading.frame = null;
       write(reading);
-    });
+    };
+    reading.frame = timing.frame(onFrame);
   }
 
   // The events of the reply, resumed from the text received so far whenever the stream breaks
   // (an end without "done" or "error" counts as a break), at most three times per reply.
-  async function* resuming(reading: Reading, first: AsyncIterable<unknown>): AsyncGenerator<unknown> {
+  async function* resuming(reading: Reading, first: AsyncIterable<unknown[]>): AsyncGenerator<unknown[]> {
     let source = first;
     let resumes = 0;
     for (;;) {
@@ -151,7 +158,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
       let failure: unknown;
       try {
         for (;;) {
-          let next: IteratorResult<unknown>;
+          let next: IteratorResult<unknown[]>;
           try {
             next = await events.next();
           } catch (error) {
@@ -163,7 +170,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
             break;
           }
           yield next.value;
-          if (isEnd(next.value)) return;
+          if (next.value.some(isEnd)) return;
         }
       } finally {
         Promise.resolve(events.return?.()).catch(() => {});
@@ -186,8 +193,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
           state.setStreamingStatus(null);
           state.setStreamingArranque(null);
         }
-        reading.text += piece;
-        reading.since.push(piece);
+        reading.text.add(piece);
         scheduleFrame(reading);
         break;
       }
@@ -220,7 +226,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
       case 'done': {
         const content = Array.isArray(event.content) ? (event.content as ContentPart[]) : undefined;
         const repeated = content?.find(
-          (part): part is TextPart => part?.type === 'text' && typeof part.text === 'string' && holdsStreamedText(reading, part.text),
+          (part): part is TextPart => part?.type === 'text' && typeof part.text === 'string' && reading.text.holds(part.text),
         );
         writeNow(reading);
         reading.ended = true;
@@ -229,7 +235,7 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
             id: reading.id,
             conversationId: state.conversationId ?? '',
             // The final parts' copy of the text, already one string, rather than the pieces joined.
-            text: repeated ? repeated.text : reading.text,
+            text: repeated ? repeated.text : reading.text.value,
             citations: state.streamingCitations,
             status: event.reason === 'stopped' ? 'stopped' : 'complete',
             usage: (event.usage ?? undefined) as Usage | undefined,
@@ -252,14 +258,22 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
   }
 
   // Reads the reply `id` from `events` to its end, whatever happens; failures end in the store.
-  async function read(id: string, events: AsyncIterable<unknown>, options: ReadOptions): Promise<void> {
-    const text = options.startText ?? '';
-    const reading: Reading = { id, text, written: text, since: [], frame: null, ended: false };
+  async function read(id: string, events: AsyncIterable<unknown[]>, options: ReadOptions): Promise<void> {
+    const reading: Reading = { id, text: new StreamedText(options.startText), frame: null, writtenAt: -Infinity, ended: false };
     current = reading;
     try {
-      for await (const event of resuming(reading, events)) {
-        if (!streaming(reading)) return;
-        if (isEvent(event)) handle(reading, event, options);
+      let sliceStart = timing.now();
+      for await (const batch of resuming(reading, events)) {
+        for (const event of batch) {
+          if (!streaming(reading)) return;
+          if (isEvent(event)) handle(reading, event, options);
+          // Whatever follows the end in its batch is not the reply's.
+          if (reading.ended) return;
+          if (timing.now() - sliceStart < sliceMs) continue;
+          await timing.pause();
+          if (!streaming(reading)) return;
+          sliceStart = timing.now();
+        }
       }
     } catch (error) {
       if (!streaming(reading)) return;
@@ -276,4 +290,41 @@ export function createStreamReader(client: ChatClient, chat: ChatStore, timing: 
   }
 
   return { read };
+}
+
+// The next frame, or a timer when frames are held back (a hidden window gets none for long).
+function frameOrTimer(fallbackMs = 250): Pick<ChatTiming, 'frame' | 'cancelFrame'> {
+  const waiting = new Map<number, { frame: number; timer: ReturnType<typeof setTimeout> }>();
+  let last = 0;
+  const cancelFrame = (handle: number) => {
+    const entry = waiting.get(handle);
+    if (!entry) return;
+    waiting.delete(handle);
+    cancelAnimationFrame(entry.frame);
+    clearTimeout(entry.timer);
+  };
+  const frame = (callback: () => void) => {
+    const handle = ++last;
+    const run = () => {
+      if (!waiting.has(handle)) return;
+      cancelFrame(handle);
+      callback();
+    };
+    waiting.set(handle, { frame: requestAnimationFrame(run), timer: setTimeout(run, fallbackMs) });
+    return handle;
+  };
+  return { frame, cancelFrame };
+}
+
+// A task of its own, without the clamping that nested zero timers get.
+function nextTask(): Promise<void> {
+  if (typeof MessageChannel === 'undefined') return new Promise((done) => setTimeout(done, 0));
+  return new Promise((done) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      done();
+    };
+    channel.port2.postMessage(null);
+  });
 }

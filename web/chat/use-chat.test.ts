@@ -20,13 +20,13 @@ function eventStream() {
     wake?.();
     wake = null;
   };
-  async function* events(): AsyncGenerator<unknown> {
+  async function* events(): AsyncGenerator<unknown[]> {
     for (;;) {
       while (queue.length === 0) await new Promise<void>((resolve) => (wake = resolve));
       const item = queue.shift() as Item;
       if (item.error) throw item.error;
       if (item.done) return;
-      yield item.value;
+      yield [item.value];
     }
   }
   return {
@@ -54,9 +54,11 @@ const initialState = chatStore.getState();
 
 let frames: (() => void)[];
 let sleeps: number[];
+let clock: () => number;
+let pauses: number;
 let client: {
   send: ReturnType<typeof vi.fn<(request: ChatRequest) => Promise<ChatReply>>>;
-  resume: ReturnType<typeof vi.fn<(id: string, cursor: number) => AsyncIterable<unknown>>>;
+  resume: ReturnType<typeof vi.fn<(id: string, cursor: number) => AsyncIterable<unknown[]>>>;
   stop: ReturnType<typeof vi.fn<(id: string) => Promise<void>>>;
   conversations: {
     get: ReturnType<typeof vi.fn<(id: string) => Promise<{ messages: ChatMessage[] }>>>;
@@ -74,6 +76,10 @@ const timing: ChatTiming = {
   },
   sleep: async (ms) => {
     sleeps.push(ms);
+  },
+  now: () => clock(),
+  pause: async () => {
+    pauses++;
   },
 };
 
@@ -96,6 +102,8 @@ beforeEach(() => {
   chatStore.setState(initialState, true);
   frames = [];
   sleeps = [];
+  clock = () => 0;
+  pauses = 0;
   client = {
     send: vi.fn(),
     resume: vi.fn(),
@@ -167,6 +175,9 @@ describe('sending and reading a reply', () => {
     chatStore.subscribe((state, before) => {
       if (state.streamingText !== before.streamingText) written.push(state.streamingText.length);
     });
+    // Long texts are written at most every 250 ms: a second passes at every reading of the clock.
+    let now = 0;
+    clock = () => (now += 1000);
     const done = chat().send('Uma resposta enorme');
     await settle();
     const piece = 'x'.repeat(100_000);
@@ -180,6 +191,61 @@ describe('sending and reading a reply', () => {
     const everyPiece = Array.from({ length: 10 }, (_, i) => (i + 1) * 100_000);
     expect(written).toEqual([...everyPiece, 2_000_000, 4_000_000, 0]);
     expect(chatStore.getState().messages[1]).toMatchObject({ text: piece.repeat(40), content: [{ type: 'text', text: piece.repeat(40) }] });
+  });
+
+  it('takes a flood of one-character deltas in slices, with one store write per frame', async () => {
+    const stream = eventStream();
+    client.send.mockResolvedValue(reply(stream));
+    let writes = 0;
+    chatStore.subscribe((state, before) => {
+      if (state.streamingText !== before.streamingText) writes++;
+    });
+    // Every reading of the clock is a millisecond later: the reader must stop for the page.
+    let now = 0;
+    clock = () => now++;
+    const done = chat().send('Olá');
+    await settle();
+    const pieces = Array.from({ length: 30_000 }, (_, i) => String.fromCharCode(97 + (i % 26)));
+    const whole = pieces.join('');
+    for (let at = 0; at < pieces.length; at += 5_000) stream.delta(...pieces.slice(at, at + 5_000));
+    await settle();
+    expect(pauses).toBeGreaterThan(1_000);
+    expect(frames.length).toBeLessThanOrEqual(1);
+    runFrames();
+    expect(writes).toBe(1);
+    expect(chatStore.getState().streamingText).toBe(whole);
+    stream.delta('!');
+    stream.push({ type: 'done', content: [{ type: 'text', text: `${whole}!` }] });
+    await done;
+    expect(chatStore.getState().messages[1]).toMatchObject({ text: `${whole}!`, content: [{ type: 'text', text: `${whole}!` }] });
+  });
+
+  it('writes a long reply at most every length / 4000 ms, however many frames come', async () => {
+    const stream = eventStream();
+    client.send.mockResolvedValue(reply(stream));
+    let writes = 0;
+    chatStore.subscribe((state, before) => {
+      if (state.streamingText !== before.streamingText) writes++;
+    });
+    let now = 0;
+    clock = () => now;
+    const done = chat().send('Olá');
+    await settle();
+    stream.delta('x'.repeat(400_000));
+    await settle();
+    runFrames();
+    expect(writes).toBe(1);
+    // Ten frames 16 ms apart: 160 ms, room for one more write of a 400,000-character text.
+    for (let frame = 0; frame < 10; frame++) {
+      stream.delta('y');
+      await settle();
+      now += 16;
+      runFrames();
+    }
+    expect(writes).toBe(2);
+    stream.push({ type: 'done' });
+    await done;
+    expect(chatStore.getState().messages[1].text).toBe(`${'x'.repeat(400_000)}${'y'.repeat(10)}`);
   });
 
   it.each([

@@ -176,10 +176,11 @@ describe('ChatScreen', () => {
       createdAt: '2026-01-01T00:00:00Z',
     }));
     setup({ conversations: [conversation], initialConversation: conversation, initialMessages: thread });
-    const shown = chatStore.getState().messages;
-    expect(shown.length).toBeLessThan(30);
-    expect(shown.at(-1)?.id).toBe('m29');
-    await waitFor(() => expect(chatStore.getState().messages.map((m) => m.id)).toEqual(thread.map((m) => m.id)));
+    const drawn = () => [...document.querySelectorAll('.vb-thread-inner .vb-msg[id]')].map((row) => row.id);
+    expect(drawn().length).toBeLessThan(30);
+    expect(drawn().at(-1)).toBe('msg-m29');
+    await waitFor(() => expect(drawn()).toEqual(thread.map((m) => `msg-${m.id}`)));
+    expect(chatStore.getState().messages.map((m) => m.id)).toEqual(thread.map((m) => m.id));
   });
 });
 

@@ -35,6 +35,8 @@ export const MessageList = memo(function MessageList(props: MessageListProps) {
     [onEdit, onRegenerate, onSwitchBranch, modelLabels, onExportDoc, onOpenCanvas, onFeedback],
   );
   const messages = useChatStore((s) => s.messages);
+  const shownFrom = useChatStore((s) => s.shownFrom);
+  const openedBefore = useChatStore((s) => s.openedBefore);
   const streamingId = useChatStore((s) => s.streamingId);
   const pending = useChatStore((s) => s.pending);
   const error = useChatStore((s) => s.error);
@@ -95,19 +97,30 @@ export const MessageList = memo(function MessageList(props: MessageListProps) {
     if (element.scrollHeight - bottom <= 200 && box.height > element.clientHeight - 24) showStart(block);
   }, [busy, showStart]);
 
+  // History drawn by an opening goes in groups of rows, each drawn again only when its own rows
+  // change; the last message is always a row of its own.
+  const from = Math.min(shownFrom, messages.length);
+  const groupsEnd = Math.max(from, Math.min(openedBefore, messages.length - 1));
+  const rows: ReactNode[] = [];
+  for (let start = from; start < groupsEnd; start = groupEnd(start)) {
+    const end = Math.min(groupEnd(start), groupsEnd);
+    rows.push(<ThreadGroup key={`grupo-${groupEnd(start)}`} messages={messages} start={start} end={end} handlers={handlers} />);
+  }
+
   // Rows that arrive above the first row shown (older history loading out of sight) are marked
   // older: they skip the entrance animation, which nobody sees there and which, for hundreds of
   // rows at once, costs whole frames of styling and painting.
   const head = useRef<string | undefined>(undefined);
   const headIndex = messages.findIndex((message) => message.id === head.current);
   useEffect(() => {
-    if (headIndex === -1) head.current = messages[0]?.id;
+    if (headIndex === -1) head.current = messages[groupsEnd]?.id;
   });
 
   // One array, so that the reply being written and its stored message share a key and a row.
-  const rows = messages.map((message, i) => {
+  for (let i = groupsEnd; i < messages.length; i++) {
+    const message = messages[i];
     const isLast = i === messages.length - 1;
-    return (
+    rows.push(
       <ThreadRow
         key={message.id}
         older={i < headIndex}
@@ -116,9 +129,9 @@ export const MessageList = memo(function MessageList(props: MessageListProps) {
         interaction={isLast ? interactive : notInteractive}
         ultima={isLast && lastIsReply}
         onVerify={isLast && lastIsReply && !streamingId ? onVerify : undefined}
-      />
+      />,
     );
-  });
+  }
   if (busy) {
     rows.push(
       <ThreadRow
@@ -171,6 +184,27 @@ const placeholder: Omit<ChatMessage, 'id'> = {
   error: null,
   createdAt: '',
 };
+
+// Rows of a group: the messages of [k·groupRows, (k+1)·groupRows), so that a group's place in the
+// thread stays the same while the opening draws further rows above it.
+const groupRows = 24;
+const groupEnd = (start: number) => (Math.floor(start / groupRows) + 1) * groupRows;
+
+interface ThreadGroupProps {
+  messages: ChatMessage[];
+  start: number;
+  end: number;
+  handlers: Handlers;
+}
+
+const ThreadGroup = memo(function ThreadGroup({ messages, start, end, handlers }: ThreadGroupProps) {
+  const rows: ReactNode[] = [];
+  for (let i = start; i < end; i++) {
+    const message = messages[i];
+    rows.push(<ThreadRow key={message.id} older message={message} handlers={handlers} interaction={notInteractive} />);
+  }
+  return <div className="vb-thread-group">{rows}</div>;
+});
 
 interface ThreadRowProps {
   // A stored message; without one the row is the reply being written (the streaming bubble).

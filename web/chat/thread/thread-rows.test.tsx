@@ -55,6 +55,22 @@ it('renders only the reply being written for each piece of its text, and nothing
   expect(renders.filter((id) => id === 'u1' || id === 'a1')).toEqual([]);
 });
 
+it('draws an opened thread newest first, each message once, whatever the slices added above it', () => {
+  vi.useFakeTimers();
+  try {
+    const thread = Array.from({ length: 100 }, (_, i) => message({ id: `m${i}`, role: i % 2 ? 'assistant' : 'user', text: `texto ${i}` }));
+    act(() => void chatStore.getState().openThread('c1', thread, () => {}));
+    render(<MessageList />);
+    expect(renders).toEqual(thread.slice(88).map((m) => m.id));
+    for (let step = 0; step < 10; step++) act(() => vi.advanceTimersByTime(16));
+    expect([...renders].sort()).toEqual(thread.map((m) => m.id).sort());
+    const drawn = [...document.querySelectorAll('.vb-msg[id]')].map((row) => row.id);
+    expect(drawn).toEqual(thread.map((m) => `msg-${m.id}`));
+  } finally {
+    vi.useRealTimers();
+  }
+});
+
 it('readies maths and code highlighting once the page is idle, before any reply needs them', async () => {
   vi.useFakeTimers();
   try {

@@ -8,7 +8,7 @@ import { isRecord } from './records';
 import { isWorkEvent, type WorkEvent } from './task-records';
 
 async function* readValues<T>(body: ReadableStream<Uint8Array>, keep: (value: unknown) => value is T): AsyncGenerator<T> {
-  for await (const value of readChatEventsFrom(body.getReader())) if (keep(value)) yield value;
+  for await (const batch of readChatEventsFrom(body.getReader())) for (const value of batch) if (keep(value)) yield value;
 }
 
 export function readWorkEvents(body: ReadableStream<Uint8Array>): AsyncGenerator<WorkEvent> {
