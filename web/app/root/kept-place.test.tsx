@@ -46,6 +46,20 @@ describe('the place kept across a reload of the page', () => {
     }
   });
 
+  it('opens the new chat after a reload the page itself went through in order', () => {
+    const before = mount();
+    before.rerender({ ...before.initial, path: '/code' });
+    window.dispatchEvent(new Event('pagehide'));
+    before.unmount();
+    const fresh = mount();
+    expect(fresh.navigate).not.toHaveBeenCalled();
+    // Only that load: the page lost later goes back to where it was then.
+    fresh.rerender({ ...fresh.initial, path: '/chat/c-9' });
+    fresh.unmount();
+    sessionStorage.removeItem('vb-place-restored');
+    expect(mount().navigate).toHaveBeenCalledWith('/chat/c-9');
+  });
+
   it.each([
     ['nothing kept (a fresh start)', null],
     ['a place of another account', JSON.stringify({ user: 'rui@vebochat.test', path: '/chat/c-1', settings: null })],

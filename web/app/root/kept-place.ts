@@ -5,6 +5,9 @@ import { useEffect, useRef } from 'react';
 // again after its process was lost (the memory limit, a freeze, a crash) opens where the user
 // was. Session storage does not outlive the app, so a fresh start opens as it always has.
 const placeKey = 'vb-place';
+// Set when the page unloads in order (a reload the app asked for, after a sign-in or a storage
+// recovery): that load starts afresh, as it always has. A lost process runs no unload handler.
+const leftInOrderKey = 'vb-place-left';
 // When the page last went back to a kept place. A place whose own content ends the page (a reply
 // that takes more memory than the limit) would otherwise reload it for ever: within a minute of
 // going back, the page opens the new chat instead.
@@ -30,6 +33,10 @@ function keptPlace(): Place | null {
 // Whether the page may go back to a kept place now, noting that it does.
 function mayRestore(): boolean {
   try {
+    if (sessionStorage.getItem(leftInOrderKey) !== null) {
+      sessionStorage.removeItem(leftInOrderKey);
+      return false;
+    }
     const last = Number(sessionStorage.getItem(restoredKey));
     if (last && Math.abs(Date.now() - last) < restoreAgainAfterMs) return false;
     sessionStorage.setItem(restoredKey, String(Date.now()));
@@ -72,4 +79,15 @@ export function useKeptPlace({ ready, user, path, settings, navigate, openSettin
   useEffect(() => {
     if (ready && restored.current) keepPlace({ user, path, settings });
   }, [ready, user, path, settings]);
+  useEffect(() => {
+    const leftInOrder = () => {
+      try {
+        sessionStorage.setItem(leftInOrderKey, '1');
+      } catch {
+        // Storage refused: nothing was kept either.
+      }
+    };
+    window.addEventListener('pagehide', leftInOrder);
+    return () => window.removeEventListener('pagehide', leftInOrder);
+  }, []);
 }
