@@ -17,6 +17,7 @@ import {
   type CleanText,
 } from './bubble-text';
 import type { ChatMessage, CitationPart } from '../../app/message-types';
+import { pinHeightWhileFocused } from '../../app/ui/fit-height';
 import { titleFromText } from '../../render/canvas-title';
 import { flattenGenerativeBlocks } from '../../render/generative';
 import { MarkdownView } from '../../render/MarkdownView';
@@ -103,6 +104,7 @@ function UserMessage({ message, onEdit, onSwitchBranch, clean }: MessageBubblePr
           aria-label="Editar a mensagem"
           rows={3}
           autoFocus
+          {...pinHeightWhileFocused}
           value={draft}
           onChange={(event) => setDraft(event.target.value)}
           onKeyDown={onKeyDown}

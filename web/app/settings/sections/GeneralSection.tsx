@@ -1,3 +1,4 @@
+import { pinHeightWhileFocused } from '../../ui/fit-height';
 import { Block, PreferenceRow, SecondaryButton, SectionHeading } from '../rows';
 import type { SectionContext } from './section-context';
 
@@ -36,6 +37,7 @@ export function GeneralSection({ data, user, onOpenWeb }: SectionContext) {
               aria-label="Sobre ti"
               rows={3}
               maxLength={2000}
+              {...pinHeightWhileFocused}
               placeholder="Profissão, interesses e contexto que te seja útil…"
               value={data.about}
               onChange={(event) => data.setAbout(event.target.value)}
