@@ -81,11 +81,13 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
 function UserMessage({ message, onEdit, onSwitchBranch, clean }: MessageBubbleProps & { clean: string }) {
   const stored = message.id !== undefined ? (message as ChatMessage) : null;
   const [editing, setEditing] = useState(false);
-  const [draft, setDraft] = useState('');
+  // The edited text lives in the box, so a key renders nothing.
+  const editBox = useRef<HTMLTextAreaElement>(null);
 
   if (stored && onEdit && editing) {
     const close = () => setEditing(false);
     const submit = () => {
+      const draft = editBox.current?.value ?? '';
       close();
       const trimmed = draft.trim();
       if (trimmed !== '' && draft !== clean) onEdit(stored, trimmed);
@@ -105,8 +107,8 @@ function UserMessage({ message, onEdit, onSwitchBranch, clean }: MessageBubblePr
           rows={3}
           autoFocus
           {...pinHeightWhileFocused}
-          value={draft}
-          onChange={(event) => setDraft(event.target.value)}
+          ref={editBox}
+          defaultValue={clean}
           onKeyDown={onKeyDown}
         />
         <div className="vb-edit-actions">
@@ -131,10 +133,7 @@ function UserMessage({ message, onEdit, onSwitchBranch, clean }: MessageBubblePr
           <button
             type="button"
             className="vb-action-btn vb-edit-btn"
-            onClick={() => {
-              setDraft(clean);
-              setEditing(true);
-            }}
+            onClick={() => setEditing(true)}
           >
             Editar
           </button>
