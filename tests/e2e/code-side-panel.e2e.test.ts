@@ -11,8 +11,9 @@ import { startWithProject } from './code-project';
 import { fillField, type AppSession } from './harness';
 
 const shown = '.vb-code-workspace-slot:not([hidden])';
-// The narrowest the thread's column may become beside a panel.
-const columnMinWidth = 340;
+// The narrowest the thread's column and its log may become beside a panel.
+const columnMinWidth = 348;
+const logMinWidth = 300;
 const sendSize = 30;
 
 interface Box {
@@ -25,6 +26,7 @@ interface Box {
 interface Layout {
   viewport: number;
   column: Box;
+  log: Box;
   panel: Box;
   send: Box;
   // The composer and everything in its row of controls, and the thread's widest line.
@@ -57,6 +59,7 @@ describe('the browser-task panel in the code workspace', () => {
       return {
         viewport: window.innerWidth,
         column: box(document.querySelector(`${root} .vb-code-column`)),
+        log: box(document.querySelector(`${root} .vb-code-thread`)),
         panel: box(document.querySelector(`${root} .vb-code-side-panel`)),
         send: box(document.querySelector(`${root} .vb-code-send`)),
         composerParts: [document.querySelector(`${root} .vb-code-composer`), ...document.querySelectorAll(`${root} .vb-code-composer-row > *`)].map(box),
@@ -95,6 +98,7 @@ describe('the browser-task panel in the code workspace', () => {
       const seen = await layout();
       const facts = JSON.stringify(seen);
       expect(seen.column.width, facts).toBeGreaterThanOrEqual(columnMinWidth);
+      expect(seen.log.width, facts).toBeGreaterThanOrEqual(logMinWidth);
       expect([seen.send.width, seen.send.height], facts).toEqual([sendSize, sendSize]);
       for (const part of seen.composerParts) {
         expect(part.left, facts).toBeGreaterThanOrEqual(seen.column.left);
@@ -124,6 +128,7 @@ describe('the browser-task panel in the code workspace', () => {
       return {
         viewport: { width: window.innerWidth, height: window.innerHeight },
         column: box(document.querySelector(`${root} .vb-code-column`)),
+        log: box(document.querySelector(`${root} .vb-code-thread`)),
         review: box(document.querySelector(`${root} .vb-code-review`)),
         work: box(document.querySelector(`${root} .vb-code-side-panel`)),
         workClose: box(document.querySelector(`${root} [aria-label="Fechar VeboWork"]`)),
@@ -175,6 +180,7 @@ describe('the browser-task panel in the code workspace', () => {
       const facts = `${size}: ${JSON.stringify(seen)}`;
       expect(seen.review, facts).toBeNull();
       expect(seen.column!.width, facts).toBeGreaterThanOrEqual(columnMinWidth);
+      expect(seen.log!.width, facts).toBeGreaterThanOrEqual(logMinWidth);
       expect(seen.workClose!.right, facts).toBeLessThanOrEqual(seen.viewport.width);
       expect(seen.workClose!.left, facts).toBeGreaterThanOrEqual(seen.column!.left);
       expect(seen.workCloseReached, facts).toBe(true);

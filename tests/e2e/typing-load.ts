@@ -2,27 +2,30 @@
 // 600 keys at 30 ms from xdotool into the chat composer and into a plain text area added to the
 // same page, with busy-loop processes beside the app. For each, the time from the last key to the
 // last character on screen, and the median and longest time between frames; after the composer's
-// keys, a click into the plain area, which must take none of them. Then what a 5,000-character
+// keys, a click into the plain area, which must take none of them. The same for the other boxes
+// that take long texts, the message edit box and "Sobre ti" in the settings, each beside the
+// plain area moved next to it (2,000 keys each by default). Then what a 5,000-character
 // draft typed at 30 ms a key costs the disk: the bytes the app's processes wrote (/proc/<pid>/io)
 // and the size of the local-storage files, and whether every key reached the box.
 //
 //   VEBO_APP_BINARY=<build>/vebochat flock /tmp/vebochat-e2e.lock \
-//     tests/with-desktop.sh npx tsx tests/e2e/typing-load.ts [runs] [busy processes] [draft characters] [keys]
+//     tests/with-desktop.sh npx tsx tests/e2e/typing-load.ts [runs] [busy processes] [draft characters] [keys] [box keys]
 //
-// A draft of 0 characters leaves the disk out.
+// A draft of 0 characters leaves the disk out; 0 box keys leave the other boxes out.
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
 import { readdirSync, statSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
 import { mainWindowOf } from './desktop-host.ts';
 import setup from './global-setup.ts';
-import { appPid, createTestUser, signIn, startApp, type AppSession } from './harness.ts';
+import { appPid, createTestUser, fillField, signIn, startApp, type AppSession } from './harness.ts';
 import { readProc, statFields } from './web-process.ts';
 
 const runs = Number(process.argv[2] ?? 3);
 const busyCount = Number(process.argv[3] ?? cpus().length * 3);
 const draftLength = Number(process.argv[4] ?? 5000);
 const keys = Number(process.argv[5] ?? 600);
+const boxKeys = Number(process.argv[6] ?? 2000);
 const keyDelayMs = 30;
 const frameMs = 17;
 const composer = '.vb-composer-input';
@@ -55,8 +58,8 @@ async function addPlainArea(app: AppSession): Promise<void> {
   });
 }
 
-// Empties both fields (the composer through an input event, as typing would) and focuses one.
-async function prepare(app: AppSession, field: string, expected: string): Promise<void> {
+// Empties the box and the plain area (through an input event, as typing would) and focuses `field`.
+async function prepare(app: AppSession, box: string, field: string, expected: string): Promise<void> {
   await app.browser.execute(
     (selectors: string[], focus: string, wanted: string) => {
       for (const selector of selectors) {
@@ -99,7 +102,7 @@ async function prepare(app: AppSession, field: string, expected: string): Promis
       target.addEventListener('input', onInput);
       target.focus();
     },
-    [composer, plain],
+    [box, plain],
     field,
     expected,
   );
@@ -115,9 +118,10 @@ interface Lag {
   whole: boolean;
 }
 
-// Types `typed` into `field`; the composer's run ends with a click into the plain area.
-async function typeRun(app: AppSession, appWindow: string, field: string, typed: string): Promise<Lag> {
-  await prepare(app, field, typed);
+// Types `typed` into `field`, the box measured or the plain area; the composer's run ends with a
+// click into the plain area.
+async function typeRun(app: AppSession, appWindow: string, box: string, field: string, typed: string): Promise<Lag> {
+  await prepare(app, box, field, typed);
   xdotool('windowactivate', '--sync', appWindow);
   xdotool('type', '--delay', String(keyDelayMs), typed);
   const lastKeyAt = Date.now();
@@ -153,7 +157,7 @@ async function typeRun(app: AppSession, appWindow: string, field: string, typed:
       otherValue: document.querySelector<HTMLTextAreaElement>(other)!.value,
     }),
     field,
-    field === composer ? plain : composer,
+    field === plain ? box : plain,
   );
   if (state.value !== typed) {
     const at = [...typed].findIndex((c, k) => state.value[k] !== c);
@@ -210,7 +214,7 @@ const mb = (bytes: number) => (bytes / 1e6).toFixed(2);
 // The disk: a long draft typed on a quiet machine, then a pause for the last store.
 async function measureDisk(app: AppSession, appWindow: string): Promise<void> {
   const draft = text(draftLength, 99);
-  await prepare(app, composer, draft);
+  await prepare(app, composer, composer, draft);
   const pids = appProcesses(appPid(app.env));
   const before = writtenBytes(pids);
   const sizeBefore = localStorageBytes(app.dataDir);
@@ -226,14 +230,8 @@ async function measureDisk(app: AppSession, appWindow: string): Promise<void> {
   );
 }
 
-const stopService = await setup();
-let app: AppSession | null = null;
-try {
-  app = await startApp();
-  await signIn(app, await createTestUser(`teclas-${Date.now()}@vebochat.test`, 'Teste Teclas'));
-  await addPlainArea(app);
-  const appWindow = mainWindowOf(app.env);
-
+// Runs of `count` keys into `box` and into the plain area, with busy processes beside the app.
+async function compare(app: AppSession, appWindow: string, box: { name: string; selector: string }, count: number): Promise<void> {
   const ratios: number[] = [];
   for (let run = 0; run < runs; run++) {
     const busy = startBusy(busyCount);
@@ -242,25 +240,85 @@ try {
       const load = readProc('/proc/loadavg').split(' ')[0];
       const lags: Record<string, Lag> = {};
       // Alternating which goes first, so the machine's drift weighs on both alike.
-      const order = run % 2 === 0 ? [composer, plain] : [plain, composer];
-      for (const field of order) lags[field] = await typeRun(app, appWindow, field, text(keys, run));
+      const order = run % 2 === 0 ? [box.selector, plain] : [plain, box.selector];
+      for (const field of order) lags[field] = await typeRun(app, appWindow, box.selector, field, text(count, run));
+      const seen = lags[box.selector];
       // Under a frame counts as a frame: both are measured from xdotool's exit, which can come
       // after the last character is already shown.
-      const ratio = Math.max(lags[composer].ms, frameMs) / Math.max(lags[plain].ms, frameMs);
+      const ratio = Math.max(seen.ms, frameMs) / Math.max(lags[plain].ms, frameMs);
       ratios.push(ratio);
       console.log(
-        `run ${run + 1} (${keys} keys, ${busyCount} busy processes, load ${load}): last key to last character, composer ${lags[composer].ms} ms, ` +
-          `plain text area ${lags[plain].ms} ms (${ratio.toFixed(2)}×); composer whole ${lags[composer].whole}, ` +
-          `keys in the plain area after the click ${lags[composer].stray}; plain whole ${lags[plain].whole}; ` +
-          `median handling of a key composer ${lags[composer].handlingMs.toFixed(1)} ms, plain ${lags[plain].handlingMs.toFixed(1)} ms; ` +
-          `median frame composer ${lags[composer].frameMs.toFixed(1)} ms, plain ${lags[plain].frameMs.toFixed(1)} ms; ` +
-          `longest frame composer ${lags[composer].longestFrameMs.toFixed(0)} ms, plain ${lags[plain].longestFrameMs.toFixed(0)} ms`,
+        `run ${run + 1} (${count} keys, ${busyCount} busy processes, load ${load}): last key to last character, ${box.name} ${seen.ms} ms, ` +
+          `plain text area ${lags[plain].ms} ms (${ratio.toFixed(2)}×); ${box.name} whole ${seen.whole}, ` +
+          (box.selector === composer ? `keys in the plain area after the click ${seen.stray}; ` : '') +
+          `plain whole ${lags[plain].whole}; ` +
+          `median handling of a key ${box.name} ${seen.handlingMs.toFixed(1)} ms, plain ${lags[plain].handlingMs.toFixed(1)} ms; ` +
+          `median frame ${box.name} ${seen.frameMs.toFixed(1)} ms, plain ${lags[plain].frameMs.toFixed(1)} ms; ` +
+          `longest frame ${box.name} ${seen.longestFrameMs.toFixed(0)} ms, plain ${lags[plain].longestFrameMs.toFixed(0)} ms`,
       );
     } finally {
       stopBusy(busy);
     }
   }
-  console.log(`ratios: ${ratios.map((r) => r.toFixed(2)).join(', ')}`);
+  console.log(`${box.name} ratios: ${ratios.map((r) => r.toFixed(2)).join(', ')}`);
+}
+
+const until = (app: AppSession, check: string, timeoutMsg: string) =>
+  app.browser.waitUntil(async () => (await app.browser.execute(`return !!(${check})`)) === true, { timeout: 30_000, timeoutMsg, interval: 100 });
+
+// Moves the plain area next to `selector`'s box: into the settings dialog, whose outside takes no keys.
+async function placePlainArea(app: AppSession, selector: string): Promise<void> {
+  await app.browser.execute(
+    (s: string, p: string) => (document.querySelector(s)!.closest('dialog') ?? document.body).append(document.querySelector(p)!),
+    selector,
+    plain,
+  );
+}
+
+// The other boxes that take long texts: how each is opened from the chat and closed again.
+const otherBoxes = [
+  {
+    name: 'message edit',
+    selector: '.vb-edit-input',
+    async open(app: AppSession) {
+      await fillField(app.browser, composer, 'Uma mensagem para editar');
+      await app.browser.keys('Enter');
+      await until(app, `document.querySelector('.vb-edit-btn') && !document.querySelector('.vb-streaming')`, 'no message to edit');
+      await app.browser.execute(() => document.querySelector<HTMLElement>('.vb-edit-btn')!.click());
+    },
+    close: (app: AppSession) => app.browser.execute(() => document.querySelector<HTMLElement>('.vb-edit-cancel')!.click()),
+  },
+  {
+    name: '"Sobre ti"',
+    selector: 'textarea[aria-label="Sobre ti"]',
+    async open(app: AppSession) {
+      // A click first, so the window holds the keyboard for the shortcut.
+      await (await app.browser.$(composer)).click();
+      await app.browser.keys(['Control', ',']);
+    },
+    close: (app: AppSession) => app.browser.execute(() => document.querySelector<HTMLElement>('.vb-preferences-close')!.click()),
+  },
+];
+
+const stopService = await setup();
+let app: AppSession | null = null;
+try {
+  app = await startApp();
+  await signIn(app, await createTestUser(`teclas-${Date.now()}@vebochat.test`, 'Teste Teclas'));
+  await addPlainArea(app);
+  const appWindow = mainWindowOf(app.env);
+
+  await compare(app, appWindow, { name: 'composer', selector: composer }, keys);
+  if (boxKeys > 0) {
+    for (const box of otherBoxes) {
+      await box.open(app);
+      await until(app, `document.querySelector('${box.selector}')`, `the ${box.name} box did not open`);
+      await placePlainArea(app, box.selector);
+      await compare(app, appWindow, box, boxKeys);
+      await box.close(app);
+      await placePlainArea(app, composer);
+    }
+  }
 
   if (draftLength > 0) await measureDisk(app, appWindow);
 } finally {

@@ -1,7 +1,8 @@
 // The chat at the window's default size (1100 × 760) in the real application: the header's
 // conversation menu opens whole and works; the settings dialog is centred; the sidebar's search,
-// the account menu and the composer beside the canvas keep inside their room; the texts say what
-// is true on this desktop; and a long streamed reply keeps following the end.
+// the account menu and the thread and composer beside the canvas (at 900 × 700 too) keep inside
+// their room; the texts say what is true on this desktop; and a long streamed reply keeps
+// following the end.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startIndicatorHost } from './desktop-host';
 import { createTestUser, fillField, onElement, serviceUrl, signIn, startApp, type AppSession } from './harness';
@@ -149,22 +150,37 @@ describe('the chat at the default window size', () => {
     await closeWith('Escape', '.vb-usermenu');
   });
 
-  it('keeps the composer controls apart and the send button whole beside the canvas', async () => {
+  it('keeps the thread and the whole composer readable, its controls apart and the send button whole beside the canvas, at 1100 × 760 and 900 × 700', async () => {
     await send('Faz uma página html pequena');
     await until(`${idle} && ${lastReply}?.querySelector('button[aria-label="Mais ações"]')`, 'no reply', 40_000);
     await app.browser.execute(`${lastReply}.querySelector('button[aria-label="Mais ações"]').click()`);
     await press('.vb-menu-resposta [role="menuitem"]', 'Abrir no Canvas');
     await until(`document.querySelector('aside.vb-canvas')`, 'the canvas did not open');
     await until(`document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity)`, 'the canvas did not settle');
-    const controls = await page<Box[]>(`[...document.querySelectorAll('.vb-composer-controls button')].filter((b) => b.offsetParent)
-      .map((b) => b.getBoundingClientRect()).map((r) => ({ left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }))`);
-    const overlapping = controls.some((a, i) =>
-      controls.some((b, j) => j > i && a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5),
-    );
-    expect(overlapping).toBe(false);
-    const sendButton = await page<Box>(boxOf('.vb-composer-send'));
-    expect([sendButton.width, sendButton.height]).toEqual([34, 34]);
+    // The thread and the whole composer keep a readable width, the canvas beside them.
+    for (const [width, height] of [
+      [1100, 760],
+      [900, 700],
+    ]) {
+      await app.browser.setWindowSize(width, height);
+      await until(`innerWidth === ${width} && innerHeight === ${height}`, `the window did not become ${width} × ${height}`);
+      const controls = await page<Box[]>(`[...document.querySelectorAll('.vb-composer-controls button')].filter((b) => b.offsetParent)
+        .map((b) => b.getBoundingClientRect()).map((r) => ({ left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }))`);
+      const overlapping = controls.some((a, i) =>
+        controls.some((b, j) => j > i && a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5),
+      );
+      const [thread, composer, canvas] = await Promise.all(['.vb-main .vb-thread', '.vb-composer', 'aside.vb-canvas'].map((s) => page<Box>(boxOf(s))));
+      const facts = JSON.stringify({ width, thread, composer, canvas, controls });
+      expect(overlapping, facts).toBe(false);
+      expect(Math.min(thread.width, composer.width), facts).toBeGreaterThanOrEqual(300);
+      expect(controls.every((c) => c.left >= composer.left && c.right <= composer.right), facts).toBe(true);
+      expect([canvas.left >= thread.right - 1, canvas.right <= width], facts).toEqual([true, true]);
+      const sendButton = await page<Box>(boxOf('.vb-composer-send'));
+      expect([sendButton.width, sendButton.height], facts).toEqual([34, 34]);
+    }
     await press('aside.vb-canvas button[aria-label="Fechar canvas"]');
+    await app.browser.setWindowSize(1100, 760);
+    await until('innerWidth === 1100 && innerHeight === 760', 'the window did not grow back');
   });
 
   it('follows a long reply to its end, brings a message sent from above into view, and "↓" reaches the end at once', async () => {

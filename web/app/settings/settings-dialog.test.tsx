@@ -171,7 +171,8 @@ describe('the settings dialog', () => {
     expect(reads(service)).toBe(0);
     rerender({ open: true });
     fireEvent.change(await about(), { target: { value: 'Olá, sou a Ana' } });
-    expect(screen.getByText('Alterações por guardar')).toBeTruthy();
+    // The dialog hears of the box's text at the next frame.
+    expect(await screen.findByText('Alterações por guardar')).toBeTruthy();
     rerender({ open: false });
     rerender({ open: true, section: 'appearance' });
     expect(screen.getByText('Alterações por guardar')).toBeTruthy();
@@ -192,7 +193,7 @@ describe('the settings dialog', () => {
     const service = serviceWith().on('PATCH', '/api/settings', reply);
     renderDialog(service);
     fireEvent.change(await about(), { target: { value: 'Novo texto' } });
-    fireEvent.click(screen.getByText('Guardar'));
+    fireEvent.click(await screen.findByText('Guardar'));
     await screen.findByText(message);
     const patch = service.requests.find((r) => r.method === 'PATCH')!;
     expect(patch.body).toEqual({ aboutUser: 'Novo texto', customInstructions: '' });

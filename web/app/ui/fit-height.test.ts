@@ -1,5 +1,6 @@
+import type { FocusEvent } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { fitHeight, isInsertion } from './fit-height';
+import { fitHeight, isInsertion, pinHeightWhileFocused } from './fit-height';
 
 describe('isInsertion', () => {
   it.each([
@@ -90,5 +91,44 @@ describe('fitHeight', () => {
   it('leaves an untouched empty box alone', () => {
     type('', '');
     expect(area.getAttribute('style')).toBeNull();
+  });
+});
+
+// A box of three rows, 60 px at the page's text size, as the engine would lay it out.
+describe('pinHeightWhileFocused', () => {
+  afterEach(() => {
+    vi.restoreAllMocks();
+    document.body.replaceChildren();
+  });
+
+  function box(): HTMLTextAreaElement {
+    const area = document.createElement('textarea');
+    area.addEventListener('focus', (event) => pinHeightWhileFocused.onFocus(event as unknown as FocusEvent<HTMLTextAreaElement>));
+    area.addEventListener('blur', (event) => pinHeightWhileFocused.onBlur(event as unknown as FocusEvent<HTMLTextAreaElement>));
+    document.body.append(area);
+    const realComputed = window.getComputedStyle.bind(window);
+    vi.spyOn(window, 'getComputedStyle').mockImplementation((element) =>
+      element === area ? ({ height: area.style.height || '60px' } as CSSStyleDeclaration) : realComputed(element),
+    );
+    return area;
+  }
+
+  it('fixes the height while the box holds the focus, and leaves a height the user dragged it to', () => {
+    const area = box();
+    area.focus();
+    expect(area.style.height).toBe('60px');
+    area.value = 'linha\n'.repeat(20);
+    area.dispatchEvent(new Event('input'));
+    expect(area.style.height).toBe('60px');
+    area.blur();
+    expect(area.style.height).toBe('');
+
+    area.focus();
+    area.style.height = '140px';
+    area.blur();
+    expect(area.style.height).toBe('140px');
+    // A dragged box is its own height already: the focus writes nothing over it.
+    area.focus();
+    expect(area.style.height).toBe('140px');
   });
 });

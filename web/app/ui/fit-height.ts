@@ -2,8 +2,9 @@
 // fixed one once it is typed in, written only when the height its text needs changes, and the box
 // is never set back to one row to be measured: that lays the whole page out twice at every key,
 // which a busy machine cannot keep up with. A text that may need less room than before is
-// measured on a hidden copy instead.
-import { useCallback, useLayoutEffect, useRef, type RefObject } from 'react';
+// measured on a hidden copy instead. A text area of a set number of rows has its height fixed the
+// same way while it is typed in.
+import { useCallback, useLayoutEffect, useRef, type FocusEvent, type RefObject } from 'react';
 
 // Whether `text` is `before` with one run of characters put in somewhere (typing, a paste):
 // such a text never needs less room, so growing is all there is to check.
@@ -60,6 +61,25 @@ function pinHeight(area: HTMLTextAreaElement): void {
   const natural = getComputedStyle(area).height;
   if (natural.endsWith('px')) area.style.height = natural;
 }
+
+const pinnedAtFocus = new WeakMap<HTMLTextAreaElement, string>();
+
+// For a text area of a set number of rows: its height is written on it while it holds the focus,
+// so a key lays out the box alone, and taken off when the focus leaves, so a later change of the
+// page's text size still reaches it. A height the user dragged the box to stays.
+export const pinHeightWhileFocused = {
+  onFocus(event: FocusEvent<HTMLTextAreaElement>): void {
+    const area = event.currentTarget;
+    if (area.style.height !== '') return;
+    pinHeight(area);
+    pinnedAtFocus.set(area, area.style.height);
+  },
+  onBlur(event: FocusEvent<HTMLTextAreaElement>): void {
+    const area = event.currentTarget;
+    if (area.style.height === pinnedAtFocus.get(area)) area.style.height = '';
+    pinnedAtFocus.delete(area);
+  },
+};
 
 export function fitHeight(area: HTMLTextAreaElement, before: string, text: string, tallest: number): void {
   if (area.style.height === '') {

@@ -17,6 +17,7 @@ import {
   type CleanText,
 } from './bubble-text';
 import type { ChatMessage, CitationPart } from '../../app/message-types';
+import { pinHeightWhileFocused } from '../../app/ui/fit-height';
 import { titleFromText } from '../../render/canvas-title';
 import { flattenGenerativeBlocks } from '../../render/generative';
 import { MarkdownView } from '../../render/MarkdownView';
@@ -80,11 +81,13 @@ export const MessageBubble = memo(function MessageBubble(props: MessageBubblePro
 function UserMessage({ message, onEdit, onSwitchBranch, clean }: MessageBubbleProps & { clean: string }) {
   const stored = message.id !== undefined ? (message as ChatMessage) : null;
   const [editing, setEditing] = useState(false);
-  const [draft, setDraft] = useState('');
+  // The edited text lives in the box, so a key renders nothing.
+  const editBox = useRef<HTMLTextAreaElement>(null);
 
   if (stored && onEdit && editing) {
     const close = () => setEditing(false);
     const submit = () => {
+      const draft = editBox.current?.value ?? '';
       close();
       const trimmed = draft.trim();
       if (trimmed !== '' && draft !== clean) onEdit(stored, trimmed);
@@ -103,8 +106,9 @@ function UserMessage({ message, onEdit, onSwitchBranch, clean }: MessageBubblePr
           aria-label="Editar a mensagem"
           rows={3}
           autoFocus
-          value={draft}
-          onChange={(event) => setDraft(event.target.value)}
+          {...pinHeightWhileFocused}
+          ref={editBox}
+          defaultValue={clean}
           onKeyDown={onKeyDown}
         />
         <div className="vb-edit-actions">
@@ -129,10 +133,7 @@ function UserMessage({ message, onEdit, onSwitchBranch, clean }: MessageBubblePr
           <button
             type="button"
             className="vb-action-btn vb-edit-btn"
-            onClick={() => {
-              setDraft(clean);
-              setEditing(true);
-            }}
+            onClick={() => setEditing(true)}
           >
             Editar
           </button>

@@ -8,7 +8,7 @@ import { useCallback, useLayoutEffect, useState, type KeyboardEvent } from 'reac
 export type SidePanel = 'review' | 'work';
 
 // The same widths as the column's and the panels' min-width in code-workspace.css.
-export const threadMinWidth = 340;
+export const threadMinWidth = 348;
 export const panelMinWidth = 300;
 
 export function panelsThatFit(bodyWidth: number): number {

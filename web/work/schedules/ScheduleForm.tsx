@@ -1,6 +1,7 @@
 // Creates or edits a scheduled task: what the agent does, when (a preset or a cron expression in a
 // time zone, previewed as it is typed), how it asks for approval, and how it reports back.
 import { useEffect, useId, useRef, useState } from 'react';
+import { pinHeightWhileFocused } from '../../app/ui/fit-height';
 import type { Schedule, ScheduleBody } from '../client/schedule-records';
 import { ApprovalChoice, PhoneNotices, SessionAndModel } from './ScheduleChoices';
 import { ScheduleWhen } from './ScheduleWhen';
@@ -62,6 +63,7 @@ export function ScheduleForm({ inicial, existente, onGuardado, onCancelar }: Sch
           required
           rows={3}
           maxLength={4000}
+          {...pinHeightWhileFocused}
           placeholder="Ex.: Resume as issues novas do repositório e diz-me as urgentes."
           value={draft.objetivo}
           onChange={(event) => change({ objetivo: event.target.value })}

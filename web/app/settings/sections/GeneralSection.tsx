@@ -1,3 +1,5 @@
+import { pinHeightWhileFocused } from '../../ui/fit-height';
+import { useTextOnFrame } from '../../ui/use-text-on-frame';
 import { Block, PreferenceRow, SecondaryButton, SectionHeading } from '../rows';
 import type { SectionContext } from './section-context';
 
@@ -16,6 +18,7 @@ export function lengthCounter(text: string, limit: string): string {
 }
 
 export function GeneralSection({ data, user, onOpenWeb }: SectionContext) {
+  const aboutBox = useTextOnFrame(data.about, data.setAbout);
   return (
     <>
       <SectionHeading>Quem és, para a Vebo te ajudar melhor.</SectionHeading>
@@ -36,9 +39,9 @@ export function GeneralSection({ data, user, onOpenWeb }: SectionContext) {
               aria-label="Sobre ti"
               rows={3}
               maxLength={2000}
+              {...pinHeightWhileFocused}
               placeholder="Profissão, interesses e contexto que te seja útil…"
-              value={data.about}
-              onChange={(event) => data.setAbout(event.target.value)}
+              {...aboutBox}
             />
             <span className="vb-field-count">{lengthCounter(data.about, '2 000')}</span>
           </Block>
