@@ -46,18 +46,23 @@ describe('the place kept across a reload of the page', () => {
     }
   });
 
-  it('opens the new chat after a reload the page itself went through in order', () => {
-    const before = mount();
-    before.rerender({ ...before.initial, path: '/code' });
+  it('opens the new chat after a reload the page itself went through in order, and only that load', () => {
+    // Signing in reloads in order before any place is kept: the mark is spent on the next load.
+    const signingIn = mount({ ready: false });
     window.dispatchEvent(new Event('pagehide'));
-    before.unmount();
-    const fresh = mount();
-    expect(fresh.navigate).not.toHaveBeenCalled();
-    // Only that load: the page lost later goes back to where it was then.
-    fresh.rerender({ ...fresh.initial, path: '/chat/c-9' });
-    fresh.unmount();
+    signingIn.unmount();
+    const signedIn = mount();
+    expect(signedIn.navigate).not.toHaveBeenCalled();
+    signedIn.rerender({ ...signedIn.initial, path: '/code' });
+    signedIn.unmount();
+    // That page lost: back where it was.
+    const lost = mount();
+    expect(lost.navigate).toHaveBeenCalledWith('/code');
+    // A reload in order from there starts afresh.
+    window.dispatchEvent(new Event('pagehide'));
+    lost.unmount();
     sessionStorage.removeItem('vb-place-restored');
-    expect(mount().navigate).toHaveBeenCalledWith('/chat/c-9');
+    expect(mount().navigate).not.toHaveBeenCalled();
   });
 
   it.each([

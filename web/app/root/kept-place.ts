@@ -30,13 +30,20 @@ function keptPlace(): Place | null {
   }
 }
 
+// Whether the page before this one unloaded in order; the mark is for this load alone.
+function takeLeftInOrder(): boolean {
+  try {
+    const left = sessionStorage.getItem(leftInOrderKey) !== null;
+    sessionStorage.removeItem(leftInOrderKey);
+    return left;
+  } catch {
+    return false;
+  }
+}
+
 // Whether the page may go back to a kept place now, noting that it does.
 function mayRestore(): boolean {
   try {
-    if (sessionStorage.getItem(leftInOrderKey) !== null) {
-      sessionStorage.removeItem(leftInOrderKey);
-      return false;
-    }
     const last = Number(sessionStorage.getItem(restoredKey));
     if (last && Math.abs(Date.now() - last) < restoreAgainAfterMs) return false;
     sessionStorage.setItem(restoredKey, String(Date.now()));
@@ -72,7 +79,7 @@ export function useKeptPlace({ ready, user, path, settings, navigate, openSettin
     if (!ready || restored.current) return;
     restored.current = true;
     const place = keptPlace();
-    if (!place || place.user !== user || !mayRestore()) return;
+    if (takeLeftInOrder() || !place || place.user !== user || !mayRestore()) return;
     if (place.path !== path) navigate(place.path);
     if (place.settings !== null) openSettings(place.settings);
   }, [ready, user, path, navigate, openSettings]);
