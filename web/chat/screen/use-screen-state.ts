@@ -1,14 +1,25 @@
+import type { RefObject } from 'react';
 import type { ConversationSummary } from '../../app/api-types';
 import { useChatStore } from '../chat-store';
 
 // What the chat screen shows, read from the chat store: the open conversation (the one being
 // opened until the store has it), whether a reply is coming, and whether there is nothing to show.
-export function useScreenState(initialConversation: ConversationSummary | undefined) {
+//
+// The store outlives the screen: until the screen has opened its conversation (`opened`, marked by
+// the opening), a thread the store holds from before is not drawn, since drawing a long thread only
+// to replace it at once would cost as much as opening it.
+export function useScreenState(initialConversation: ConversationSummary | undefined, opened: RefObject<string | null | undefined>) {
   const storeConversationId = useChatStore((s) => s.conversationId);
+  const target = initialConversation?.id ?? null;
+  const left = opened.current !== target && storeConversationId !== target;
   // Only whether there are messages: messages arriving do not redraw the screen.
   const hasMessages = useChatStore((s) => s.messages.length > 0);
   const busy = useChatStore((s) => s.streamingId !== null || s.pending);
   const storeError = useChatStore((s) => s.error);
+  if (left) {
+    const opening = !!initialConversation;
+    return { currentId: initialConversation?.id ?? null, busy: false, empty: !opening, opening };
+  }
   return {
     currentId: storeConversationId ?? initialConversation?.id ?? null,
     busy,
