@@ -16,12 +16,12 @@ export function useScreenState(initialConversation: ConversationSummary | undefi
   const hasMessages = useChatStore((s) => s.messages.length > 0);
   const busy = useChatStore((s) => s.streamingId !== null || s.pending);
   const storeError = useChatStore((s) => s.error);
-  if (left) {
-    const opening = !!initialConversation;
-    return { currentId: initialConversation?.id ?? null, busy: false, empty: !opening, opening };
-  }
+  // The open conversation stays the store's until the opening: a composer's text follows the
+  // open conversation from the one left to the one opened.
+  const currentId = storeConversationId ?? initialConversation?.id ?? null;
+  if (left) return { currentId, busy, empty: !initialConversation, opening: !!initialConversation };
   return {
-    currentId: storeConversationId ?? initialConversation?.id ?? null,
+    currentId,
     busy,
     empty: !hasMessages && !busy && storeError === null,
     opening: !!initialConversation && storeConversationId === null,
