@@ -3,6 +3,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { control, createTestUser, signIn, startApp, type AppSession } from './harness';
 import { idle, lastReply, lastUser, threadPage } from './thread';
+import { swellPage } from './web-process';
 
 const email = `recarga-${Date.now()}@vebochat.test`;
 let app: AppSession;
@@ -25,13 +26,7 @@ describe('a page lost while a new chat’s first reply arrives', () => {
     await control('/__test/delay', { eventMs: 300 });
     await send('Uma pergunta antes da perda');
     await until(`!${idle}`, 'the reply did not start');
-    await app.browser.execute(() => {
-      setTimeout(() => {
-        const held: Uint8Array[] = [];
-        for (let i = 0; i < 12; i++) held.push(new Uint8Array(50_000_000).fill(i + 1));
-        (window as unknown as { held: Uint8Array[] }).held = held;
-      }, 300);
-    });
+    await swellPage(app);
     const deadline = Date.now() + 30_000;
     while (!app.log().includes('exceeded its memory limit')) {
       if (Date.now() > deadline) throw new Error('the page was never ended for its memory');
