@@ -188,30 +188,33 @@ describe('ChatScreen', () => {
     expect(chatStore.getState().messages.map((m) => m.id)).toEqual(thread.map((m) => m.id));
   });
 
-  // The store keeps the thread of the screen before; the next screen must not draw it again.
+  // The store keeps the thread of the screen before: the next screen must not draw it only to drop
+  // it (another conversation, a new chat), nor draw it whole before the opening slices it (the same
+  // conversation opened again).
   it.each([
-    ['another conversation', true],
-    ['a new chat', false],
-  ])('opening %s after a long thread never draws a row of the thread left', async (_, another) => {
-    act(() => chatStore.getState().setThread('c-left', threadOf('c-left', 200)));
-    const drawnLeft: string[] = [];
-    // Removed nodes keep their rows: a thread drawn and replaced at once shows there.
+    ['another conversation', 'c3', 2],
+    ['a new chat', null, 0],
+    ['the same conversation again', 'c-left', 200],
+  ])('opening %s after a long thread drops no row of it', async (_, id, rows) => {
+    const left = threadOf('c-left', 200);
+    act(() => chatStore.getState().setThread('c-left', left));
+    const dropped: string[] = [];
+    // Removed nodes keep their rows.
     const watch = new MutationObserver((records) => {
       for (const record of records)
-        for (const node of [...record.addedNodes, ...record.removedNodes])
-          if (node instanceof Element)
-            for (const row of node.querySelectorAll('.vb-msg[id^="msg-c-left"]')) drawnLeft.push(row.id);
+        for (const node of record.removedNodes)
+          if (node instanceof Element) for (const row of node.querySelectorAll('.vb-msg[id]')) dropped.push(row.id);
     });
     watch.observe(document.body, { childList: true, subtree: true });
-    const conversation = { id: 'c3', title: 'Curta', pinned: false, groupId: null, lastMessageAt: null };
-    const shown = threadOf('c3', 2);
-    setup(another ? { conversations: [conversation], initialConversation: conversation, initialMessages: shown } : {});
-    if (another) await waitFor(() => expect(document.querySelectorAll('.vb-msg[id^="msg-c3"]').length).toBe(2));
+    const conversation = { id: id ?? '', title: 'Outra', pinned: false, groupId: null, lastMessageAt: null };
+    const messages = id === 'c-left' ? left : threadOf('c3', 2);
+    setup(id ? { conversations: [conversation], initialConversation: conversation, initialMessages: messages } : {});
+    if (id) await waitFor(() => expect(document.querySelectorAll('.vb-thread-inner .vb-msg[id]').length).toBe(rows), { timeout: 5000 });
     else expect(screen.getByRole('textbox', { name: 'Escreve uma mensagem…' })).toBeTruthy();
     await act(async () => {});
     watch.disconnect();
-    expect(drawnLeft).toEqual([]);
-    expect(chatStore.getState().conversationId).toBe(another ? 'c3' : null);
+    expect(dropped).toEqual([]);
+    expect(chatStore.getState().conversationId).toBe(id);
   });
 });
 

@@ -6,12 +6,12 @@ import { useChatStore } from '../chat-store';
 // opened until the store has it), whether a reply is coming, and whether there is nothing to show.
 //
 // The store outlives the screen: until the screen has opened its conversation (`opened`, marked by
-// the opening), a thread the store holds from before is not drawn, since drawing a long thread only
-// to replace it at once would cost as much as opening it.
+// the opening), the thread the store holds from before is not drawn, since drawing a long thread
+// only to replace it at once (or to draw it again a slice at a time) would cost as much as opening it.
 export function useScreenState(initialConversation: ConversationSummary | undefined, opened: RefObject<string | null | undefined>) {
   const storeConversationId = useChatStore((s) => s.conversationId);
   const target = initialConversation?.id ?? null;
-  const left = opened.current !== target && storeConversationId !== target;
+  const left = opened.current !== target;
   // Only whether there are messages: messages arriving do not redraw the screen.
   const hasMessages = useChatStore((s) => s.messages.length > 0);
   const busy = useChatStore((s) => s.streamingId !== null || s.pending);
