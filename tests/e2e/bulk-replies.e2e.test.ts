@@ -1,7 +1,7 @@
 // Quantity in the chat, in the real app: a reply sent as a million one-character events arrives
 // whole, the page answers right after, and the app's processes (the app, its web and network
 // processes) grow by at most 500 MB; a conversation of 500 exchanges opens drawn whole and in
-// order, and the short one opened after it shows. Stall and timing figures go to the bench.
+// order, and the short one opened after it shows without drawing the long one again. Stall and timing figures go to the bench.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { appPid, control, createTestUser, signIn, startApp, type AppSession } from './harness';
 import { pageChecks, pauseWatch } from './page-checks';
@@ -82,8 +82,22 @@ describe('a conversation of 500 exchanges', () => {
     expect(await page<string>(`getComputedStyle(${older}.closest('.vb-thread-group')).contentVisibility`)).toBe('visible');
     await app.browser.keys('Escape');
 
+    // Rows of the long thread taken out of the page: once, with the screen left; the next screen
+    // draws none of them again on its way to the short one.
+    await page(`(() => {
+      const ids = new Set(${JSON.stringify(order)});
+      window.__removedLong = 0;
+      new MutationObserver((records) => {
+        for (const record of records)
+          for (const node of record.removedNodes)
+            if (node instanceof Element) for (const row of node.querySelectorAll('.vb-msg[id]')) if (ids.has(row.id)) window.__removedLong++;
+      }).observe(document.body, { childList: true, subtree: true });
+    })()`);
+    const left = Date.now();
     await open('Conversa curta');
     await until('the short thread', `${rows}.length === 2 && ${rows}.at(-1).textContent.includes('Resposta 1:')`);
+    console.log(`from 500 exchanges to the short conversation: ${Date.now() - left} ms`);
+    expect(await page<number>('window.__removedLong')).toBe(1000);
     expect(await page<number>('1 + 1')).toBe(2);
   });
 });

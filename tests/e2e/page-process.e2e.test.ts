@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { mainWindowOf, typeInto } from './desktop-host';
 import { appPid, createTestUser, signIn, startApp, waitForComposer, fillField, type AppSession, type StartOptions } from './harness';
-import { statFields, webProcesses } from './web-process';
+import { statFields, swellPage, webProcesses } from './web-process';
 
 type Marked = Window & { __beforeLoss?: boolean };
 
@@ -102,15 +102,7 @@ describe('the main window when its page passes the memory limit', () => {
 
   it('ends the process, loads the page again and says the memory ran out', async () => {
     await mark(app);
-    // 600 MB the page really holds (written, so every page of it is committed), taken after this
-    // script has answered: the app ends the process within a second of the line.
-    await app.browser.execute(() => {
-      setTimeout(() => {
-        const held: Uint8Array[] = [];
-        for (let i = 0; i < 12; i++) held.push(new Uint8Array(50_000_000).fill(i + 1));
-        (window as unknown as { held: Uint8Array[] }).held = held;
-      }, 300);
-    });
+    await swellPage(app);
     await waitFor(() => app.log().includes('exceeded its memory limit'), 30_000, 'the page was never ended for its memory');
     await freshPageAfterLoss(app);
     expect(app.log()).toContain('told the user: O VeboChat ultrapassou o limite de memória e foi recarregado.');

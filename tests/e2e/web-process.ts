@@ -1,6 +1,7 @@
 // The app's web processes as /proc shows them: which they are, their threads' CPU time by
 // thread name, and their memory.
 import { readdirSync, readFileSync } from 'node:fs';
+import type { AppSession } from './harness';
 
 /** A /proc file's text, or '' when the process is gone. */
 export const readProc = (path: string) => {
@@ -107,3 +108,16 @@ export function pssByKind(pid: number): Record<string, number> {
   }
   return kinds;
 }
+
+/**
+ * Makes the page hold 600 MB (written, so every page of it is committed), taken after this script
+ * has answered: past a lowered memory limit, the app ends the process within a second of the line.
+ */
+export const swellPage = (app: AppSession) =>
+  app.browser.execute(() => {
+    setTimeout(() => {
+      const held: Uint8Array[] = [];
+      for (let i = 0; i < 12; i++) held.push(new Uint8Array(50_000_000).fill(i + 1));
+      (window as unknown as { held: Uint8Array[] }).held = held;
+    }, 300);
+  });

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { useChatStore } from '../../chat/chat-store';
 import { ChatScreen, type ChatMode } from '../../chat/screen/ChatScreen';
 import { tellDamagedProjectFolders } from '../../code/tools/projects';
 import { CodeWorkspaceHost } from '../../code/workspace/CodeWorkspaceHost';
@@ -75,10 +76,13 @@ export function AppRoot() {
   };
   const signedIn = !session.tokenLoading && token !== null && transport !== null && account.ready && !account.offline;
   useSignedInMark(signedIn);
+  // Read only on the new chat's path, so that switching conversations does not draw this again.
+  const newChatConversation = useChatStore((s) => (router.path === '/chat' ? s.conversationId : null));
   useKeptPlace({
     ready: signedIn,
     user: user.email,
     path: router.path,
+    conversation: newChatConversation,
     settings: settings.open ? settings.section : null,
     navigate,
     openSettings: settings.openAt,

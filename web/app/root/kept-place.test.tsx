@@ -27,6 +27,19 @@ describe('the place kept across a reload of the page', () => {
     expect(after.openSettings).toHaveBeenCalledWith('aparencia');
   });
 
+  // A new chat's conversation takes its path when the first reply ends; a page lost while that
+  // reply arrives goes back to the conversation, on the new chat's path only.
+  it.each([
+    ['/chat', '/chat/c-9'],
+    ['/work', '/work'],
+  ])('keeps the conversation a reply is creating on %s as %s', (path, kept) => {
+    const before = mount({ path });
+    before.rerender({ ...before.initial, conversation: 'c-9' });
+    before.unmount();
+    const after = mount();
+    expect(after.navigate.mock.calls).toEqual([[kept]]);
+  });
+
   it('opens the new chat when the page is lost again within a minute of going back', () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     try {

@@ -67,13 +67,17 @@ export interface KeptPlaceOptions {
   user: string;
   path: string;
   settings: string | null;
+  // The conversation the open chat holds. A new chat takes its conversation's path only once the
+  // first reply has ended; a page lost while that reply arrives goes back to the conversation.
+  conversation?: string | null;
   navigate(path: string): void;
   openSettings(section: string): void;
 }
 
 // Goes back to the kept place once the signed-in frame is ready, then keeps each place the user
 // reaches. A place kept for another account is left alone.
-export function useKeptPlace({ ready, user, path, settings, navigate, openSettings }: KeptPlaceOptions): void {
+export function useKeptPlace({ ready, user, path: shown, settings, conversation, navigate, openSettings }: KeptPlaceOptions): void {
+  const path = shown === '/chat' && conversation ? `/chat/${conversation}` : shown;
   const restored = useRef(false);
   useEffect(() => {
     if (!ready || restored.current) return;

@@ -91,6 +91,25 @@ function setup(props: Partial<ChatScreenProps> = {}) {
   return { service, platform, view, composer };
 }
 
+// A stored thread of `length` messages, user and reply in turn, ids `<conversation>-m<i>`.
+function threadOf(conversationId: string, length: number) {
+  return Array.from({ length }, (_, i) => ({
+    id: `${conversationId}-m${i}`,
+    conversationId,
+    parentId: i ? `${conversationId}-m${i - 1}` : null,
+    role: (i % 2 ? 'assistant' : 'user') as 'user' | 'assistant',
+    content: [{ type: 'text' as const, text: `t${i}` }],
+    text: `t${i}`,
+    model: null,
+    status: 'complete' as const,
+    inputTokens: 0,
+    outputTokens: 0,
+    costUsd: 0,
+    error: null,
+    createdAt: '2026-01-01T00:00:00Z',
+  }));
+}
+
 describe('ChatScreen', () => {
   it.each(['chat', 'help'] as const)('sends the same request in "%s" mode', async (initialMode) => {
     const { service, composer } = setup({ initialMode });
@@ -160,27 +179,42 @@ describe('ChatScreen', () => {
 
   it('opens a long thread newest first and ends with the whole thread in order', async () => {
     const conversation = { id: 'c2', title: 'Longa', pinned: false, groupId: null, lastMessageAt: null };
-    const thread = Array.from({ length: 30 }, (_, i) => ({
-      id: `m${i}`,
-      conversationId: 'c2',
-      parentId: i ? `m${i - 1}` : null,
-      role: (i % 2 ? 'assistant' : 'user') as 'user' | 'assistant',
-      content: [{ type: 'text' as const, text: `t${i}` }],
-      text: `t${i}`,
-      model: null,
-      status: 'complete' as const,
-      inputTokens: 0,
-      outputTokens: 0,
-      costUsd: 0,
-      error: null,
-      createdAt: '2026-01-01T00:00:00Z',
-    }));
+    const thread = threadOf('c2', 30);
     setup({ conversations: [conversation], initialConversation: conversation, initialMessages: thread });
     const drawn = () => [...document.querySelectorAll('.vb-thread-inner .vb-msg[id]')].map((row) => row.id);
     expect(drawn().length).toBeLessThan(30);
-    expect(drawn().at(-1)).toBe('msg-m29');
+    expect(drawn().at(-1)).toBe('msg-c2-m29');
     await waitFor(() => expect(drawn()).toEqual(thread.map((m) => `msg-${m.id}`)));
     expect(chatStore.getState().messages.map((m) => m.id)).toEqual(thread.map((m) => m.id));
+  });
+
+  // The store keeps the thread of the screen before: the next screen must not draw it only to drop
+  // it (another conversation, a new chat), nor draw it whole before the opening slices it (the same
+  // conversation opened again).
+  it.each([
+    ['another conversation', 'c3', 2],
+    ['a new chat', null, 0],
+    ['the same conversation again', 'c-left', 200],
+  ])('opening %s after a long thread drops no row of it', async (_, id, rows) => {
+    const left = threadOf('c-left', 200);
+    act(() => chatStore.getState().setThread('c-left', left));
+    const dropped: string[] = [];
+    // Removed nodes keep their rows.
+    const watch = new MutationObserver((records) => {
+      for (const record of records)
+        for (const node of record.removedNodes)
+          if (node instanceof Element) for (const row of node.querySelectorAll('.vb-msg[id]')) dropped.push(row.id);
+    });
+    watch.observe(document.body, { childList: true, subtree: true });
+    const conversation = { id: id ?? '', title: 'Outra', pinned: false, groupId: null, lastMessageAt: null };
+    const messages = id === 'c-left' ? left : threadOf('c3', 2);
+    setup(id ? { conversations: [conversation], initialConversation: conversation, initialMessages: messages } : {});
+    if (id) await waitFor(() => expect(document.querySelectorAll('.vb-thread-inner .vb-msg[id]').length).toBe(rows), { timeout: 5000 });
+    else expect(screen.getByRole('textbox', { name: 'Escreve uma mensagem…' })).toBeTruthy();
+    await act(async () => {});
+    watch.disconnect();
+    expect(dropped).toEqual([]);
+    expect(chatStore.getState().conversationId).toBe(id);
   });
 });
 

@@ -67,7 +67,9 @@ export function ChatScreen({
   const overlays = useOverlays();
   const composerField = useRef<HTMLTextAreaElement | null>(null);
 
-  const { currentId, busy, empty, opening } = useScreenState(initialConversation);
+  // The conversation this screen has opened into the store (shared by the two hooks below).
+  const opened = useRef<string | null | undefined>(undefined);
+  const { currentId, busy, empty, opening } = useScreenState(initialConversation, opened);
 
   const { startNew, startPlainChat, list, chat } = useScreenConversation({ transport, conversations, currentId, modes });
   const selection = useModelSelection(models, user.email, currentId);
@@ -87,7 +89,7 @@ export function ChatScreen({
 
   usePressFeedback();
   useEffect(() => whenIdle(() => void WorkTasksPanel.carregar()), []);
-  useOpenConversation(initialConversation, initialMessages, chat);
+  useOpenConversation(initialConversation, initialMessages, chat, opened);
 
   useScreenKeys(
     {

@@ -1,4 +1,4 @@
-import { useEffect } from 'react';
+import { useEffect, type RefObject } from 'react';
 import type { ConversationSummary } from '../../app/api-types';
 import type { ChatMessage } from '../../app/message-types';
 import { usePlatform } from '../../app/providers';
@@ -18,14 +18,17 @@ function scrollToMessage(fragment: string): void {
 }
 
 // Opening a conversation: its thread, a reply still being written, and a linked message. Without
-// a conversation the store starts afresh.
+// a conversation the store starts afresh. `opened` is marked with what was opened before the
+// store changes, so that the screen knows from then on that the store's thread is its own.
 export function useOpenConversation(
   conversation: ConversationSummary | undefined,
   messages: ChatMessage[] | undefined,
   chat: ChatActions,
+  opened: RefObject<string | null | undefined>,
 ): void {
   const platform = usePlatform();
   useEffect(() => {
+    opened.current = conversation?.id ?? null;
     if (!conversation) {
       chatStore.getState().reset();
       return;
