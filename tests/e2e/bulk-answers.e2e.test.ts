@@ -68,7 +68,8 @@ describe('a long conversation list and a large search answer', () => {
 });
 
 describe('a cloud task given 100,000 steps', () => {
-  const steps = 100_000;
+  // Fewer steps for a quick look: VEBO_BULK_STEPS=20000.
+  const steps = Number(process.env.VEBO_BULK_STEPS ?? 100_000);
   let app: AppSession;
   let taskId = '';
   const { page, until, click } = pageChecks(() => app);
@@ -96,7 +97,7 @@ describe('a cloud task given 100,000 steps', () => {
     expect(await page<number>('1 + 1')).toBe(2);
     const { memoryMiB, threads } = watch.peaks();
     const icons = await stepIcons();
-    console.log(`100,000 steps: last shown after ${lastShownMs} ms; app processes +${Math.round(memoryMiB)} MiB; threads ${watch.start.threads} +${threads}; ${icons} step icons asked for; longest pause ${await gap.longest()} ms`);
+    console.log(`${steps.toLocaleString('en')} steps: last shown after ${lastShownMs} ms; app processes +${Math.round(memoryMiB)} MiB; threads ${watch.start.threads} +${threads}; ${icons} step icons asked for; longest pause ${await gap.longest()} ms`);
     expect(memoryMiB).toBeLessThanOrEqual(memoryAllowedMiB);
     expect(threads).toBeLessThanOrEqual(threadsAllowed);
 

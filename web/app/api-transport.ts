@@ -40,8 +40,9 @@ export const filePath = (fileId: string) => `/api/files/${seg(fileId)}`;
 export abstract class ApiTransport {
   readonly origemDoAquecimento: string = 'web';
 
-  // `path` begins with "/api/"; a subclass keeps the caller's headers and adds its own.
-  abstract request(path: string, init?: RequestInit): Promise<Response>;
+  // `path` begins with "/api/"; a subclass keeps the caller's headers and adds its own. `fetchFn`
+  // makes the request instead of fetch (one made elsewhere than on the page's thread).
+  abstract request(path: string, init?: RequestInit, fetchFn?: typeof fetch): Promise<Response>;
 
   async ensureOk(response: Response): Promise<Response> {
     if (!response.ok) throw await toServerError(response);

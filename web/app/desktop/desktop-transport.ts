@@ -25,9 +25,9 @@ export class DesktopTransport extends ApiTransport {
     this.token = token;
   }
 
-  async request(path: string, init: RequestInit = {}): Promise<Response> {
+  async request(path: string, init: RequestInit = {}, fetchFn?: typeof fetch): Promise<Response> {
     const credential = { token: this.token, client: clientHeaderValue, onUnauthorized: this.onUnauthorized };
-    return this.signedIn(await bearerRequest(this.baseUrl + path, credential, init));
+    return this.signedIn(await bearerRequest(this.baseUrl + path, credential, init, { fetchFn }));
   }
 
   // A file read to show it is fetched by the native side within its bound (service-get.ts), so

@@ -4,12 +4,16 @@
 import type { ApiTransport } from '../../app/api-transport';
 import { toServerError } from '../../app/server-error';
 import { readChatEventsFrom } from '../../app/sse';
+import { offThreadStream } from '../../app/sse-off-thread';
 import { isRecord } from './records';
 import { isWorkEvent, type WorkEvent } from './task-records';
 
-async function* readValues<T>(body: ReadableStream<Uint8Array>, keep: (value: unknown) => value is T): AsyncGenerator<T> {
-  for await (const batch of readChatEventsFrom(body.getReader())) for (const value of batch) if (keep(value)) yield value;
+async function* keptValues<T>(batches: AsyncIterable<unknown[]>, keep: (value: unknown) => value is T): AsyncGenerator<T> {
+  for await (const batch of batches) for (const value of batch) if (keep(value)) yield value;
 }
+
+const readValues = <T>(body: ReadableStream<Uint8Array>, keep: (value: unknown) => value is T): AsyncGenerator<T> =>
+  keptValues(readChatEventsFrom(body.getReader()), keep);
 
 export function readWorkEvents(body: ReadableStream<Uint8Array>): AsyncGenerator<WorkEvent> {
   return readValues(body, isWorkEvent);
@@ -25,6 +29,7 @@ async function streamBody(transport: ApiTransport, path: string, init: RequestIn
   return response.body;
 }
 
+// A session's events, read off the page's thread: a task can send them by the hundred thousand.
 export async function* workEvents(
   transport: ApiTransport,
   id: string,
@@ -32,7 +37,14 @@ export async function* workEvents(
   signal?: AbortSignal,
 ): AsyncGenerator<WorkEvent> {
   const path = `/api/work/sessions/${encodeURIComponent(id)}/events?after=${after}`;
-  yield* readWorkEvents(await streamBody(transport, path, { headers: { accept: 'text/event-stream' }, signal }));
+  const stream = offThreadStream();
+  try {
+    const response = await transport.request(path, { cache: 'no-store', headers: { accept: 'text/event-stream' }, signal }, stream.fetch);
+    if (!response.ok) throw await toServerError(response);
+    yield* keptValues(stream.batches(response), isWorkEvent);
+  } finally {
+    stream.stop();
+  }
 }
 
 export function readLiveMessages(body: ReadableStream<Uint8Array>): AsyncGenerator<LiveMessage> {
