@@ -10,7 +10,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { control, createTestUser, onElement, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { control, createTestUser, eventually, onElement, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession } from './harness';
 import { openDialog } from './downloads';
 import { threadPage } from './thread';
 
@@ -128,11 +128,12 @@ describe('settings dialog', () => {
       `document.querySelector('.vb-def-lista-texto')?.textContent === 'Prefiro exemplos em TypeScript.'`,
       'the memory was not listed',
     );
-    expect((await api<{ memories: unknown[] }>(token, '/api/memories')).memories).toHaveLength(1);
+    // The list may show the memory before the service has answered its request.
+    await eventually(async () => (await api<{ memories: unknown[] }>(token, '/api/memories')).memories).toHaveLength(1);
     await click('.vb-def-icone', 'Esquecer: Prefiro exemplos em TypeScript.');
     await until(`!document.querySelector('.vb-def-lista-texto')`, 'the memory stayed listed');
     await until(`document.querySelector('[data-definicao="personalization.memorias"]').textContent.includes('Ainda não aprendi nada')`, 'no empty note');
-    expect((await api<{ memories: unknown[] }>(token, '/api/memories')).memories).toHaveLength(0);
+    await eventually(async () => (await api<{ memories: unknown[] }>(token, '/api/memories')).memories).toHaveLength(0);
   });
 
   it('changes the approval mode and revokes a saved site in the VeboWork section', async () => {
