@@ -4,11 +4,10 @@
 // by a signal, leaves no process of the app behind, and a signal keeps the draft typed a moment
 // before it.
 import { spawnSync } from 'node:child_process';
-import { readdirSync } from 'node:fs';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { mainWindowOf, typeInto, xdotool } from './desktop-host';
 import { appPid, createTestUser, eventually, onElement, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession, type StartOptions } from './harness';
-import { statFields } from './web-process';
+import { descendants, statFields } from './web-process';
 
 const input = '.vb-composer-input';
 const offerTitle = 'Sem resposta — VeboChat';
@@ -28,21 +27,6 @@ function windowNamed(pid: number, name: string): string | undefined {
 // Alive and not a zombie waiting to be reaped.
 const running = (pid: number) => !['', 'Z'].includes(statFields(`/proc/${pid}/stat`)[0] ?? '');
 
-/** Every process below `root`, as /proc shows them now. */
-function descendants(root: number): number[] {
-  const children = new Map<number, number[]>();
-  for (const name of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
-    const parent = Number(statFields(`/proc/${name}/stat`)[1]);
-    children.set(parent, [...(children.get(parent) ?? []), Number(name)]);
-  }
-  const found: number[] = [];
-  for (let queue = [root]; queue.length > 0; ) {
-    const next = children.get(queue.shift()!) ?? [];
-    found.push(...next);
-    queue.push(...next);
-  }
-  return found;
-}
 
 /** Waits until `pid` has ended; answers how long that took. */
 async function endsWithin(pid: number, timeoutMs: number): Promise<number> {

@@ -121,3 +121,21 @@ export const swellPage = (app: AppSession) =>
       (window as unknown as { held: Uint8Array[] }).held = held;
     }, 300);
   });
+
+/** Every living process below `root` (zombies left out), as /proc shows them now. */
+export function descendants(root: number): number[] {
+  const children = new Map<number, number[]>();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    const [state, ppid] = statFields(`/proc/${name}/stat`);
+    if (state === undefined || state === 'Z') continue;
+    children.set(Number(ppid), [...(children.get(Number(ppid)) ?? []), Number(name)]);
+  }
+  const found: number[] = [];
+  for (let queue = [root]; queue.length > 0; ) {
+    const next = children.get(queue.shift()!) ?? [];
+    found.push(...next);
+    queue.push(...next);
+  }
+  return found;
+}

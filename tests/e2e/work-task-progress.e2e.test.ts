@@ -4,37 +4,15 @@
 // dialog and one saved to the library. A preview whose "PDF" is a page with a script never runs:
 // it reaches the frame as a PDF. PDFs made to exhaust the previewer (a huge image, slow shadings,
 // 64 MiB of noise) end in bounded memory and time, with the page answering throughout.
-import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
 import { appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
-import { readProc, statFields } from './web-process';
+import { descendants, readProc } from './web-process';
 
-// The state and parent of a process, from /proc/<pid>/stat.
-const statOf = (pid: number) => {
-  const [state, ppid] = statFields(`/proc/${pid}/stat`);
-  return { state, ppid: Number(ppid) };
 };
 const rssMiB = (pid: number) => Number(/^VmRSS:\s+(\d+)/m.exec(readProc(`/proc/${pid}/status`))?.[1] ?? 0) / 1024;
 
-// Every living process below `root`: its web processes, its poppler children, theirs.
-function descendants(root: number): number[] {
-  const children = new Map<number, number[]>();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    const { state, ppid } = statOf(Number(name));
-    if (state === undefined || state === 'Z') continue;
-    children.set(ppid, [...(children.get(ppid) ?? []), Number(name)]);
-  }
-  const found: number[] = [];
-  for (let queue = [root]; queue.length > 0; ) {
-    const next = children.get(queue.shift()!) ?? [];
-    found.push(...next);
-    queue.push(...next);
-  }
-  return found;
-}
 const isDrawer = (pid: number) => ['pdftoppm', 'pdfinfo', 'prlimit'].includes(readProc(`/proc/${pid}/comm`).trim());
 
 // Samples the app's processes every 100 ms: the largest child, all of them together, and how

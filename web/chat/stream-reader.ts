@@ -6,6 +6,7 @@ import type { ChatMessage, CitationPart, ContentPart, TextPart } from '../app/me
 import type { chatStore as store } from './chat-store';
 import { finalAssistantMessage, type Usage } from './messages';
 import { StreamedText } from './streamed-text';
+import { nextTask } from '../app/next-task';
 
 // What the chat needs of the service client.
 export interface ChatClient {
@@ -316,15 +317,3 @@ function frameOrTimer(fallbackMs = 250): Pick<ChatTiming, 'frame' | 'cancelFrame
   return { frame, cancelFrame };
 }
 
-// A task of its own, without the clamping that nested zero timers get.
-function nextTask(): Promise<void> {
-  if (typeof MessageChannel === 'undefined') return new Promise((done) => setTimeout(done, 0));
-  return new Promise((done) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      done();
-    };
-    channel.port2.postMessage(null);
-  });
-}
