@@ -9,9 +9,10 @@
 // and the size of the local-storage files, and whether every key reached the box.
 //
 //   VEBO_APP_BINARY=<build>/vebochat flock /tmp/vebochat-e2e.lock \
-//     tests/with-desktop.sh npx tsx tests/e2e/typing-load.ts [runs] [busy processes] [draft characters] [keys] [box keys]
+//     tests/with-desktop.sh npx tsx tests/e2e/typing-load.ts [runs] [busy processes] [draft characters] [keys] [box keys] [box]
 //
-// A draft of 0 characters leaves the disk out; 0 box keys leave the other boxes out.
+// A draft of 0 characters leaves the disk out, 0 keys the composer, 0 box keys the other boxes; a
+// box's name (`edit` or `sobre`) measures that one alone.
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
 import { readdirSync, statSync } from 'node:fs';
 import { cpus } from 'node:os';
@@ -26,6 +27,7 @@ const busyCount = Number(process.argv[3] ?? cpus().length * 3);
 const draftLength = Number(process.argv[4] ?? 5000);
 const keys = Number(process.argv[5] ?? 600);
 const boxKeys = Number(process.argv[6] ?? 2000);
+const onlyBox = process.argv[7]?.toLowerCase();
 const keyDelayMs = 30;
 const frameMs = 17;
 const composer = '.vb-composer-input';
@@ -308,9 +310,9 @@ try {
   await addPlainArea(app);
   const appWindow = mainWindowOf(app.env);
 
-  await compare(app, appWindow, { name: 'composer', selector: composer }, keys);
+  if (keys > 0) await compare(app, appWindow, { name: 'composer', selector: composer }, keys);
   if (boxKeys > 0) {
-    for (const box of otherBoxes) {
+    for (const box of otherBoxes.filter((b) => !onlyBox || b.name.toLowerCase().includes(onlyBox))) {
       await box.open(app);
       await until(app, `document.querySelector('${box.selector}')`, `the ${box.name} box did not open`);
       await placePlainArea(app, box.selector);

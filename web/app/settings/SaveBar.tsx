@@ -1,7 +1,8 @@
-import type { AccountData } from './use-account-data';
+import { useUnsavedTexts, type AccountData } from './use-account-data';
 
 // Shown in every section while a text differs from what the account holds.
 export function SaveBar({ data }: { data: AccountData }) {
+  if (!useUnsavedTexts(data)) return null;
   return (
     <div className="vb-preferences-savebar" aria-busy={data.saving}>
       <span>Alterações por guardar</span>

@@ -173,7 +173,7 @@ export function SettingsDialog({
           VeboChat <span className="vb-version-number">{appVersion}</span>
         </>
       }
-      actions={data.dirty ? <SaveBar data={data} /> : null}
+      actions={<SaveBar data={data} />}
     >
       {/* Sections read what they show each time they are shown, so a closed dialog holds none. */}
       {open ? (

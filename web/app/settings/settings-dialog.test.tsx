@@ -8,6 +8,12 @@ import { countText, twoStepText, type SecuritySummary } from './security-summary
 import { SettingsDialog, type SettingsDialogProps } from './SettingsDialog';
 import { idleUpdateManager, inertHostedParts } from '../../test/settings-hosted';
 
+// The frame, wrapped to count how often the dialog draws it.
+vi.mock('./frame/SettingsFrame', async (original) => {
+  const frame = await original<typeof import('./frame/SettingsFrame')>();
+  return { ...frame, SettingsFrame: vi.fn(frame.SettingsFrame) };
+});
+
 // jsdom has the element but not its modal behaviour.
 beforeAll(() => {
   HTMLDialogElement.prototype.showModal = function showModal(this: HTMLDialogElement) {
@@ -200,6 +206,23 @@ describe('the settings dialog', () => {
     expect(patch.headers.authorization).toBe('Bearer t');
     expect(!!screen.queryByText('Alterações por guardar')).toBe(barStays);
     expect((await about()).value).toBe('Novo texto');
+  });
+
+  it.each([
+    ['Sobre ti', 'general'],
+    ['Instruções personalizadas', 'personalization'],
+  ])('redraws only the box, its counter and the save bar while "%s" is typed in', async (label, section) => {
+    renderDialog(serviceWith(), { section });
+    const box = await screen.findByLabelText<HTMLTextAreaElement>(label);
+    await shown(); // the other reads of the account land
+    const frameDraws = vi.mocked(SettingsFrame).mock.calls.length;
+    for (const text of ['N', 'No', 'Nov', 'Novo']) {
+      fireEvent.change(box, { target: { value: text } });
+      await act(() => new Promise<void>((done) => requestAnimationFrame(() => done())));
+    }
+    expect(await screen.findByText('Alterações por guardar')).toBeTruthy();
+    expect(screen.getByText(/^4 \/ /u)).toBeTruthy();
+    expect(vi.mocked(SettingsFrame).mock.calls.length).toBe(frameDraws);
   });
 
   it('signs out on a 401 and offers a retry after a failed read', async () => {

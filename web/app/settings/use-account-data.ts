@@ -1,4 +1,5 @@
 import { useCallback, useState } from 'react';
+import { createDraftTexts, useDraftText, type DraftTexts } from './draft-texts';
 import type { AccountSettingsRecord, LinkedProvider, ServiceModel, SettingsMessage, UsageSummary } from './account-records';
 import { useLoad } from '../ui/use-load';
 import { jsonInit, type AuthedFetch } from './authed-fetch';
@@ -24,8 +25,7 @@ export function useAccountData({
   onUnauthorized(): void;
 }) {
   const [record, setRecord] = useState<AccountSettingsRecord | null>(null);
-  const [about, setAbout] = useState('');
-  const [instructions, setInstructions] = useState('');
+  const [drafts] = useState(createDraftTexts);
   const [summary, setSummary] = useState<UsageSummary | null>(null);
   const [providers, setProviders] = useState<LinkedProvider[] | null>(null);
   const [models, setModels] = useState<ServiceModel[]>([]);
@@ -48,10 +48,10 @@ export function useAccountData({
       const { settings } = await settingsRead;
       if (signal.aborted) return;
       setRecord(settings);
-      setAbout(settings.aboutUser ?? '');
-      setInstructions(settings.customInstructions ?? '');
+      drafts.set('about', settings.aboutUser ?? '');
+      drafts.set('instructions', settings.customInstructions ?? '');
     },
-    [authed, onUnauthorized],
+    [authed, onUnauthorized, drafts],
   );
   const load = useLoad(run, { enabled: wanted });
 
@@ -100,33 +100,35 @@ export function useAccountData({
 
   const storedAbout = record?.aboutUser ?? '';
   const storedInstructions = record?.customInstructions ?? '';
-  const dirty = record !== null && (about !== storedAbout || instructions !== storedInstructions);
 
   return {
     loading: load.loading,
     loadFailed: load.failed,
     retry: load.retry,
     record,
-    about,
-    setAbout,
-    instructions,
-    setInstructions,
+    drafts,
     summary,
     providers,
     models,
     saving,
     message,
     setMessage,
-    dirty,
     save,
     // The save bar sends both texts, so a change to one is never lost behind the other.
-    savePending: () => save({ aboutUser: about, customInstructions: instructions }),
+    savePending: () => save({ aboutUser: drafts.get('about'), customInstructions: drafts.get('instructions') }),
     discard: () => {
-      setAbout(storedAbout);
-      setInstructions(storedInstructions);
+      drafts.set('about', storedAbout);
+      drafts.set('instructions', storedInstructions);
     },
     refreshUsage,
   };
 }
 
 export type AccountData = ReturnType<typeof useAccountData>;
+
+// Whether a text differs from what the account holds; read by what shows it, not by the dialog.
+export function useUnsavedTexts({ record, drafts }: { record: AccountData['record']; drafts: DraftTexts }): boolean {
+  const about = useDraftText(drafts, 'about');
+  const instructions = useDraftText(drafts, 'instructions');
+  return record !== null && (about !== (record.aboutUser ?? '') || instructions !== (record.customInstructions ?? ''));
+}

@@ -19,6 +19,8 @@ describe('useTextOnFrame', () => {
     expect(onText.mock.calls).toEqual([['olá']]);
 
     view.rerender(<Box value="olá" onText={onText} />);
+    // The owner's echo of the text leaves the box's children alone: rewriting them redoes the box.
+    expect(box().defaultValue).toBe('');
     view.rerender(<Box value="reposto" onText={onText} />);
     expect(box().value).toBe('reposto');
 

@@ -10,6 +10,9 @@ export function useTextOnFrame(value: string, onText: (text: string) => void) {
   const frame = useRef(0);
   const tell = useRef(onText);
   tell.current = onText;
+  // The box's first text only: a default that changed at each render would have React write the
+  // whole text into the box's children once a frame, which redoes the box's text from scratch.
+  const initial = useRef(value);
 
   const flush = useCallback((area: HTMLTextAreaElement | null) => {
     cancelAnimationFrame(frame.current);
@@ -36,5 +39,5 @@ export function useTextOnFrame(value: string, onText: (text: string) => void) {
     if (!frame.current) frame.current = requestAnimationFrame(() => flush(box.current));
   }, [flush]);
 
-  return { ref: box, defaultValue: value, onChange };
+  return { ref: box, defaultValue: initial.current, onChange };
 }

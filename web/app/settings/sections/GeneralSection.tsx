@@ -1,5 +1,6 @@
 import { pinHeightWhileFocused } from '../../ui/fit-height';
 import { useTextOnFrame } from '../../ui/use-text-on-frame';
+import { useDraftText, type DraftName, type DraftTexts } from '../draft-texts';
 import { Block, PreferenceRow, SecondaryButton, SectionHeading } from '../rows';
 import type { SectionContext } from './section-context';
 
@@ -17,8 +18,31 @@ export function lengthCounter(text: string, limit: string): string {
   return `${text.length.toLocaleString('pt-PT')} / ${limit}`;
 }
 
+export function DraftCount({ drafts, name, limit }: { drafts: DraftTexts; name: DraftName; limit: string }) {
+  return <span className="vb-field-count">{lengthCounter(useDraftText(drafts, name), limit)}</span>;
+}
+
+// The box keeps its text while typed in and hands it on once a frame; only it, its counter and
+// the save bar read the text, so a frame of keys redraws nothing else.
+function AboutField({ drafts }: { drafts: DraftTexts }) {
+  const aboutBox = useTextOnFrame(useDraftText(drafts, 'about'), (text) => drafts.set('about', text));
+  return (
+    <>
+      <textarea
+        className="vb-preferences-field"
+        aria-label="Sobre ti"
+        rows={3}
+        maxLength={2000}
+        {...pinHeightWhileFocused}
+        placeholder="Profissão, interesses e contexto que te seja útil…"
+        {...aboutBox}
+      />
+      <DraftCount drafts={drafts} name="about" limit="2 000" />
+    </>
+  );
+}
+
 export function GeneralSection({ data, user, onOpenWeb }: SectionContext) {
-  const aboutBox = useTextOnFrame(data.about, data.setAbout);
   return (
     <>
       <SectionHeading>Quem és, para a Vebo te ajudar melhor.</SectionHeading>
@@ -34,16 +58,7 @@ export function GeneralSection({ data, user, onOpenWeb }: SectionContext) {
             title="Sobre ti"
             description="O que fazes e o que gostarias que a Vebo soubesse para te ajudar melhor."
           >
-            <textarea
-              className="vb-preferences-field"
-              aria-label="Sobre ti"
-              rows={3}
-              maxLength={2000}
-              {...pinHeightWhileFocused}
-              placeholder="Profissão, interesses e contexto que te seja útil…"
-              {...aboutBox}
-            />
-            <span className="vb-field-count">{lengthCounter(data.about, '2 000')}</span>
+            <AboutField drafts={data.drafts} />
           </Block>
         ) : null}
         <PreferenceRow

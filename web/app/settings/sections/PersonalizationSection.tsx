@@ -4,7 +4,8 @@ import { autoModelId, imageModelId } from '../../model-ids';
 import { MemoriesBlock } from '../blocks/MemoriesBlock';
 import { Block, PreferenceRow, SectionHeading, Switch } from '../rows';
 import type { AccountSettingsRecord } from '../account-records';
-import { lengthCounter } from './GeneralSection';
+import { useDraftText, type DraftTexts } from '../draft-texts';
+import { DraftCount } from './GeneralSection';
 import type { SectionContext } from './section-context';
 
 const styleOptions = [
@@ -35,6 +36,23 @@ function useDefaultModel({ hosted, user }: SectionContext): [string, (value: str
   return [value, choose];
 }
 
+function InstructionsField({ drafts }: { drafts: DraftTexts }) {
+  return (
+    <>
+      <textarea
+        className="vb-preferences-field"
+        aria-label="Instruções personalizadas"
+        rows={4}
+        maxLength={4000}
+        placeholder="Por exemplo: responde em português e dá exemplos práticos."
+        value={useDraftText(drafts, 'instructions')}
+        onChange={(event) => drafts.set('instructions', event.target.value)}
+      />
+      <DraftCount drafts={drafts} name="instructions" limit="4 000" />
+    </>
+  );
+}
+
 export function PersonalizationSection(context: SectionContext) {
   const { data, authed } = context;
   const [defaultModel, chooseDefaultModel] = useDefaultModel(context);
@@ -51,16 +69,7 @@ export function PersonalizationSection(context: SectionContext) {
       <div className="vb-preference-rows">
         {record ? (
           <Block definicao="personalization.instrucoes" title="Instruções personalizadas" description="A Vebo segue-as em todas as conversas.">
-            <textarea
-              className="vb-preferences-field"
-              aria-label="Instruções personalizadas"
-              rows={4}
-              maxLength={4000}
-              placeholder="Por exemplo: responde em português e dá exemplos práticos."
-              value={data.instructions}
-              onChange={(event) => data.setInstructions(event.target.value)}
-            />
-            <span className="vb-field-count">{lengthCounter(data.instructions, '4 000')}</span>
+            <InstructionsField drafts={data.drafts} />
           </Block>
         ) : null}
         <PreferenceRow
