@@ -1,32 +1,44 @@
-// A text area whose text lives in the box while it is typed in, its owner told of it once a
-// frame: an owner that renders much (a whole dialog) then renders once a frame, not at each key,
-// which a busy machine cannot keep up with. A value the owner changes itself (a reset, a record
+// A text area whose text lives in the box while it is typed in, its source told of it once a
+// frame. The component holding the box does not read the text back as it renders: any render of
+// an uncontrolled box has React write its default text again, which redoes the box's whole text
+// and costs a busy machine more than a frame. A text the source changes itself (a reset, a record
 // arriving) is put into the box; what the box holds when it goes is told at once.
-import { useCallback, useLayoutEffect, useRef } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 
-export function useTextOnFrame(value: string, onText: (text: string) => void) {
+export interface TextSource {
+  read(): string;
+  write(text: string): void;
+  subscribe(listener: () => void): () => void;
+}
+
+export function useTextOnFrame(source: TextSource) {
   const box = useRef<HTMLTextAreaElement | null>(null);
-  const told = useRef(value);
   const frame = useRef(0);
-  const tell = useRef(onText);
-  tell.current = onText;
-  // The box's first text only: a default that changed at each render would have React write the
-  // whole text into the box's children once a frame, which redoes the box's text from scratch.
-  const initial = useRef(value);
+  const from = useRef(source);
+  from.current = source;
+  // The box's first text only, and the text the source last held as far as the box knows.
+  const initial = useRef<string | null>(null);
+  if (initial.current === null) initial.current = source.read();
+  const told = useRef(initial.current);
 
   const flush = useCallback((area: HTMLTextAreaElement | null) => {
     cancelAnimationFrame(frame.current);
     frame.current = 0;
     if (!area || area.value === told.current) return;
     told.current = area.value;
-    tell.current(area.value);
+    from.current.write(area.value);
   }, []);
 
-  useLayoutEffect(() => {
-    if (value === told.current) return;
-    told.current = value;
-    if (box.current && box.current.value !== value) box.current.value = value;
-  }, [value]);
+  useEffect(
+    () =>
+      source.subscribe(() => {
+        const text = from.current.read();
+        if (text === told.current) return;
+        told.current = text;
+        if (box.current && box.current.value !== text) box.current.value = text;
+      }),
+    [source],
+  );
 
   useLayoutEffect(() => {
     const area = box.current;

@@ -1,3 +1,4 @@
+import { useMemo } from 'react';
 import { pinHeightWhileFocused } from '../../ui/fit-height';
 import { useTextOnFrame } from '../../ui/use-text-on-frame';
 import { useDraftText, type DraftName, type DraftTexts } from '../draft-texts';
@@ -22,10 +23,14 @@ export function DraftCount({ drafts, name, limit }: { drafts: DraftTexts; name: 
   return <span className="vb-field-count">{lengthCounter(useDraftText(drafts, name), limit)}</span>;
 }
 
-// The box keeps its text while typed in and hands it on once a frame; only it, its counter and
-// the save bar read the text, so a frame of keys redraws nothing else.
+// The box keeps its text while typed in and hands it on once a frame; its counter and the save
+// bar read the text, the box itself does not, so a frame of keys redraws only those two.
 function AboutField({ drafts }: { drafts: DraftTexts }) {
-  const aboutBox = useTextOnFrame(useDraftText(drafts, 'about'), (text) => drafts.set('about', text));
+  const source = useMemo(
+    () => ({ read: () => drafts.get('about'), write: (text: string) => drafts.set('about', text), subscribe: drafts.subscribe }),
+    [drafts],
+  );
+  const aboutBox = useTextOnFrame(source);
   return (
     <>
       <textarea
