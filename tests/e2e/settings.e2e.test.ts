@@ -156,8 +156,8 @@ describe('settings dialog', () => {
     await openSection('Esta aplicação');
     await click('[data-definicao="app.atualizacoes"] button', 'Consultar atualizações');
     const note = `document.querySelector('[data-definicao="app.atualizacoes"] [role="alert"]')?.textContent`;
-    await until(`${note}?.includes('erro 404')`, 'the check did not report the missing feed');
-    expect(await page(note)).toBe('Não foi possível procurar atualizações: o servidor de atualizações não tem a lista de versões (erro 404).');
+    // The start's own silent check may run meanwhile, and hides the note while it does.
+    await eventually(() => page(note)).toBe('Não foi possível procurar atualizações: o servidor de atualizações não tem a lista de versões (erro 404).');
     await close();
   });
 
