@@ -194,9 +194,10 @@ describe('ChatScreen', () => {
   it.each([
     ['another conversation', 'c3', 2],
     ['a new chat', null, 0],
-    ['the same conversation again', 'c-left', 200],
+    ['the same conversation again', 'c-left', 60],
   ])('opening %s after a long thread drops no row of it', async (_, id, rows) => {
-    const left = threadOf('c-left', 200);
+    // Five opening slices and more than two groups of rows: long enough, and light for the DOM double.
+    const left = threadOf('c-left', 60);
     act(() => chatStore.getState().setThread('c-left', left));
     const dropped: string[] = [];
     // Removed nodes keep their rows.
