@@ -10,7 +10,6 @@ import { downloadsFolder, saveThroughDialog, savedText } from './downloads';
 import { appPid, control, createTestUser, serviceUrl, signIn, startApp, type AppSession } from './harness';
 import { descendants, readProc } from './web-process';
 
-};
 const rssMiB = (pid: number) => Number(/^VmRSS:\s+(\d+)/m.exec(readProc(`/proc/${pid}/status`))?.[1] ?? 0) / 1024;
 
 const isDrawer = (pid: number) => ['pdftoppm', 'pdfinfo', 'prlimit'].includes(readProc(`/proc/${pid}/comm`).trim());
