@@ -6,7 +6,7 @@ import { usePlatform } from '../app/providers';
 import { lazyComponent } from '../app/ui/lazy-component';
 import { useComposerWork } from '../work/chat/composer-work-store';
 import { useChatWork as useWorkMode, type ChatWork, type ChatWorkOptions as WorkModeOptions } from '../work/chat/use-chat-work';
-import type { TaskViewProps } from '../work/task/TaskView';
+import { TaskView as WorkTaskView, type TaskViewProps } from '../work/task/TaskView';
 import { chatThreadPort } from './thread-port';
 
 export type { ChatMode, ApprovalMode } from '../work/chat/work-types';
@@ -26,14 +26,10 @@ export function useChatWork(options: ChatWorkOptions): ChatWork {
   return useWorkMode({ ...options, replaceUrl: platform.replaceUrl, thread: chatThreadPort });
 }
 
-// The task view, a chunk of its own that the chat screen loads ahead of use.
-const WorkTaskView = lazyComponent<TaskViewProps>(() => import('../work/task/TaskView').then((module) => module.TaskView));
-
 // A cloud task, shown in place of the reply that carries it.
 export function TaskView(props: Omit<TaskViewProps, 'thread'>) {
   return <WorkTaskView {...props} thread={chatThreadPort} />;
 }
-TaskView.carregar = WorkTaskView.carregar;
 
 // A text that something outside the composer asks it to take ({texto, n}).
 export function useComposerFill(): { texto: string; n: number } | null {

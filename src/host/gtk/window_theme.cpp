@@ -33,18 +33,13 @@ void paint_window(GtkWindow* window, const char* colour) {
 }  // namespace
 
 void apply_window_theme(GtkWindow* window, WebKitWebView* view, const std::optional<std::string>& choice) {
-    // Whether this process put its own value in place of the desktop's. Resetting makes GTK
-    // reload its theme, which costs the start tens of milliseconds when there is nothing to undo.
-    static bool own_value_set = false;
     GtkSettings* settings = gtk_settings_get_default();
     bool dark = choice == "dark";
     if (settings) {
         if (choice) {
             g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
-            own_value_set = true;
         } else {
-            if (own_value_set) gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
-            own_value_set = false;
+            gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
             dark = desktop_prefers_dark(settings);
         }
     }

@@ -2,6 +2,7 @@ import { useEffect, useRef } from 'react';
 import { useChatStore } from '../../chat/chat-store';
 import { ChatScreen, type ChatMode } from '../../chat/screen/ChatScreen';
 import { tellDamagedProjectFolders } from '../../code/tools/projects';
+import { CodeWorkspaceHost } from '../../code/workspace/CodeWorkspaceHost';
 import { ApprovalCard } from '../../work/local/ApprovalCard';
 import { LocalWorkPanel } from '../../work/local/LocalWorkPanel';
 import { LocalWorkProvider } from '../../work/local/LocalWorkProvider';
@@ -11,11 +12,13 @@ import { serverConfig } from '../desktop/server-config';
 import { ToolbarPortal } from '../frame/chrome-slots';
 import { defaultUser, type AppShell } from '../frame/shell';
 import { SidebarToolbar } from '../frame/SidebarToolbar';
+import { LibraryPage } from '../pages/LibraryPage';
+import { ProfilePage } from '../pages/ProfilePage';
 import { PlatformProvider, TransportProvider } from '../providers';
+import { SettingsDialog } from '../settings/SettingsDialog';
 import { DesktopSignIn } from '../signin/DesktopSignIn';
 import { ConversationFrame } from './ConversationFrame';
 import { exportDocument } from './export-document';
-import { CodeWorkspaceHost, LibraryPage, loadSectionsWhenIdle, ProfilePage, SettingsDialog } from './lazy-sections';
 import { useKeptPlace } from './kept-place';
 import { LoadingScreen } from './LoadingScreen';
 import { OfflineCard } from './OfflineCard';
@@ -60,7 +63,6 @@ export function AppRoot() {
   const { activePath, navigate } = router;
 
   useEffect(() => interceptOutsideLinks(), []);
-  useEffect(() => loadSectionsWhenIdle(), []);
   // The approved folders belong to the computer's user, so this is said signed in or not.
   useEffect(() => void tellDamagedProjectFolders(), []);
 

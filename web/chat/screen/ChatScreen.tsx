@@ -8,7 +8,7 @@ import { useHeightVar } from '../../app/ui/use-height-var';
 import { usePressFeedback } from '../../app/ui/use-press-feedback';
 import { whenIdle } from '../../app/ui/when-idle';
 import { useModelWarmup } from '../models-warmup';
-import { TaskView, useComposerFill, WorkTasksPanel, type ChatMode } from '../work-seam';
+import { useComposerFill, WorkTasksPanel, type ChatMode } from '../work-seam';
 import { ConversationHeader } from './ConversationHeader';
 import { ConversationThread } from './ConversationThread';
 import { OpeningSkeleton } from './OpeningSkeleton';
@@ -88,14 +88,7 @@ export function ChatScreen({
   const fill = useComposerFill();
 
   usePressFeedback();
-  useEffect(
-    () =>
-      whenIdle(() => {
-        void WorkTasksPanel.carregar();
-        void TaskView.carregar();
-      }),
-    [],
-  );
+  useEffect(() => whenIdle(() => void WorkTasksPanel.carregar()), []);
   useOpenConversation(initialConversation, initialMessages, chat, opened);
 
   useScreenKeys(
