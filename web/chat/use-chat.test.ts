@@ -193,13 +193,19 @@ describe('sending and reading a reply', () => {
     expect(chatStore.getState().messages[1]).toMatchObject({ text: piece.repeat(40), content: [{ type: 'text', text: piece.repeat(40) }] });
   });
 
-  it('takes a flood of one-character deltas in slices, with one store write per frame', async () => {
-    const stream = eventStream();
-    client.send.mockResolvedValue(reply(stream));
+  // How many times the store's streamed text has changed since the call.
+  const countTextWrites = () => {
     let writes = 0;
     chatStore.subscribe((state, before) => {
       if (state.streamingText !== before.streamingText) writes++;
     });
+    return () => writes;
+  };
+
+  it('takes a flood of one-character deltas in slices, with one store write per frame', async () => {
+    const stream = eventStream();
+    client.send.mockResolvedValue(reply(stream));
+    const writes = countTextWrites();
     // Every reading of the clock is a millisecond later: the reader must stop for the page.
     let now = 0;
     clock = () => now++;
@@ -212,7 +218,7 @@ describe('sending and reading a reply', () => {
     expect(pauses).toBeGreaterThan(1_000);
     expect(frames.length).toBeLessThanOrEqual(1);
     runFrames();
-    expect(writes).toBe(1);
+    expect(writes()).toBe(1);
     expect(chatStore.getState().streamingText).toBe(whole);
     stream.delta('!');
     stream.push({ type: 'done', content: [{ type: 'text', text: `${whole}!` }] });
@@ -223,10 +229,7 @@ describe('sending and reading a reply', () => {
   it('writes a long reply at most every length / 4000 ms, however many frames come', async () => {
     const stream = eventStream();
     client.send.mockResolvedValue(reply(stream));
-    let writes = 0;
-    chatStore.subscribe((state, before) => {
-      if (state.streamingText !== before.streamingText) writes++;
-    });
+    const writes = countTextWrites();
     let now = 0;
     clock = () => now;
     const done = chat().send('Olá');
@@ -234,7 +237,7 @@ describe('sending and reading a reply', () => {
     stream.delta('x'.repeat(400_000));
     await settle();
     runFrames();
-    expect(writes).toBe(1);
+    expect(writes()).toBe(1);
     // Ten frames 16 ms apart: 160 ms, room for one more write of a 400,000-character text.
     for (let frame = 0; frame < 10; frame++) {
       stream.delta('y');
@@ -242,7 +245,7 @@ describe('sending and reading a reply', () => {
       now += 16;
       runFrames();
     }
-    expect(writes).toBe(2);
+    expect(writes()).toBe(2);
     stream.push({ type: 'done' });
     await done;
     expect(chatStore.getState().messages[1].text).toBe(`${'x'.repeat(400_000)}${'y'.repeat(10)}`);
