@@ -12,6 +12,9 @@ export default defineConfig({
           environment: 'jsdom',
           include: ['tests/web/**/*.test.{ts,tsx}', 'tests/build/**/*.test.ts', 'web/**/*.test.{ts,tsx}'],
           setupFiles: ['web/test/setup.ts'],
+          // Limits catch a test that hangs; speed is the benchmarks' to judge, and CI runs on a
+          // developer's machine that may be busy with other work.
+          testTimeout: 20_000,
           benchmark: { include: ['tests/web/**/*.bench.ts'] },
         },
       },

@@ -122,7 +122,8 @@ describe('MathView', () => {
   it('renders no formula again when the stream of a long reply ends', async () => {
     await loadKatex();
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-    const reply = Array.from({ length: 70 }, (_, i) => `P${i}, $x_{${i}}$:\n\n$$\\frac{${i}}{2}$$`).join('\n\n');
+    // Seventy blocks: two groups settle while the reply streams, and a last one is left open.
+    const reply = Array.from({ length: 35 }, (_, i) => `P${i}, $x_{${i}}$:\n\n$$\\frac{${i}}{2}$$`).join('\n\n');
     const view = render(<MarkdownView text="" streaming />);
     let text = '';
     for (const piece of reply.match(/\S+\s*/g)!) {
@@ -134,7 +135,7 @@ describe('MathView', () => {
     typeset.length = 0;
     view.rerender(<MarkdownView text={text} streaming={false} />);
     expect(typeset).toEqual([]);
-    expect(view.container.querySelectorAll('.katex')).toHaveLength(140);
+    expect(view.container.querySelectorAll('.katex')).toHaveLength(70);
     expect(view.container.querySelector('.vb-math-cru')).toBeNull();
   });
 

@@ -1,4 +1,4 @@
-import { cleanup, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { Profiler, type ReactElement } from 'react';
 import { describe, expect, it } from 'vitest';
 import type { ModelClientOptions } from '../../agent/model-client';
@@ -13,9 +13,6 @@ import { sessionKey } from './saved-session';
 import { loadSavedSession, saveSession } from './session-store';
 import { busyFolderText } from './use-workspace-draft';
 import type { SessionEntry } from './views/ProjectSidebar';
-
-// Whole agent requests run in these tests; a machine under load needs more than the defaults.
-configure({ asyncUtilTimeout: 8000 });
 
 interface FakeMirror extends Mirror {
   pushes: MirrorUpdate[];
