@@ -1,0 +1,69 @@
+// The end of the desktop session right after typing: a stand-in session manager asks the app
+// whether the session may end and then ends it, as a real one does; the app ends within about a
+// second, and the draft typed a moment before is all there at the next start.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { composerValue, noneLeft, typeThenEnd } from './app-exit';
+import { createTestUser, eventually, identifier, repoRoot, restartApp, signIn, startApp, waitForComposer, type AppSession } from './harness';
+
+interface SessionManager {
+  /** The lines it printed so far (one per event). */
+  said(): string[];
+  endSession(): void;
+  stop(): Promise<void>;
+}
+
+/** Owns the session manager's name on the test's session bus, before an app starts. */
+async function startSessionManager(): Promise<SessionManager> {
+  const manager = spawn(join(repoRoot, 'tests/support/session-manager.py'), [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines: string[] = [];
+  await new Promise<void>((ready, fail) => {
+    manager.stdout?.on('data', (chunk) => {
+      lines.push(...String(chunk).split('\n').filter(Boolean));
+      if (lines.includes('ready')) ready();
+    });
+    manager.once('exit', (code) => fail(new Error(`the session manager ended with ${code}`)));
+  });
+  return {
+    said: () => lines,
+    endSession: () => manager.stdin?.write('end\n'),
+    stop: async () => {
+      manager.kill();
+      if (manager.exitCode === null) await once(manager, 'exit');
+    },
+  };
+}
+
+describe('the session manager ending the session 100 ms after the last key', () => {
+  let manager: SessionManager;
+  let app: AppSession;
+
+  beforeAll(async () => {
+    manager = await startSessionManager();
+    app = await startApp();
+    await signIn(app, await createTestUser(`fim-de-sessao-${Date.now()}@vebochat.test`, 'Sessão'));
+  });
+  afterAll(async () => {
+    await app?.close();
+    await manager?.stop();
+  });
+
+  it('ends the app within about a second, leaves no process behind, and keeps the whole draft', async () => {
+    expect(manager.said()).toContain(`registered ${identifier}`);
+    const draft = 'escrito ate ao fim da sessao';
+    const { exitMs, started } = await typeThenEnd(app, draft, () => manager.endSession());
+    console.log(`session end: the app ended ${exitMs} ms after the query`);
+    // About a second (the page's own bound); generous for a busy machine.
+    expect(exitMs).toBeLessThan(3_000);
+    expect(app.log()).toContain('the desktop session is ending; the page stores what it holds');
+    expect(app.log()).toContain('ended by the desktop session; the page stores what it holds first');
+    expect(manager.said()).toContain('answered true');
+    await noneLeft(started);
+
+    app = await restartApp(app);
+    await waitForComposer(app);
+    await eventually(() => composerValue(app)).toBe(draft);
+  });
+});
