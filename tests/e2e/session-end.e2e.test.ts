@@ -1,12 +1,14 @@
-// The end of the desktop session right after typing: a stand-in session manager asks the app
-// whether the session may end and then ends it, as a real one does; the app ends within about a
-// second, and the draft typed a moment before is all there at the next start.
+// The end of the desktop session: a stand-in session manager asks the app whether the session may
+// end and then ends it, as a real one does, right after typing; the app ends within about a second,
+// and the draft typed a moment before is all there at the next start. The session bus going away
+// ends it as promptly.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { composerValue, noneLeft, typeThenEnd } from './app-exit';
-import { createTestUser, eventually, identifier, repoRoot, restartApp, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { composerValue, endsWithin, noneLeft, typeThenEnd } from './app-exit';
+import { appPid, createTestUser, eventually, identifier, repoRoot, restartApp, signIn, startApp, waitForComposer, type AppSession } from './harness';
+import { descendants } from './web-process';
 
 interface SessionManager {
   /** The lines it printed so far (one per event). */
@@ -34,6 +36,16 @@ async function startSessionManager(): Promise<SessionManager> {
       if (manager.exitCode === null) await once(manager, 'exit');
     },
   };
+}
+
+/** A session bus of its own, for one app to lose; answers its address and how to end it. */
+async function startPrivateBus(): Promise<{ address: string; end(): void }> {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const address = await new Promise<string>((done, fail) => {
+    daemon.stdout?.once('data', (chunk) => done(String(chunk).trim()));
+    daemon.once('exit', (code) => fail(new Error(`dbus-daemon ended with ${code}`)));
+  });
+  return { address, end: () => daemon.kill('SIGKILL') };
 }
 
 describe('the session manager ending the session 100 ms after the last key', () => {
@@ -65,5 +77,33 @@ describe('the session manager ending the session 100 ms after the last key', () 
     app = await restartApp(app);
     await waitForComposer(app);
     await eventually(() => composerValue(app)).toBe(draft);
+  });
+});
+
+// The engine's own processes end with the bus (their connections to it end them), taking what
+// the page held and what local storage had not yet written: no draft is checked here, only that
+// the app itself ends in order.
+describe('the session bus going away', () => {
+  let app: AppSession;
+  let bus: { address: string; end(): void };
+
+  beforeAll(async () => {
+    bus = await startPrivateBus();
+    app = await startApp({ attached: true, env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  });
+  afterAll(async () => {
+    bus?.end();
+    await app?.close();
+  });
+
+  it('ends the app within about a second and leaves no process behind', async () => {
+    const pid = appPid(app.env);
+    const started = descendants(pid);
+    bus.end();
+    const exitMs = await endsWithin(pid, 10_000);
+    console.log(`session bus gone: the app ended ${exitMs} ms after it`);
+    expect(exitMs).toBeLessThan(3_000);
+    expect(app.log()).toContain('the desktop session ended; quitting');
+    await noneLeft(started);
   });
 });
