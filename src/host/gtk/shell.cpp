@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <utility>
-#include <vector>
 
 #include "host/bridge_protocol.hpp"
 #include "host/capability.hpp"
@@ -49,8 +48,7 @@ struct Shell {
     int exit_code = 0;
     bool restart = false;
     bool quitting = false;  // asked to quit; waiting for the page to store what it holds
-    bool page_stored = false;  // the page has stored what it held for the quit (or its bound ran out)
-    std::vector<std::function<void()>> after_page_stored;
+    PageStoreForQuit page_store;
 };
 
 std::string start_url() { return std::string(kAppOrigin) + "/"; }
@@ -265,19 +263,14 @@ WebKitWebView* main_view_of(Shell* shell) {
     return entry ? entry->view : nullptr;
 }
 
-// The page stores what it holds once per quit; whoever asks while it does waits for that store.
-void after_the_page_stored(Shell* shell, std::function<void()> then) {
-    if (shell->page_stored) return then();
-    shell->after_page_stored.push_back(std::move(then));
-    if (shell->after_page_stored.size() > 1) return;
-    quit_after_page(page_before_quit(main_view_of(shell)), kPageQuitBound, [shell](bool answered) {
-        if (!answered) {
-            std::fprintf(stderr, "vebochat: the page did not answer before the quit; quitting without it\n");
-            std::fflush(stderr);
-        }
-        shell->page_stored = true;
-        for (auto& next : std::exchange(shell->after_page_stored, {})) next();
-    });
+void say_if_unanswered(bool answered) {
+    if (answered) return;
+    std::fprintf(stderr, "vebochat: the page did not answer before the quit; quitting without it\n");
+    std::fflush(stderr);
+}
+
+void after_the_page_stored(Shell* shell, std::function<void(bool answered)> then) {
+    after_page_stored(shell->page_store, page_before_quit(main_view_of(shell)), kPageQuitBound, std::move(then));
 }
 
 // Every orderly quit (Ctrl+Q, "Sair", a close that quits, a restart) first lets the page store
@@ -285,7 +278,10 @@ void after_the_page_stored(Shell* shell, std::function<void()> then) {
 void quit_after_the_page(Shell* shell, std::function<void()> quit) {
     if (shell->quitting) return;
     shell->quitting = true;
-    after_the_page_stored(shell, std::move(quit));
+    after_the_page_stored(shell, [quit = std::move(quit)](bool answered) {
+        say_if_unanswered(answered);
+        quit();
+    });
 }
 
 // The session may end soon: the page stores now what waits, and the app runs on.
@@ -317,14 +313,18 @@ void on_startup(GApplication* gapp, gpointer data) {
 // runs meanwhile.
 void on_shutdown(GApplication*, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
-    if (!shell->failed && !shell->page_stored) {
-        if (!shell->quitting) {
+    if (!shell->failed && !shell->page_store.done) {
+        const bool by_itself = !shell->quitting;
+        if (by_itself) {
             std::fprintf(stderr, "vebochat: ended by the desktop session; the page stores what it holds first\n");
             std::fflush(stderr);
         }
         GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-        after_the_page_stored(shell, [loop] { g_main_loop_quit(loop); });
-        if (!shell->page_stored) g_main_loop_run(loop);
+        after_the_page_stored(shell, [loop, by_itself](bool answered) {
+            if (by_itself) say_if_unanswered(answered);
+            g_main_loop_quit(loop);
+        });
+        if (!shell->page_store.done) g_main_loop_run(loop);
         g_main_loop_unref(loop);
     }
     end_page_processes();
