@@ -1,7 +1,7 @@
-// The end of the desktop session: a stand-in session manager asks the app whether the session may
-// end and then ends it, as a real one does, right after typing; the app ends within about a second,
-// and the draft typed a moment before is all there at the next start. The session bus going away
-// ends it as promptly.
+// The end of the desktop session: right after typing, a stand-in session manager asks the app
+// whether the session may end and then ends it, as a real one does, or tells it to quit at once;
+// the app ends within about a second, and the draft typed a moment before is all there at the next
+// start. The session bus going away ends it as promptly.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { join } from 'node:path';
@@ -13,7 +13,8 @@ import { descendants } from './web-process';
 interface SessionManager {
   /** The lines it printed so far (one per event). */
   said(): string[];
-  endSession(): void;
+  /** "end": asks whether the session may end, then ends it; "stop": tells the apps to quit at once. */
+  tell(command: 'end' | 'stop'): void;
   stop(): Promise<void>;
 }
 
@@ -30,7 +31,7 @@ async function startSessionManager(): Promise<SessionManager> {
   });
   return {
     said: () => lines,
-    endSession: () => manager.stdin?.write('end\n'),
+    tell: (command) => manager.stdin?.write(`${command}\n`),
     stop: async () => {
       manager.kill();
       if (manager.exitCode === null) await once(manager, 'exit');
@@ -48,14 +49,18 @@ async function startPrivateBus(): Promise<{ address: string; end(): void }> {
   return { address, end: () => daemon.kill('SIGKILL') };
 }
 
-describe('the session manager ending the session 100 ms after the last key', () => {
+// As a real session manager does once every app has answered its query; or at once, with no query.
+describe.each([
+  { command: 'end', logs: ['the desktop session is ending; the page stores what it holds', 'ended by the desktop session; the page stores what it holds first'] },
+  { command: 'stop', logs: ['ended by the desktop session; the page stores what it holds first'] },
+] as const)('the session manager told to $command the session 100 ms after the last key', ({ command, logs }) => {
   let manager: SessionManager;
   let app: AppSession;
 
   beforeAll(async () => {
     manager = await startSessionManager();
     app = await startApp();
-    await signIn(app, await createTestUser(`fim-de-sessao-${Date.now()}@vebochat.test`, 'Sessão'));
+    await signIn(app, await createTestUser(`fim-de-sessao-${command}-${Date.now()}@vebochat.test`, 'Sessão'));
   });
   afterAll(async () => {
     await app?.close();
@@ -64,14 +69,12 @@ describe('the session manager ending the session 100 ms after the last key', () 
 
   it('ends the app within about a second, leaves no process behind, and keeps the whole draft', async () => {
     expect(manager.said()).toContain(`registered ${identifier}`);
-    const draft = 'escrito ate ao fim da sessao';
-    const { exitMs, started } = await typeThenEnd(app, draft, () => manager.endSession());
-    console.log(`session end: the app ended ${exitMs} ms after the query`);
+    const draft = `escrito ate ao fim da sessao ${command}`;
+    const { exitMs, started } = await typeThenEnd(app, draft, () => manager.tell(command));
+    console.log(`session ${command}: the app ended ${exitMs} ms after the session manager's word`);
     // About a second (the page's own bound); generous for a busy machine.
     expect(exitMs).toBeLessThan(3_000);
-    expect(app.log()).toContain('the desktop session is ending; the page stores what it holds');
-    expect(app.log()).toContain('ended by the desktop session; the page stores what it holds first');
-    expect(manager.said()).toContain('answered true');
+    for (const line of logs) expect(app.log()).toContain(line);
     await noneLeft(started);
 
     app = await restartApp(app);

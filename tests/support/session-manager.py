@@ -3,6 +3,7 @@
 # clients that ask, and ends the session when told. Reads commands on standard input, one a line:
 #   end   asks every client whether the session may end (QueryEndSession), and once each has
 #         answered, ends it (EndSession), as a real session manager does
+#   stop  tells every client to quit at once (Stop)
 # Prints "ready" once the name is its own, then one line per event: "registered <app id>",
 # "answered <true|false>", "unregistered". Runs until killed.
 import sys
@@ -43,8 +44,9 @@ def send_to_clients(signal):
     global phase
     phase = signal
     waiting.update(clients)
+    parameters = None if signal == 'Stop' else GLib.Variant('(u)', (0,))
     for path in clients:
-        bus.emit_signal(None, path, f'{NAME}.ClientPrivate', signal, GLib.Variant('(u)', (0,)))
+        bus.emit_signal(None, path, f'{NAME}.ClientPrivate', signal, parameters)
 
 
 def on_client_call(_bus, _sender, path, _interface, method, parameters, invocation):
@@ -78,8 +80,11 @@ def on_input(source, _condition):
     line = source.readline()
     if not line:
         return False
-    if line.strip() == 'end':
+    command = line.strip()
+    if command == 'end':
         send_to_clients('QueryEndSession')
+    elif command == 'stop':
+        send_to_clients('Stop')
     return True
 
 
