@@ -17,4 +17,16 @@ void quit_after_page(const PageBeforeQuit& page, std::chrono::milliseconds bound
     page.ask(once);
 }
 
+void after_page_stored(PageStoreForQuit& store, const PageBeforeQuit& page, std::chrono::milliseconds bound,
+                       std::function<void(bool answered)> then) {
+    if (store.done) return then(store.answered);
+    store.waiting.push_back(std::move(then));
+    if (store.waiting.size() > 1) return;
+    quit_after_page(page, bound, [&store](bool answered) {
+        store.done = true;
+        store.answered = answered;
+        for (auto& next : std::exchange(store.waiting, {})) next(answered);
+    });
+}
+
 }  // namespace vebo

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace vebo {
 
@@ -21,5 +22,19 @@ inline constexpr std::chrono::milliseconds kPageQuitBound{1000};
 
 // Runs `quit` once: at the page's answer (`answered` true), or when `bound` has passed (false).
 void quit_after_page(const PageBeforeQuit& page, std::chrono::milliseconds bound, std::function<void(bool answered)> quit);
+
+// The page's store for the one quit of a run, which more than one path may ask for (the app's own
+// quit, and the toolkit quitting by itself as the desktop session ends).
+struct PageStoreForQuit {
+    bool done = false;
+    bool answered = false;
+    std::vector<std::function<void(bool answered)>> waiting;
+};
+
+// Runs `then` once the page has stored what it holds for the quit: the first asker starts the
+// store (quit_after_page), later ones wait for that same store, and once it is done `then` runs
+// at once. `store` must outlive the wait.
+void after_page_stored(PageStoreForQuit& store, const PageBeforeQuit& page, std::chrono::milliseconds bound,
+                       std::function<void(bool answered)> then);
 
 }  // namespace vebo

@@ -5,9 +5,10 @@
 // before it.
 import { spawnSync } from 'node:child_process';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { mainWindowOf, typeInto, xdotool } from './desktop-host';
+import { composerValue, endsWithin, noneLeft, typeThenEnd } from './app-exit';
+import { typeInto } from './desktop-host';
 import { appPid, createTestUser, eventually, onElement, restartApp, serviceUrl, signIn, startApp, waitForComposer, type AppSession, type StartOptions } from './harness';
-import { descendants, statFields } from './web-process';
+import { descendants } from './web-process';
 
 const input = '.vb-composer-input';
 const offerTitle = 'Sem resposta — VeboChat';
@@ -16,36 +17,11 @@ const noticeTitle = 'Aviso — VeboChat';
 const limitMb = 700;
 const stuckPageMb = 800;
 
-const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
-
 /** The visible window of process `pid` whose title matches `name`, if one shows. */
 function windowNamed(pid: number, name: string): string | undefined {
   const run = spawnSync('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid), '--name', name], { encoding: 'utf8' });
   return run.status === 0 ? run.stdout.trim().split('\n')[0] : undefined;
 }
-
-// Alive and not a zombie waiting to be reaped.
-const running = (pid: number) => !['', 'Z'].includes(statFields(`/proc/${pid}/stat`)[0] ?? '');
-
-
-/** Waits until `pid` has ended; answers how long that took. */
-async function endsWithin(pid: number, timeoutMs: number): Promise<number> {
-  const start = Date.now();
-  while (running(pid)) {
-    if (Date.now() - start > timeoutMs) throw new Error(`process ${pid} still runs after ${timeoutMs} ms`);
-    await pause(20);
-  }
-  return Date.now() - start;
-}
-
-/** After the app has ended: none of the processes it had started runs 5 s later. */
-async function noneLeft(started: number[]): Promise<void> {
-  expect(started.length).toBeGreaterThan(0);
-  await pause(5_000);
-  expect(started.filter(running)).toEqual([]);
-}
-
-const composerValue = (app: AppSession) => app.browser.execute((s: string) => document.querySelector<HTMLTextAreaElement>(s)?.value ?? null, input);
 
 async function start(options: StartOptions = {}): Promise<AppSession> {
   const app = await startApp({ attached: true, ...options });
@@ -121,7 +97,8 @@ describe('a page stuck in one long task with no input', () => {
     await eventually(async () => windowNamed(pid, offerTitle) !== undefined, 15_000).toBe(true);
     console.log(`offer shown ${Date.now() - stuckAt} ms after the page stuck`);
     expect(Date.now() - stuckAt).toBeLessThan(10_000);
-    expect(app.log()).toContain('has not answered a ping for some seconds');
+    // Written just before the offer shows; its pipe may be read a moment after the window is seen.
+    await eventually(async () => app.log()).toContain('has not answered a ping for some seconds');
 
     typeInto(windowNamed(pid, offerTitle)!, 'ctrl+q');
     await endsWithin(pid, 10_000);
@@ -142,21 +119,14 @@ describe.each(['SIGTERM', 'SIGHUP'] as const)('%s right after typing', (signal) 
   });
 
   it('ends the app within about a second, leaves no process behind, and keeps the whole draft', async () => {
-    await onElement(app.browser, input, (field) => field.click());
     const draft = `escrito ate ao sinal ${signal.toLowerCase()}`;
-    const keys = [...draft].map((c) => (c === ' ' ? 'space' : c));
-    xdotool('windowactivate', '--sync', mainWindowOf(app.env), 'key', '--delay', '30', ...keys.slice(0, -1));
-    await eventually(() => composerValue(app)).toBe(draft.slice(0, -1));
-    const pid = appPid(app.env);
-    const started = descendants(pid);
-    xdotool('key', keys[keys.length - 1]);
-    await pause(100);
-    process.kill(pid, signal);
+    const { exitMs, started } = await typeThenEnd(app, draft, (pid) => process.kill(pid, signal));
+    console.log(`${signal}: the app ended ${exitMs} ms after the signal`);
     // About a second (the page's own bound); generous for a busy machine.
-    const exit = await endsWithin(pid, 10_000);
-    console.log(`${signal}: the app ended ${exit} ms after the signal`);
-    expect(exit).toBeLessThan(3_000);
+    expect(exitMs).toBeLessThan(3_000);
     expect(app.log()).toContain('asked to end by a signal; quitting');
+    // The orderly quit stored already: the shutdown does not store again.
+    expect(app.log()).not.toContain('ended by the desktop session');
     await noneLeft(started);
 
     app = await restartApp(app);

@@ -26,12 +26,21 @@ void on_bus_closed(GDBusConnection*, gboolean, GError*, gpointer data) {
     ask(*static_cast<Quit*>(data), "the desktop session ended");
 }
 
+void on_query_end(GtkApplication*, gpointer data) {
+    std::fprintf(stderr, "vebochat: the desktop session is ending; the page stores what it holds\n");
+    std::fflush(stderr);
+    (*static_cast<Quit*>(data))();
+}
+
 }  // namespace
 
-void quit_on_outside_requests(GApplication* app, std::function<void()> quit) {
-    auto* held = new Quit(std::move(quit));  // for the life of the process
+void quit_on_outside_requests(GtkApplication* app, std::function<void()> quit, std::function<void()> store_now) {
+    // Both for the life of the process.
+    auto* held = new Quit(std::move(quit));
+    auto* store = new Quit(std::move(store_now));
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) g_unix_signal_add(sig, on_signal, held);
-    if (GDBusConnection* bus = g_application_get_dbus_connection(app)) {
+    g_signal_connect(app, "query-end", G_CALLBACK(on_query_end), store);
+    if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app))) {
         g_dbus_connection_set_exit_on_close(bus, FALSE);
         g_signal_connect(bus, "closed", G_CALLBACK(on_bus_closed), held);
     }

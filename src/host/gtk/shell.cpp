@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "host/bridge_protocol.hpp"
 #include "host/capability.hpp"
@@ -46,6 +48,7 @@ struct Shell {
     int exit_code = 0;
     bool restart = false;
     bool quitting = false;  // asked to quit; waiting for the page to store what it holds
+    PageStoreForQuit page_store;
 };
 
 std::string start_url() { return std::string(kAppOrigin) + "/"; }
@@ -255,27 +258,42 @@ void run_event(Shell* shell, RunEvent event) {
     if (shell->options.on_run_event) shell->options.on_run_event(*shell->app, event);
 }
 
+WebKitWebView* main_view_of(Shell* shell) {
+    auto entry = window_by_label(shell->manifest->main_window.label);
+    return entry ? entry->view : nullptr;
+}
+
+void say_if_unanswered(bool answered) {
+    if (answered) return;
+    std::fprintf(stderr, "vebochat: the page did not answer before the quit; quitting without it\n");
+    std::fflush(stderr);
+}
+
+void after_the_page_stored(Shell* shell, std::function<void(bool answered)> then) {
+    after_page_stored(shell->page_store, page_before_quit(main_view_of(shell)), kPageQuitBound, std::move(then));
+}
+
 // Every orderly quit (Ctrl+Q, "Sair", a close that quits, a restart) first lets the page store
 // what it holds; a request while one waits is the same quit.
 void quit_after_the_page(Shell* shell, std::function<void()> quit) {
     if (shell->quitting) return;
     shell->quitting = true;
-    auto entry = window_by_label(shell->manifest->main_window.label);
-    quit_after_page(page_before_quit(entry ? entry->view : nullptr), kPageQuitBound,
-                    [quit = std::move(quit)](bool answered) {
-                        if (!answered) {
-                            std::fprintf(stderr, "vebochat: the page did not answer before the quit; quitting without it\n");
-                            std::fflush(stderr);
-                        }
-                        quit();
-                    });
+    after_the_page_stored(shell, [quit = std::move(quit)](bool answered) {
+        say_if_unanswered(answered);
+        quit();
+    });
+}
+
+// The session may end soon: the page stores now what waits, and the app runs on.
+void store_page_now(Shell* shell) {
+    page_before_quit(main_view_of(shell)).ask([](bool) {});
 }
 
 void on_startup(GApplication* gapp, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
     // Hiding the only window must not end the process.
     g_application_hold(gapp);
-    quit_on_outside_requests(gapp, [app = shell->app] { app->exit(0); });
+    quit_on_outside_requests(GTK_APPLICATION(gapp), [app = shell->app] { app->exit(0); }, [shell] { store_page_now(shell); });
     create_main_window(shell);
     if (shell->builder->setup) {
         auto result = shell->builder->setup(*shell->app, *shell->plugins, *shell->manifest);
@@ -290,7 +308,27 @@ void on_startup(GApplication* gapp, gpointer data) {
     run_event(shell, RunEvent::Ready);
 }
 
-void on_shutdown(GApplication*, gpointer) { end_page_processes(); }
+// GTK quits by itself when the session manager ends the session, past quit_after_the_page: the
+// page still stores first, within the same bound. The main loop has stopped, so a loop of its own
+// runs meanwhile.
+void on_shutdown(GApplication*, gpointer data) {
+    auto* shell = static_cast<Shell*>(data);
+    if (!shell->failed && !shell->page_store.done) {
+        const bool by_itself = !shell->quitting;
+        if (by_itself) {
+            std::fprintf(stderr, "vebochat: ended by the desktop session; the page stores what it holds first\n");
+            std::fflush(stderr);
+        }
+        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+        after_the_page_stored(shell, [loop, by_itself](bool answered) {
+            if (by_itself) say_if_unanswered(answered);
+            g_main_loop_quit(loop);
+        });
+        if (!shell->page_store.done) g_main_loop_run(loop);
+        g_main_loop_unref(loop);
+    }
+    end_page_processes();
+}
 
 // The first activation (or open) is the start itself; later ones come from a second launch.
 bool is_relaunch(Shell* shell) {
@@ -364,6 +402,8 @@ int run_shell(App& app, Builder& builder, const Manifest& manifest, ShellOptions
     };
 
     shell.gtk_app = gtk_application_new(manifest.identifier.c_str(), G_APPLICATION_HANDLES_OPEN);
+    // Known to the desktop's session manager, which then warns the app before the session ends.
+    g_object_set(shell.gtk_app, "register-session", TRUE, nullptr);
     g_signal_connect(shell.gtk_app, "startup", G_CALLBACK(on_startup), &shell);
     g_signal_connect(shell.gtk_app, "activate", G_CALLBACK(on_activate), &shell);
     g_signal_connect(shell.gtk_app, "open", G_CALLBACK(on_open), &shell);

@@ -1,4 +1,5 @@
-// The quit waits for the page's answer, within its bound, and happens once whatever comes first.
+// The quit waits for the page's answer, within its bound, and happens once whatever comes first;
+// one store of the page serves every path that asks for it during the quit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,8 +22,10 @@ struct FakePage {
     std::function<void()> answered;
     std::function<void()> due;
     std::chrono::milliseconds waited{0};
+    int asks = 0;
     PageBeforeQuit page() {
         return {[this](std::function<void(bool)> done) {
+                    ++asks;
                     if (at_ask == AtAsk::Waits) answered = [done] { done(true); };
                     else done(at_ask == AtAsk::Answers);
                 },
@@ -65,6 +68,34 @@ TEST(QuitAfterPage, QuitsOnceAtTheAnswerOrTheBoundWhicheverComesFirst) {
         }
         EXPECT_EQ(seen, row.quits_after) << row.name;
         EXPECT_EQ(quits, std::vector<bool>{row.answered}) << row.name;
+    }
+}
+
+TEST(QuitAfterPage, OneStoreServesEveryAskerOfTheQuit) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> events;  // "ask" (one more asker), "answer", "bound"
+        std::vector<int> ran_after;       // askers run after each event
+        bool answered;
+    };
+    const std::vector<Row> rows = {
+        {"a second asker while the page stores", {"ask", "ask", "answer", "bound"}, {0, 0, 2, 2}, true},
+        {"an asker after the page has stored", {"ask", "answer", "ask"}, {0, 1, 2}, true},
+        {"askers before and after the bound ran out", {"ask", "ask", "bound", "ask", "answer"}, {0, 0, 2, 3, 3}, false},
+    };
+    for (const auto& row : rows) {
+        FakePage fake;
+        PageStoreForQuit store;
+        std::vector<bool> ran;
+        std::vector<int> seen;
+        for (const auto& event : row.events) {
+            if (event == "ask") after_page_stored(store, fake.page(), 700ms, [&ran](bool answered) { ran.push_back(answered); });
+            else fake.act(event);
+            seen.push_back(static_cast<int>(ran.size()));
+        }
+        EXPECT_EQ(fake.asks, 1) << row.name;
+        EXPECT_EQ(seen, row.ran_after) << row.name;
+        EXPECT_EQ(ran, std::vector<bool>(ran.size(), row.answered)) << row.name;
     }
 }
 
