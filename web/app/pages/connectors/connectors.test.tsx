@@ -68,7 +68,10 @@ function renderPage(service: FakeService, open = vi.fn()) {
 }
 
 // Draws frame after frame until the page asks for no more.
-function drawFrames(): void {
+// Runs the page's frames until it asks for none. The first frame may be asked for a moment after the
+// cards show (the render that shows them ran outside the test's act), so it is waited for first.
+async function drawFrames(): Promise<void> {
+  await waitFor(() => expect(vi.getTimerCount()).toBeGreaterThan(0));
   for (let k = 0; vi.getTimerCount() > 0; k++) {
     if (k === 100) throw new Error('the page never stops asking for frames');
     act(() => void vi.advanceTimersToNextFrame());
@@ -147,13 +150,13 @@ describe('the connectors page', () => {
     await waitFor(() => expect(cards()).toBeGreaterThan(0));
     expect(cards()).toBe(firstDrawn);
     // The five featured and the first page of the rest, however many frames it takes.
-    drawFrames();
+    await drawFrames();
     expect(cards()).toBe(5 + pageSize);
     expect(screen.getByText('Mostrar mais (65)')).toBeTruthy();
     fireEvent.change(screen.getByLabelText('Procurar serviços'), { target: { value: '1' } });
     expect(cards()).toBe(firstDrawn);
     // Every title holding a 1: 1, 10 to 19, 21 to 91 by tens, 100 to 129.
-    drawFrames();
+    await drawFrames();
     expect(cards()).toBe(49);
   });
 });
