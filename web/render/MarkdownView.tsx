@@ -166,9 +166,21 @@ function linesInline(lines: string[]): ReactNode[] {
   return lines.map((line, i) => (
     <Fragment key={i}>
       {i > 0 && <br />}
-      {renderInline(line)}
+      {inGroups(renderInline(line))}
     </Fragment>
   ));
+}
+
+// A line's inline nodes in keyed groups. When a paragraph shown in part is shown further, React
+// places each new node on its own and looks past every other new node for its place: tens of
+// thousands of marks cost seconds, where placing a group at a time costs little.
+const groupNodes = 256;
+function inGroups(nodes: ReactNode[]): ReactNode[] {
+  const groups: ReactNode[] = [];
+  for (let from = 0; from < nodes.length; from += groupNodes) {
+    groups.push(<Fragment key={from}>{nodes.slice(from, from + groupNodes)}</Fragment>);
+  }
+  return groups;
 }
 
 function Fenced({ record }: { record: BlockRecord }) {
