@@ -5,13 +5,18 @@ import { FakeService, jsonResponse } from '../../test/fake-service';
 import { SettingsFrame, type SettingsFrameItem } from './frame/SettingsFrame';
 import { settingsNavItems } from './nav-items';
 import { countText, twoStepText, type SecuritySummary } from './security-summary';
+import { SaveBar } from './SaveBar';
 import { SettingsDialog, type SettingsDialogProps } from './SettingsDialog';
 import { idleUpdateManager, inertHostedParts } from '../../test/settings-hosted';
 
-// The frame, wrapped to count how often the dialog draws it.
+// The frame and the save bar, wrapped to count how often they are drawn.
 vi.mock('./frame/SettingsFrame', async (original) => {
   const frame = await original<typeof import('./frame/SettingsFrame')>();
   return { ...frame, SettingsFrame: vi.fn(frame.SettingsFrame) };
+});
+vi.mock('./SaveBar', async (original) => {
+  const bar = await original<typeof import('./SaveBar')>();
+  return { ...bar, SaveBar: vi.fn(bar.SaveBar) };
 });
 
 // jsdom has the element but not its modal behaviour.
@@ -211,11 +216,12 @@ describe('the settings dialog', () => {
   it.each([
     ['Sobre ti', 'general'],
     ['Instruções personalizadas', 'personalization'],
-  ])('redraws only the box, its counter and the save bar while "%s" is typed in', async (label, section) => {
+  ])('redraws only the box and its counter while "%s" is typed in, the save bar once it shows', async (label, section) => {
     renderDialog(serviceWith(), { section });
     const box = await screen.findByLabelText<HTMLTextAreaElement>(label);
     await shown(); // the other reads of the account land
     const frameDraws = vi.mocked(SettingsFrame).mock.calls.length;
+    const barDraws = vi.mocked(SaveBar).mock.calls.length;
     for (const text of ['N', 'No', 'Nov', 'Novo']) {
       fireEvent.change(box, { target: { value: text } });
       await act(() => new Promise<void>((done) => requestAnimationFrame(() => done())));
@@ -223,6 +229,7 @@ describe('the settings dialog', () => {
     expect(await screen.findByText('Alterações por guardar')).toBeTruthy();
     expect(screen.getByText(/^4 \/ /u)).toBeTruthy();
     expect(vi.mocked(SettingsFrame).mock.calls.length).toBe(frameDraws);
+    expect(vi.mocked(SaveBar).mock.calls.length).toBe(barDraws + 1);
   });
 
   it('signs out on a 401 and offers a retry after a failed read', async () => {

@@ -1,5 +1,5 @@
-import { useCallback, useState } from 'react';
-import { createDraftTexts, useDraftText, type DraftTexts } from './draft-texts';
+import { useCallback, useState, useSyncExternalStore } from 'react';
+import { createDraftTexts, type DraftTexts } from './draft-texts';
 import type { AccountSettingsRecord, LinkedProvider, ServiceModel, SettingsMessage, UsageSummary } from './account-records';
 import { useLoad } from '../ui/use-load';
 import { jsonInit, type AuthedFetch } from './authed-fetch';
@@ -127,8 +127,13 @@ export function useAccountData({
 export type AccountData = ReturnType<typeof useAccountData>;
 
 // Whether a text differs from what the account holds; read by what shows it, not by the dialog.
+// What reads it renders when the answer changes, not at every change of a text.
 export function useUnsavedTexts({ record, drafts }: { record: AccountData['record']; drafts: DraftTexts }): boolean {
-  const about = useDraftText(drafts, 'about');
-  const instructions = useDraftText(drafts, 'instructions');
-  return record !== null && (about !== (record.aboutUser ?? '') || instructions !== (record.customInstructions ?? ''));
+  const unsaved = useCallback(
+    () =>
+      record !== null &&
+      (drafts.get('about') !== (record.aboutUser ?? '') || drafts.get('instructions') !== (record.customInstructions ?? '')),
+    [record, drafts],
+  );
+  return useSyncExternalStore(drafts.subscribe, unsaved);
 }

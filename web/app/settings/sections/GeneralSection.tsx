@@ -15,12 +15,21 @@ export function avatarInitials(name: string | null, email: string): string {
     .join('');
 }
 
+// One formatter for every count: `toLocaleString` builds a new one at each call.
+const countFormat = new Intl.NumberFormat('pt-PT');
+
 export function lengthCounter(text: string, limit: string): string {
-  return `${text.length.toLocaleString('pt-PT')} / ${limit}`;
+  return `${countFormat.format(text.length)} / ${limit}`;
 }
 
+// The count is drawn out of the flow, over a holder of one line's height: a count in the flow
+// lays its field out again, with the field's whole text, each time it changes.
 export function DraftCount({ drafts, name, limit }: { drafts: DraftTexts; name: DraftName; limit: string }) {
-  return <span className="vb-field-count">{lengthCounter(useDraftText(drafts, name), limit)}</span>;
+  return (
+    <span className="vb-field-count">
+      <span>{lengthCounter(useDraftText(drafts, name), limit)}</span>
+    </span>
+  );
 }
 
 // The box keeps its text while typed in and hands it on once a frame; its counter and the save
