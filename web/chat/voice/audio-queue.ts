@@ -4,6 +4,8 @@ export interface AudioQueueCallbacks {
   onFirstAudio(): void;
   onSentenceStart(text: string): void;
   onDrained(): void;
+  // The sound output never started: nothing can be heard.
+  onSilent(): void;
 }
 
 // What the read-aloud controller needs of a queue; tests pass a fake.
@@ -16,6 +18,8 @@ export interface SpeechQueue {
 
 const FADE_S = 0.03;
 const STOP_S = 0.035;
+// How long the output may take to start once there is something to play.
+export const OUTPUT_START_MS = 15_000;
 
 interface Waiting {
   buffer: AudioBuffer;
@@ -34,6 +38,7 @@ export class AudioQueue implements SpeechQueue {
   private finished = false;
   private drained = false;
   private closed = false;
+  private startWatch: ReturnType<typeof setTimeout> | undefined;
 
   constructor(
     private readonly callbacks: AudioQueueCallbacks,
@@ -75,6 +80,7 @@ export class AudioQueue implements SpeechQueue {
     gain.cancelScheduledValues(now);
     gain.setValueAtTime(gain.value, now);
     gain.linearRampToValueAtTime(0, now + FADE_S);
+    clearTimeout(this.startWatch);
     for (const timer of this.timers) clearTimeout(timer);
     this.timers.clear();
     for (const source of this.playing) {
@@ -92,6 +98,11 @@ export class AudioQueue implements SpeechQueue {
 
   private schedule(): void {
     if (this.context.state === 'suspended') void this.context.resume().catch(() => {});
+    // An output that never starts (no sound device the engine can open) keeps the clock still:
+    // nothing would end, and the reading would show as playing for ever.
+    this.startWatch ??= setTimeout(() => {
+      if (!this.closed && this.context.state !== 'running') this.callbacks.onSilent();
+    }, OUTPUT_START_MS);
     for (const { buffer, text } of this.waiting.splice(0)) {
       const source = this.context.createBufferSource();
       source.buffer = buffer;

@@ -60,6 +60,16 @@ function setUp(synthesize: Synthesizer['synthesize'] = async () => speech) {
 }
 
 describe('ReadAloudController', () => {
+  it('ends with the failure shown when the sound output never starts', async () => {
+    const { controller, voice, queues } = setUp();
+    controller.tocar('m1', threeSentences, voice);
+    await settle();
+    queues[0].startNext();
+    queues[0].callbacks.onSilent();
+    expect(controller.ler()).toEqual({ id: null, fase: 'parado', erro: { id: 'm1', mensagem: falhaGenerica } });
+    expect(queues[0].closed).toBe(true);
+  });
+
   it('keeps synthesis one piece ahead of the voice, in order, and stops when the audio drains', async () => {
     const { controller, voice, queues, phases } = setUp();
     controller.tocar('m1', threeSentences, voice);

@@ -117,6 +117,11 @@ export class ReadAloudController {
       onFirstAudio: () => current() && this.set({ fase: 'a-tocar' }),
       onSentenceStart: () => current() && run.acordar?.(),
       onDrained: () => current() && this.parar(),
+      onSilent: () => {
+        if (!current()) return;
+        this.set({ erro: { id, mensagem: falhaGenerica } });
+        this.parar();
+      },
     });
     this.run = run;
     this.set({ id, fase: 'a-carregar', erro: null });
