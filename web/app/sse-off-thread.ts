@@ -4,6 +4,7 @@
 // Where no worker can run, or the worker fails to start, the stream is read on the page as before.
 import { readChatEventsFrom } from './sse';
 import type { SseWorkerOutput, SseWorkerToWorker } from './sse-worker-protocol';
+import { workerInbox, type WorkerInbox } from './worker-inbox';
 
 // Set once a worker failed to start or run, so later streams do not try again.
 let workerFailed = false;
@@ -29,24 +30,10 @@ export function offThreadStream(makeWorker: () => WorkerLike = newWorker): OffTh
   let worker: WorkerLike | null = null;
   // The reply whose body the worker reads.
   let workerReply: Response | null = null;
-  const outputs: SseWorkerOutput[] = [];
-  let failure: unknown = null;
-  let wake: (() => void) | null = null;
-  const ring = () => {
-    wake?.();
-    wake = null;
-  };
+  let inbox: WorkerInbox<SseWorkerOutput> | null = null;
   const stop = () => {
     worker?.terminate();
     worker = null;
-  };
-  const next = async (): Promise<SseWorkerOutput> => {
-    for (;;) {
-      const output = outputs.shift();
-      if (output) return output;
-      if (failure !== null) throw failure;
-      await new Promise<void>((done) => (wake = done));
-    }
   };
 
   const fetchOffThread = async (input: RequestInfo | URL, init: RequestInit = {}): Promise<Response> => {
@@ -59,23 +46,17 @@ export function offThreadStream(makeWorker: () => WorkerLike = newWorker): OffTh
       workerFailed = true;
       return fetch(url, init);
     }
-    worker.onmessage = (event: MessageEvent<SseWorkerOutput>) => {
-      outputs.push(event.data);
-      ring();
-    };
-    worker.onerror = (event) => {
-      event.preventDefault();
+    const replies = workerInbox<SseWorkerOutput>(worker, (message) => {
       workerFailed = true;
-      failure ??= new WorkerFailure(`O leitor de eventos falhou: ${event.message}`);
-      ring();
-    };
+      return new WorkerFailure(`O leitor de eventos falhou: ${message}`);
+    });
+    inbox = replies;
     const { signal } = init;
     signal?.addEventListener(
       'abort',
       () => {
         stop();
-        failure ??= signal.reason;
-        ring();
+        replies.fail(signal.reason);
       },
       { once: true },
     );
@@ -84,7 +65,7 @@ export function offThreadStream(makeWorker: () => WorkerLike = newWorker): OffTh
     worker.postMessage(request);
     let first: SseWorkerOutput;
     try {
-      first = await next();
+      first = await replies.next();
     } catch (error) {
       if (!(error instanceof WorkerFailure)) throw error;
       stop();
@@ -103,12 +84,12 @@ export function offThreadStream(makeWorker: () => WorkerLike = newWorker): OffTh
 
   async function* batches(response: Response): AsyncGenerator<unknown[]> {
     try {
-      if (response !== workerReply) {
+      if (response !== workerReply || !inbox) {
         if (response.body) yield* readChatEventsFrom(response.body.getReader());
         return;
       }
       for (;;) {
-        const output = await next();
+        const output = await inbox.next();
         if ('batch' in output) {
           worker?.postMessage('taken' satisfies SseWorkerToWorker);
           yield output.batch;

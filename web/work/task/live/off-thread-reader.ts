@@ -2,6 +2,7 @@
 // only passes the reply's chunks on (transferred, not copied) and gets back the live messages,
 // with each frame's picture already decoded. Where no worker can run, or the worker fails, the
 // stream is read on the page's thread as before.
+import { workerInbox } from '../../../app/worker-inbox';
 import type { WorkLiveGroup } from '../../client/work-group';
 import { readLiveMessages, type LiveMessage } from '../../client/work-stream';
 import type { DecoderOutput } from './frame-decoder';
@@ -27,24 +28,11 @@ export function readLiveStream(body: ReadableStream<Uint8Array>): AsyncGenerator
 
 async function* readOffThread(body: ReadableStream<Uint8Array>, worker: Worker): AsyncGenerator<LiveMessage> {
   const reader = body.getReader();
-  const outputs: DecoderOutput[] = [];
   // The first failure, of the worker or of the body, ends the reading once the outputs before it are taken.
-  const failures: unknown[] = [];
-  let wake: (() => void) | null = null;
-  const ring = () => {
-    wake?.();
-    wake = null;
-  };
-  worker.onmessage = (event: MessageEvent<DecoderOutput>) => {
-    outputs.push(event.data);
-    ring();
-  };
-  worker.onerror = (event) => {
-    event.preventDefault();
+  const inbox = workerInbox<DecoderOutput>(worker, (message) => {
     workerFailed = true;
-    failures.push(new Error(`O leitor da vista ao vivo falhou: ${event.message}`));
-    ring();
-  };
+    return new Error(`O leitor da vista ao vivo falhou: ${message}`);
+  });
   const pump = async () => {
     for (;;) {
       const { done, value } = await reader.read();
@@ -54,18 +42,12 @@ async function* readOffThread(body: ReadableStream<Uint8Array>, worker: Worker):
     }
     worker.postMessage(null);
   };
-  pump().catch((error: unknown) => {
-    failures.push(error);
-    ring();
-  });
+  pump().catch((error: unknown) => inbox.fail(error));
 
   try {
     for (;;) {
-      const output = outputs.shift();
-      if (!output) {
-        if (failures.length > 0) throw failures[0];
-        await new Promise<void>((done) => (wake = done));
-      } else if ('end' in output) {
+      const output = await inbox.next();
+      if ('end' in output) {
         return;
       } else if ('message' in output) {
         yield output.message;
@@ -75,7 +57,7 @@ async function* readOffThread(body: ReadableStream<Uint8Array>, worker: Worker):
     }
   } finally {
     worker.terminate();
-    for (const output of outputs) if ('picture' in output && !(output.picture instanceof Blob)) output.picture.close();
+    for (const output of inbox.waiting) if ('picture' in output && !(output.picture instanceof Blob)) output.picture.close();
     reader.cancel().catch(() => {});
   }
 }
