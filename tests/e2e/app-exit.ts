@@ -3,16 +3,13 @@
 import { expect } from 'vitest';
 import { mainWindowOf, xdotool } from './desktop-host';
 import { appPid, eventually, onElement, type AppSession } from './harness';
-import { descendants, statFields } from './web-process';
+import { descendants, running } from './web-process';
 
 const input = '.vb-composer-input';
 // Typed together at the end: short enough to be typed within the page's pause before it stores.
 const lastKeys = 4;
 
 const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
-
-// Alive and not a zombie waiting to be reaped.
-const running = (pid: number) => !['', 'Z'].includes(statFields(`/proc/${pid}/stat`)[0] ?? '');
 
 export const composerValue = (app: AppSession) =>
   app.browser.execute((s: string) => document.querySelector<HTMLTextAreaElement>(s)?.value ?? null, input);

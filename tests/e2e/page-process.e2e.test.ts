@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { mainWindowOf, typeInto } from './desktop-host';
 import { appPid, createTestUser, signIn, startApp, waitForComposer, fillField, type AppSession, type StartOptions } from './harness';
-import { statFields, swellPage, webProcesses } from './web-process';
+import { running, swellPage, webProcesses } from './web-process';
 
 type Marked = Window & { __beforeLoss?: boolean };
 
@@ -29,9 +29,6 @@ async function waitFor<T>(read: () => T | undefined, timeoutMs: number, what: st
     await new Promise((done) => setTimeout(done, 100));
   }
 }
-
-// Alive and not a zombie waiting to be reaped.
-const running = (pid: number) => !['', 'Z'].includes(statFields(`/proc/${pid}/stat`)[0] ?? '');
 
 const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
 

@@ -122,6 +122,9 @@ export const swellPage = (app: AppSession) =>
     }, 300);
   });
 
+/** Whether `pid` is alive and not a zombie waiting to be reaped. */
+export const running = (pid: number) => !['', 'Z'].includes(statFields(`/proc/${pid}/stat`)[0] ?? '');
+
 /** Every living process below `root` (zombies left out), as /proc shows them now. */
 export function descendants(root: number): number[] {
   const children = new Map<number, number[]>();
